@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// A wrong command or argument in an input script; the runner reports it with its line number.
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Splits a script line into words: blanks separate, text in double quotes is one word (\" and \\ inside),
+/// '#' outside quotes starts a comment.
+std::vector<std::string> tokenizeScriptLine(const std::string& line);
+
+/// Runs input scripts: one command a line. Commands are registered by name; a handler throws
+/// ScriptError (or std::invalid_argument) for a wrong argument.
+class ScriptRunner {
+public:
+    using Args = std::vector<std::string>;
+    using Handler = std::function<void(const Args& args)>;
+
+    void add(const std::string& name, const std::string& usage, Handler h);
+    /// Runs the script to its end or to a quit command. Returns 0, or 2 after printing
+    /// "script line N: ..." to err.
+    int run(std::istream& in, std::ostream& err);
+    void requestStop() { stop_ = true; }
+    bool has(const std::string& name) const { return commands_.count(name) > 0; }
+
+    static int toInt(const std::string& s);
+    static double toNumber(const std::string& s);
+    static void expectArgs(const Args& a, size_t n, const std::string& usage);
+
+private:
+    struct Command {
+        std::string usage;
+        Handler handler;
+    };
+    std::map<std::string, Command> commands_;
+    bool stop_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,159 @@
+#include "app/session.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "engine/core/application.hpp"
+#include "engine/core/log.hpp"
+#include "engine/register_components.hpp"
+#include "game/aids/state_dump.hpp"
+#include "game/core/event_catalog.hpp"
+#include "game/register_components.hpp"
+
+#ifndef DELVECRAFT_SOURCE_ASSETS
+#define DELVECRAFT_SOURCE_ASSETS ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace app {
+
+fs::path defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "delvecraft";
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "delvecraft";
+    return fs::current_path() / "delvecraft-data";
+}
+
+fs::path findAssetsDir(const fs::path& given, const char* argv0) {
+    auto ok = [](const fs::path& p) { return !p.empty() && fs::exists(p / "scenes" / "build.json"); };
+    if (!given.empty()) return given;
+    if (const char* e = std::getenv("DELVECRAFT_ASSETS"); e && *e) return e;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    if (!exe.empty()) {
+        for (fs::path p : {exe.parent_path() / "assets", exe.parent_path() / ".." / "share" / "delvecraft" / "assets"})
+            if (ok(p)) return p;
+    }
+    return DELVECRAFT_SOURCE_ASSETS;
+}
+
+Session::Session(Options opts) : opts_(std::move(opts)) {
+    if (opts_.dataDir.empty()) opts_.dataDir = defaultDataDir();
+    fs::create_directories(opts_.dataDir);
+    engine::Log::setFile(opts_.dataDir / "delvecraft.log");
+    engine::Log::setEcho(opts_.logToStderr);
+    store_ = std::make_unique<engine::KeyValueStore>(opts_.dataDir / "prefs.db");
+    engine::Prefs::use(store_.get());
+
+    engine::registerComponents();
+    game::registerComponents();
+    files_ = std::make_unique<engine::SceneFiles>(opts_.assetsDir);
+    files_->loadBuildList();
+    engine::SceneFiles::use(files_.get());
+
+    if (opts_.headless) {
+        // Headless runs open nothing outside; the link is logged instead.
+        engine::Application::setURLOpener([](const std::string& url) {
+            engine::Log::write("open link: " + url);
+            return true;
+        });
+    }
+    engine_ = std::make_unique<engine::Engine>();
+    engine::SceneFiles* files = files_.get();
+    engine_->setSceneBuilder([files](engine::Scene& s, int index) { files->build(s, index); }, files->sceneCount());
+    StateDump::addCoreSections();
+    traceAllEvents(true);
+    StateDump::addSection("events", [] { return takeEventTrace(); });
+    registerCoreCommands();
+}
+
+Session::~Session() {
+    shutdown();
+    traceAllEvents(false);
+    engine_.reset();
+    engine::SceneFiles::use(nullptr);
+    engine::Prefs::use(nullptr);
+    engine::Log::setFile({});
+}
+
+void Session::shutdown() {
+    if (shutDown_ || !engine_) return;
+    shutDown_ = true;
+    engine_->shutdown();
+}
+
+void Session::start() { engine_->loadSceneNow(opts_.scene.value_or(0)); }
+
+int Session::runScript() {
+    if (opts_.script == "-") return script_.run(std::cin, std::cerr);
+    std::ifstream in(opts_.script);
+    if (!in) {
+        std::cerr << "cannot read script " << opts_.script << std::endl;
+        return 2;
+    }
+    return script_.run(in, std::cerr);
+}
+
+void Session::runUntilQuit(const volatile bool& interrupted) {
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    while (!interrupted && !engine::Application::quitRequested()) {
+        frame();
+        next += std::chrono::microseconds(static_cast<long long>(kFixedFrameStep * 1e6));
+        std::this_thread::sleep_until(next);
+    }
+}
+
+void Session::registerCoreCommands() {
+    using Args = ScriptRunner::Args;
+    script_.add("scene", "scene N", [this](const Args& a) {
+        ScriptRunner::expectArgs(a, 1, "scene N");
+        const int n = ScriptRunner::toInt(a[0]);
+        if (n < 0 || n >= engine_->sceneCount())
+            throw ScriptError("no scene with build index " + std::to_string(n));
+        engine_->loadSceneNow(n);
+    });
+    script_.add("pref", "pref KEY VALUE", [](const Args& a) {
+        ScriptRunner::expectArgs(a, 2, "pref KEY VALUE");
+        engine::Prefs::SetInt(a[0], ScriptRunner::toInt(a[1]));
+    });
+    script_.add("frames", "frames N", [this](const Args& a) {
+        ScriptRunner::expectArgs(a, 1, "frames N");
+        const int n = ScriptRunner::toInt(a[0]);
+        if (n < 0) throw ScriptError("frames N needs N >= 0");
+        for (int i = 0; i < n && !engine::Application::quitRequested(); ++i) frame();
+    });
+    script_.add("wait", "wait SECONDS", [this](const Args& a) {
+        ScriptRunner::expectArgs(a, 1, "wait SECONDS");
+        const double s = ScriptRunner::toNumber(a[0]);
+        if (s < 0) throw ScriptError("wait SECONDS needs SECONDS >= 0");
+        const long long n = std::llround(s / kFixedFrameStep);
+        for (long long i = 0; i < n && !engine::Application::quitRequested(); ++i) frame();
+    });
+    script_.add("raise", "raise EVENT [ARG ...]", [](const Args& a) {
+        if (a.empty()) throw ScriptError("usage: raise EVENT [ARG ...]");
+        const EventCatalogEntry* e = findEvent(a[0]);
+        if (!e) throw ScriptError("unknown event '" + a[0] + "'");
+        try {
+            e->raise(Args(a.begin() + 1, a.end()));
+        } catch (const std::invalid_argument& ex) {
+            throw ScriptError(a[0] + " " + ex.what());
+        }
+    });
+    script_.add("dump", "dump", [](const Args& a) {
+        ScriptRunner::expectArgs(a, 0, "dump");
+        std::cout << StateDump::take().dump() << std::endl;
+    });
+    script_.add("quit", "quit", [this](const Args& a) {
+        ScriptRunner::expectArgs(a, 0, "quit");
+        script_.requestStop();
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/script.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/data/key_value_store.hpp"
+#include "engine/data/scene_files.hpp"
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    std::optional<int> scene;
+    std::string script;  // file, or "-" for standard input
+    bool logToStderr = false;
+};
+
+/// Default data folder: $XDG_DATA_HOME/delvecraft, else ~/.local/share/delvecraft.
+std::filesystem::path defaultDataDir();
+/// The assets folder: the given one, $DELVECRAFT_ASSETS, beside the program, or the source tree's.
+std::filesystem::path findAssetsDir(const std::filesystem::path& given, const char* argv0);
+
+/// One run of the game: data folder, save store, log, scenes and the engine.
+class Session {
+public:
+    explicit Session(Options opts);
+    ~Session();
+
+    engine::Engine& engine() { return *engine_; }
+    ScriptRunner& script() { return script_; }
+    const Options& options() const { return opts_; }
+    /// Real seconds per frame when the frame step is fixed.
+    static constexpr double kFixedFrameStep = 1.0 / 60.0;
+
+    /// Loads the first scene (the given one, or build index 0).
+    void start();
+    void frame() { engine_->frame(kFixedFrameStep); }
+    /// Runs the script; returns the exit status.
+    int runScript();
+    /// Runs frames paced to real time until the game quits.
+    void runUntilQuit(const volatile bool& interrupted);
+    void shutdown();
+
+private:
+    void registerCoreCommands();
+
+    Options opts_;
+    std::unique_ptr<engine::KeyValueStore> store_;
+    std::unique_ptr<engine::SceneFiles> files_;
+    std::unique_ptr<engine::Engine> engine_;
+    ScriptRunner script_;
+    bool shutDown_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// The game's diagnostic log: plain text lines, to a file in the user's data folder and, on request,
+/// to stderr. The lines since the last take() are kept for the state dump and for tests.
+class Log {
+public:
+    static void write(std::string_view line);
+    /// Opens (appends to) the log file; an empty path closes it.
+    static void setFile(const std::filesystem::path& file);
+    static void setEcho(bool toStderr);
+    /// Lines written since the last call.
+    static std::vector<std::string> take();
+    /// Lines written since the last take(), without clearing them.
+    static const std::vector<std::string>& recent();
+    static void clear();
+};
+
+}  // namespace engine

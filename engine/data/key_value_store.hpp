@@ -1,0 +1,60 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+/// The game's save store: 32-bit ints and single-precision floats under text keys, kept in one file in the
+/// user's data folder. A key holds one kind at a time; storing the other kind replaces it, and reading a key
+/// as the other kind gives the default. Every store is on disk before it returns, so a crash or a killed
+/// process right after it keeps the value. Errors never reach the caller: the game has no error path for
+/// settings, so reads fall back to the default and every failure writes one log line.
+///
+/// Used from the game's main thread, like the rest of the engine; it holds no lock.
+class KeyValueStore {
+public:
+    /// Opens (creates) the store file. A file that cannot be opened or read as a store is renamed aside
+    /// (same folder, name + ".corrupt-YYYYMMDD-HHMMSS", plus a counter if that exists) and a fresh store is
+    /// started, with exactly one log line naming both paths and the reason. When not even a fresh file can
+    /// be started there (or the file is only locked or unreadable for the moment, and so left alone), the
+    /// store keeps this session's values in memory, again with one log line.
+    explicit KeyValueStore(std::filesystem::path file);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    int getInt(std::string_view key) const;  // 0 when absent
+    int getInt(std::string_view key, int defaultValue) const;
+    void setInt(std::string_view key, int value);  // committed at once
+    float getFloat(std::string_view key, float defaultValue = 0.0f) const;
+    void setFloat(std::string_view key, float value);  // committed at once
+    bool hasKey(std::string_view key) const;
+    /// Every key with its value (ints as int, floats as double), for the game's state dump, sorted by key
+    /// (byte order, as std::string compares).
+    std::vector<std::pair<std::string, std::variant<int, double>>> all() const;
+    const std::filesystem::path& path() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Game-facing access to the store the program opened (set once at start-up; tests set their own).
+/// A store that is destroyed while in use here is dropped from it.
+struct Prefs {
+    static void use(KeyValueStore* store);  // nullptr: none
+    static KeyValueStore& store();          // throws std::logic_error if none
+    static int GetInt(std::string_view key);
+    static int GetInt(std::string_view key, int defaultValue);
+    static void SetInt(std::string_view key, int value);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static void SetFloat(std::string_view key, float value);
+    static bool HasKey(std::string_view key);
+};
+
+}  // namespace engine

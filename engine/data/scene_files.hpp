@@ -1,0 +1,62 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/data/reflect.hpp"
+
+namespace engine {
+
+class Scene;
+
+/// Scene and prefab files (JSON under the assets folder) and the build order of the scenes.
+///
+/// An object is {"name", "tag", "active", "position", "rotation" (Euler degrees), "scale",
+/// "components": [{"type": T, "enabled": b, <designer settings>...}], "children": [...]}, or a prefab
+/// copy {"prefab": name, and any of name, tag, active, position, rotation, scale, components, children}.
+/// References are paths of object names; see RefScope.
+class SceneFiles {
+public:
+    explicit SceneFiles(std::filesystem::path assetsDir);
+
+    const std::filesystem::path& assetsDir() const { return assets_; }
+    /// Reads scenes/build.json: {"scenes": ["startup", ...]} in build order.
+    void loadBuildList();
+    int sceneCount() const { return static_cast<int>(buildList_.size()); }
+    const std::string& sceneName(int buildIndex) const { return buildList_.at(buildIndex); }
+    std::filesystem::path scenePath(int buildIndex) const;
+
+    /// Fills scene with the objects of a build index. Throws SceneError.
+    void build(Scene& scene, int buildIndex) const;
+    void buildFile(Scene& scene, const std::filesystem::path& file) const;
+    void buildJson(Scene& scene, const Json& doc, const std::string& label) const;
+
+    /// A copy of a prefab (prefabs/<name>.json), put into the target scene as a new root; if the scene
+    /// is live it wakes up as it lands. Throws SceneError.
+    GameObject* instantiate(std::string_view prefabName, Scene& target) const;
+    bool hasPrefab(std::string_view prefabName) const;
+
+    /// The files the running program uses (set at start-up; tests set their own).
+    static SceneFiles* current();
+    static void use(SceneFiles* files);
+
+    /// Reads a JSON file; malformed JSON is a SceneError naming the line and column.
+    static Json readJson(const std::filesystem::path& file, const std::string& label);
+
+private:
+    struct Build;
+    GameObject* buildObject(Build& b, const Json& j, GameObject* parent, Scene& scene, const LoadContext& ctx,
+                            const std::string& pathInFile, int depth) const;
+    void applyCommon(Build& b, const Json& j, GameObject& obj, const LoadContext& ctx, bool instance,
+                     const std::string& pathInFile, Scene& scene, int depth) const;
+    const Json& prefabJson(std::string_view name, const LoadContext& ctx) const;
+    std::string label(const std::filesystem::path& p) const;
+
+    std::filesystem::path assets_;
+    std::vector<std::string> buildList_;
+    mutable std::map<std::string, Json, std::less<>> prefabCache_;
+};
+
+}  // namespace engine

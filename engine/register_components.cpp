@@ -1,0 +1,17 @@
+#include "engine/register_components.hpp"
+
+#include "engine/data/reflect.hpp"
+#include "engine/packages/vehicle_controller.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/ui/slider.hpp"
+
+namespace engine {
+
+void registerComponents() {
+    auto& r = ComponentRegistry::get();
+    r.add<RigidBody>();
+    r.add<VehicleController>();
+    r.add<Slider>();
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "game/aids/state_dump.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "engine/audio/audio_listener.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/data/key_value_store.hpp"
+#include "game/core/level_manager.hpp"
+#include "game/core/vehicle_manager.hpp"
+#include "game/ingame/ui_manager.hpp"
+
+using nlohmann::json;
+
+namespace StateDump {
+namespace {
+std::vector<std::pair<std::string, Section>>& sections() {
+    static std::vector<std::pair<std::string, Section>> s;
+    return s;
+}
+
+json vec3(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+json levelSection() {
+    using L = LevelManager;
+    json j;
+    j["ActuallLevel"] = L::ActuallLevel;
+    j["EngineerTasks"] = L::EngineerTasks;
+    j["dumperStonesTasks"] = L::dumperStonesTasks;
+    j["dumperTasks"] = L::dumperTasks;
+    j["excavatorTasks"] = L::excavatorTasks;
+    j["plowedStoneCount"] = L::plowedStoneCount;
+    j["dumperTotalTasks"] = L::dumperTotalTasks;
+    j["dumperStonesTotalTasks"] = L::dumperStonesTotalTasks;
+    j["excavatorTotalTasks"] = L::excavatorTotalTasks;
+    j["drillerTotalTasks"] = L::drillerTotalTasks;
+    j["plowTotalTasks"] = L::plowTotalTasks;
+    j["EngineerTotalTasks"] = L::EngineerTotalTasks;
+    j["totalTasks"] = L::totalTasks;
+    j["isChangePos"] = L::isChangePos;
+    L* lm = L::instance;
+    j["activeLevel"] = lm && lm->currentActiveLevel ? json(lm->currentActiveLevel->name) : json(nullptr);
+    json bar = nullptr;
+    if (UIManager* ui = UIManager::instance; ui && ui->taskBar) {
+        bar = {{"value", ui->taskBar->value()},
+               {"max", ui->taskBar->maxValue()},
+               {"visible", ui->taskBar->gameObject().activeInHierarchy()}};
+    }
+    j["taskBar"] = bar;
+    return j;
+}
+
+json vehicleSection() {
+    json j;
+    VehicleManager* vm = VehicleManager::instance;
+    j["active"] = vm && vm->currentVehicle ? json(vm->activeVehicleNo) : json(nullptr);
+    json list = json::array();
+    if (vm) {
+        for (size_t i = 0; i < vm->gameObject().childCount(); ++i) {
+            engine::GameObject* v = vm->gameObject().child(i);
+            list.push_back({{"index", i},
+                            {"name", v->name},
+                            {"tag", v->tag},
+                            {"active", v->activeSelf()},
+                            {"position", vec3(v->transform().position())}});
+        }
+    }
+    j["vehicles"] = list;
+    return j;
+}
+}  // namespace
+
+void addSection(const std::string& name, Section fill) {
+    for (auto& s : sections())
+        if (s.first == name) {
+            s.second = std::move(fill);
+            return;
+        }
+    sections().emplace_back(name, std::move(fill));
+}
+
+void addCoreSections() {
+    addSection("frame", [] { return json(engine::Engine::get().frameCount()); });
+    addSection("scene", [] { return json(engine::Engine::get().activeScene().buildIndex()); });
+    addSection("timeScale", [] { return json(engine::Time::timeScale()); });
+    addSection("audioVolume", [] { return json(engine::AudioListener::volume()); });
+    addSection("prefs", [] {
+        json p = json::object();
+        for (auto& [k, v] : engine::Prefs::store().all())
+            std::visit([&p, &k](auto x) { p[k] = x; }, v);
+        return p;
+    });
+    addSection("level", levelSection);
+    addSection("vehicle", vehicleSection);
+    // The log comes last: sections above may write to it while they are filled.
+    addSection("log", [] { return json(engine::Log::take()); });
+}
+
+json take() {
+    json j = json::object();
+    std::vector<std::pair<std::string, json>> filled;
+    for (auto& [name, fill] : sections()) {
+        if (name == "log") continue;
+        filled.emplace_back(name, fill());
+    }
+    for (auto& [name, fill] : sections())
+        if (name == "log") filled.emplace_back(name, fill());
+    for (auto& [name, value] : filled) j[name] = std::move(value);
+    return j;
+}
+
+}  // namespace StateDump

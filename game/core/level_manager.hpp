@@ -1,0 +1,72 @@
+#pragma once
+#include <string>
+
+#include "engine/core/component.hpp"
+#include "engine/data/reflect.hpp"
+
+/// Turns the stored level number into a running level: pauses play, clears the task counters, brings
+/// out the level's object and vehicle, sets the task totals and raises the first objective. Holds the
+/// class-wide counters the missions count into, and moves the combined level from stage to stage.
+///
+/// Its own children are the level objects, in level order; each has a "vehiclepos" child (the start
+/// pose of the level's vehicle) and levels 5, 7 and 8 a "dumperpos" child.
+class LevelManager : public engine::Component {
+    DELVECRAFT_COMPONENT(LevelManager)
+public:
+    // Class-wide counters and totals; cleared at every level start and stage change.
+    static inline int EngineerTasks = 0;
+    static inline int dumperStonesTasks = 0;
+    static inline int dumperTasks = 0;
+    static inline int excavatorTasks = 0;
+    static inline int plowedStoneCount = 0;
+    static inline int dumperTotalTasks = 0;
+    static inline int dumperStonesTotalTasks = 0;
+    static inline int excavatorTotalTasks = 0;
+    static inline int drillerTotalTasks = 0;
+    static inline int plowTotalTasks = 0;
+    static inline int EngineerTotalTasks = 0;
+    static inline int totalTasks = 0;
+    static inline LevelManager* instance = nullptr;
+    /// Whether a vehicle change puts the new vehicle on the stage's start marker.
+    static inline bool isChangePos = true;
+    /// The level the player started; stays 9 while the combined level runs its stages.
+    static inline int ActuallLevel = 0;
+
+    engine::Handle<engine::GameObject> DrillerBtn;
+    engine::Handle<engine::GameObject> vehicles;
+    engine::Handle<engine::GameObject> currentActiveLevel;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+    void onDestroy() override;
+
+    /// Switches the combined level to the stage of level levelnum.
+    void ResetValues(int levelnum);
+    void GetVehiclePos(engine::GameObject* vehicle);
+    void DelaySwitchControls();
+    void FreezeDumper();
+    void DelayInSwitching();
+
+    int levelCount() const { return static_cast<int>(gameObject().childCount()); }
+    /// Level object of level n (1-based), or nullptr.
+    engine::GameObject* levelObject(int n) const;
+
+    /// The class-wide state as at program start (tests).
+    static void resetClassState();
+    static void clearCounters();
+
+    static void reflect(engine::Reflector<LevelManager>& r);
+
+private:
+    void setUpLevel(int n);
+    void setUpStage(int levelnum);
+    void dumperSetUp();
+    void moveDumperToMarker();
+    void sumTotals();
+    int childCountOf(int childIndex) const;
+    void objective(const std::string& text);
+    void vehicle(int index);
+    void activate(engine::Handle<engine::GameObject>& h, bool on);
+};

@@ -1,0 +1,29 @@
+#include "game/register_components.hpp"
+
+#include "engine/data/reflect.hpp"
+#include "engine/packages/vehicle_controller.hpp"
+#include "game/core/constants.hpp"
+#include "game/core/level_manager.hpp"
+#include "game/core/vehicle_manager.hpp"
+#include "game/ingame/inputs.hpp"
+#include "game/ingame/ui_manager.hpp"
+
+namespace game {
+
+void registerComponents() {
+    auto& r = engine::ComponentRegistry::get();
+    r.add<Constants>();
+    r.add<LevelManager>();
+    r.add<VehicleManager>();
+    r.add<UIManager>();
+    engine::VehicleController::setInputFactory([] { return std::make_unique<Inputs>(); });
+}
+
+void resetClassState() {
+    Constants::resetClassState();
+    LevelManager::resetClassState();
+    VehicleManager::instance = nullptr;
+    UIManager::instance = nullptr;
+}
+
+}  // namespace game
