@@ -53,6 +53,7 @@ private:
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::SceneFiles> files_;
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::EngineSystem> inputSystem_;
     ScriptRunner script_;
     bool shutDown_ = false;
 };

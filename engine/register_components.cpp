@@ -3,6 +3,8 @@
 #include "engine/data/reflect.hpp"
 #include "engine/packages/vehicle_controller.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/ui/pointer_event_relay.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 
 namespace engine {
@@ -12,6 +14,9 @@ void registerComponents() {
     r.add<RigidBody>();
     r.add<VehicleController>();
     r.add<Slider>();
+    r.add<RectTransform>();
+    r.add<Canvas>();
+    r.add<PointerEventRelay>();
 }
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/inputs.hpp"
 #include "game/ingame/ui_manager.hpp"
+#include "game/services/ads_manager.hpp"
+#include "game/services/beacon_manager.hpp"
+#include "game/services/in_app_review_manager.hpp"
 
 namespace game {
 
@@ -16,6 +19,9 @@ void registerComponents() {
     r.add<LevelManager>();
     r.add<VehicleManager>();
     r.add<UIManager>();
+    r.add<AdsManager>();
+    r.add<BeaconManager>();
+    r.add<InAppReviewManager>();
     engine::VehicleController::setInputFactory([] { return std::make_unique<Inputs>(); });
 }
 
@@ -24,6 +30,9 @@ void resetClassState() {
     LevelManager::resetClassState();
     VehicleManager::instance = nullptr;
     UIManager::instance = nullptr;
+    AdsManager::resetClassState();
+    BeaconManager::instance = nullptr;
+    InAppReviewManager::resetClassState();
 }
 
 }  // namespace game

@@ -125,7 +125,7 @@ std::optional<fs::path> moveAside(const fs::path& file, std::error_code& ec) {
 // An empty view may carry no pointer at all, which SQLite would bind as NULL rather than as an empty key.
 int bindKey(sqlite3_stmt* statement, int index, std::string_view key) {
     static const char kEmpty = 0;
-    return sqlite3_bind_blob64(statement, index, key.empty() ? &kEmpty : key.data(), key.size(), SQLITE_STATIC);
+    return sqlite3_bind_blob64(statement, index, key.data(), key.size(), SQLITE_STATIC);
 }
 
 // Resets a cached statement when a call is done with it: a SELECT left unreset keeps its read transaction,
@@ -212,21 +212,48 @@ struct KeyValueStore::Impl {
         return std::nullopt;
     }
 
+    std::optional<Failure> prepareAll() {
+        if (auto f = prepare(kSelectOne, &selectOne)) return f;
+        if (auto f = prepare(kUpsert, &upsert)) return f;
+        if (auto f = prepare(kSelectAll, &selectAll)) return f;
+        return std::nullopt;
+    }
+
+    std::optional<Failure> hasTable(bool& found) {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'prefs'", -1, &statement, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+        found = rc == SQLITE_ROW;
+        std::optional<Failure> result;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) result = failure(rc);
+        sqlite3_finalize(statement);
+        return result;
+    }
+
     // Opens `name` as a store, checking it is one. On failure the connection is left for close().
     std::optional<Failure> open(const std::string& name) {
         const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return failure(rc);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        // Checked before anything writes to the file, so a damaged file is moved aside exactly as found.
+        // Until the file has passed the checks, nothing is written to it and closing it must not fold the
+        // log into it or delete the log (SQLite does both when the last connection closes), so that a file
+        // that fails them is moved aside exactly as found.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (auto f = quickCheck()) return f;
+        bool tableFound = false;
+        if (auto f = hasTable(tableFound)) return f;
+        if (tableFound) {
+            if (auto f = prepareAll()) return f;  // someone else's table of that name
+        }
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         // WAL with synchronous=NORMAL: a commit is in the log before it returns, so it survives the process
         // being killed; a power cut may lose the last commits but never damages the file.
         if (auto f = exec("PRAGMA journal_mode=WAL")) return f;
         if (auto f = exec("PRAGMA synchronous=NORMAL")) return f;
-        if (auto f = exec(kCreateTable)) return f;
-        if (auto f = prepare(kSelectOne, &selectOne)) return f;
-        if (auto f = prepare(kUpsert, &upsert)) return f;
-        if (auto f = prepare(kSelectAll, &selectAll)) return f;
+        if (!tableFound) {
+            if (auto f = exec(kCreateTable)) return f;
+            if (auto f = prepareAll()) return f;
+        }
         return std::nullopt;
     }
 

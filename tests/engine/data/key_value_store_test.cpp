@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +54,22 @@ uint32_t bitsOf(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
+}
+
+// Runs `work` on a store at `path` in a child process that kills itself the moment `work` returns, with the
+// store still open; true when the child died that way.
+bool killedAfter(const fs::path& path, const std::function<void(KeyValueStore&)>& work) {
+    const pid_t child = fork();
+    if (child == -1) return false;
+    if (child == 0) {
+        KeyValueStore store(path);
+        work(store);
+        raise(SIGKILL);
+        _exit(1);  // not reached
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 // A raw connection for playing another program that has the same file open.
@@ -175,19 +192,11 @@ TEST_F(KeyValueStoreTest, ASecondStoreOnTheSameFileSeesEachCommit) {
 }
 
 TEST_F(KeyValueStoreTest, AStoreSurvivesTheProcessBeingKilledRightAfterIt) {
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        KeyValueStore store(file());
+    ASSERT_TRUE(killedAfter(file(), [](KeyValueStore& store) {
         store.setInt("score", 1234);
         store.setFloat("volume", 0.25f);
         store.setInt("score", 5678);
-        raise(SIGKILL);
-        _exit(1);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    }));
     // The store was never closed, so the values live only in the write-ahead log.
     ASSERT_TRUE(fs::exists(file().string() + "-wal"));
 
@@ -256,24 +265,37 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideAndAFreshStoreStarted) {
 }
 
 TEST_F(KeyValueStoreTest, MovingAsideTakesTheCompanionFilesAlong) {
-    // A stale write-ahead log left beside a fresh file would be replayed into it.
-    const std::string garbage = randomBytes(4096, 4);
-    const std::string log = randomBytes(5000, 5);
-    const std::string index = randomBytes(32768, 6);
-    writeBytes(file(), garbage);
-    writeBytes(file().string() + "-wal", log);
-    writeBytes(file().string() + "-shm", index);
+    // The last commits of a killed game live only in the write-ahead log; when the main file then turns out
+    // damaged, the log must go with it, unchanged, and not be deleted or replayed into the fresh file.
+    ASSERT_TRUE(killedAfter(file(), [](KeyValueStore& store) {
+        // Enough commits for SQLite to fold the log into the main file a few times; the keys are in order,
+        // so the early leaves of the table are then only in the main file.
+        char key[16];
+        for (int i = 0; i < 2000; ++i) {
+            std::snprintf(key, sizeof key, "key %04d", i);
+            store.setInt(key, i);
+        }
+    }));
+    std::string damaged = readBytes(file());
+    ASSERT_GT(damaged.size(), 4u * 4096u);
+    damaged.replace(2 * 4096, 4096, randomBytes(4096, 4));
+    writeBytes(file(), damaged);
+    const std::string log = readBytes(file().string() + "-wal");
+    ASSERT_FALSE(log.empty());
     {
         KeyValueStore store(file());
+        EXPECT_TRUE(store.all().empty());
         store.setInt("fresh", 1);
-        EXPECT_EQ(store.all().size(), 1u);
     }
-    Log::take();
+    EXPECT_EQ(Log::take().size(), 1u);
     const std::vector<fs::path> aside = movedAside(dir_);
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(readBytes(aside[0]) == garbage);
+    EXPECT_TRUE(readBytes(aside[0]) == damaged);
     EXPECT_TRUE(readBytes(aside[0].string() + "-wal") == log);
-    EXPECT_TRUE(readBytes(aside[0].string() + "-shm") == index);
+    EXPECT_TRUE(fs::exists(aside[0].string() + "-shm"));  // an index SQLite rebuilds; only its place matters
+    EXPECT_FALSE(fs::exists(file().string() + "-wal")) << "the fresh store's own log, folded in on close";
+    KeyValueStore store(file());
+    EXPECT_EQ(store.all().size(), 1u);
 }
 
 TEST_F(KeyValueStoreTest, AMovedAsideNameAlreadyTakenGetsACounter) {

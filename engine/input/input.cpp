@@ -1,0 +1,66 @@
+#include "engine/input/input.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace engine {
+namespace {
+constexpr int kKeys = static_cast<int>(KeyCode::Count);
+struct State {
+    std::map<std::string, float, std::less<>> axes;
+    bool held[kKeys] = {};
+    bool pendingDown[kKeys] = {}, pendingUp[kKeys] = {};
+    bool down[kKeys] = {}, up[kKeys] = {};
+    int touches = 0;
+    glm::vec3 accel{0.0f};
+};
+State& st() {
+    static State s;
+    return s;
+}
+const char* kNames[kKeys] = {"Q", "E", "Escape", "Space", "W", "A", "S", "D", "UpArrow", "DownArrow",
+                             "LeftArrow", "RightArrow", "I", "J", "K", "L", "F11", "Return"};
+}  // namespace
+
+float Input::getAxis(std::string_view name) {
+    auto it = st().axes.find(name);
+    return it == st().axes.end() ? 0.0f : it->second;
+}
+void Input::setAxis(std::string_view name, float v) { st().axes[std::string(name)] = std::clamp(v, -1.0f, 1.0f); }
+
+bool Input::getKey(KeyCode k) { return st().held[static_cast<int>(k)]; }
+bool Input::getKeyDown(KeyCode k) { return st().down[static_cast<int>(k)]; }
+bool Input::getKeyUp(KeyCode k) { return st().up[static_cast<int>(k)]; }
+void Input::setKey(KeyCode k, bool d) {
+    const int i = static_cast<int>(k);
+    if (st().held[i] == d) return;
+    st().held[i] = d;
+    (d ? st().pendingDown : st().pendingUp)[i] = true;
+}
+int Input::touchCount() { return st().touches; }
+void Input::setTouchCount(int n) { st().touches = std::max(0, n); }
+glm::vec3 Input::acceleration() { return st().accel; }
+void Input::setAcceleration(const glm::vec3& g) { st().accel = g; }
+
+void Input::newFrame() {
+    auto& s = st();
+    for (int i = 0; i < kKeys; ++i) {
+        s.down[i] = s.pendingDown[i];
+        s.up[i] = s.pendingUp[i];
+        s.pendingDown[i] = s.pendingUp[i] = false;
+    }
+}
+
+void Input::reset() { st() = State{}; }
+
+bool Input::keyFromName(std::string_view name, KeyCode& out) {
+    for (int i = 0; i < kKeys; ++i)
+        if (name == kNames[i]) {
+            out = static_cast<KeyCode>(i);
+            return true;
+        }
+    return false;
+}
+const char* Input::keyName(KeyCode k) { return kNames[static_cast<int>(k)]; }
+
+}  // namespace engine
