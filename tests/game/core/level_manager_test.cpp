@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "game/core/level_manager.hpp"
+#include "game/core/vehicle_manager.hpp"
+#include "game/ingame/ui_manager.hpp"
+#include "tests/support/test_env.hpp"
+
+using testing_support::TestEnv;
+using L = LevelManager;
+
+namespace {
+constexpr int kLevelScene = 5;
+
+struct LevelCase {
+    int level;
+    int vehicle;
+    int totalTasks;
+    bool taskBarVisible;
+    const char* activeLevel;
+};
+
+class LevelSetUp : public ::testing::TestWithParam<LevelCase> {};
+
+glm::vec3 posOf(TestEnv& env, const std::string& path) { return env.find(path)->transform().position(); }
+}  // namespace
+
+// Every row of the level table, through the real level scene.
+TEST_P(LevelSetUp, SetsTotalsVehicleAndPause) {
+    const LevelCase c = GetParam();
+    TestEnv env;
+    env.store().setInt("levelno", c.level);
+    env.loadScene(kLevelScene);
+    env.frames(1);
+
+    EXPECT_EQ(L::ActuallLevel, c.level);
+    EXPECT_EQ(L::totalTasks, c.totalTasks);
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    ASSERT_TRUE(UIManager::instance && UIManager::instance->taskBar);
+    EXPECT_EQ(UIManager::instance->taskBar->maxValue(), static_cast<float>(c.totalTasks));
+    EXPECT_EQ(UIManager::instance->taskBar->gameObject().activeInHierarchy(), c.taskBarVisible);
+    ASSERT_TRUE(VehicleManager::instance);
+    EXPECT_EQ(VehicleManager::instance->activeVehicleNo, c.vehicle);
+    engine::GameObject* vehicle = VehicleManager::instance->currentVehicle.get();
+    ASSERT_TRUE(vehicle);
+    EXPECT_EQ(vehicle->tag, "Vehicle");
+    EXPECT_TRUE(vehicle->activeSelf());
+    if (c.activeLevel) {
+        ASSERT_TRUE(L::instance->currentActiveLevel);
+        EXPECT_EQ(L::instance->currentActiveLevel->name, c.activeLevel);
+        // The vehicle stands on its level's start marker.
+        const glm::vec3 marker = posOf(env, std::string("LevelManager/") + c.activeLevel + "/vehiclepos");
+        EXPECT_NEAR(glm::distance(vehicle->transform().position(), marker), 0.0f, 1e-4f);
+    } else {
+        EXPECT_FALSE(L::instance->currentActiveLevel);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllLevels, LevelSetUp,
+    ::testing::Values(LevelCase{1, 0, 1, true, "Level1"}, LevelCase{2, 1, 6, true, "Level2"},
+                      LevelCase{3, 2, 10, true, "Level3"}, LevelCase{4, 3, 1, true, "Level4"},
+                      LevelCase{5, 4, 10, true, "Level5"}, LevelCase{6, 3, 2, true, "Level6"},
+                      LevelCase{7, 2, 8, true, "Level7"}, LevelCase{8, 4, 13, true, "Level8"},
+                      LevelCase{9, 0, 1, false, "Level1"}, LevelCase{10, 0, 1, true, "Level10"},
+                      LevelCase{31, 0, 2000, true, nullptr}, LevelCase{32, 0, 2000, true, nullptr}),
+    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+TEST(LevelManager, CombinedLevelStartsAtStageOne) {
+    TestEnv env;
+    env.store().setInt("levelno", 9);
+    env.loadScene(kLevelScene);
+    // Stored before the first frame, as soon as the scene's components exist.
+    EXPECT_EQ(env.store().getInt("levelno"), 1);
+    env.frames(1);
+    EXPECT_EQ(L::ActuallLevel, 9);
+    EXPECT_EQ(L::EngineerTotalTasks, 1);
+}
+
+TEST(LevelManager, FreeModeBringsOutTheStoredVehicleWhereTheSceneHasIt) {
+    TestEnv env;
+    env.store().setInt("levelno", 31);
+    env.store().setInt("vehicle", 2);
+    env.loadScene(kLevelScene);
+    const glm::vec3 placed = posOf(env, "Vehicles/Tractor");
+    env.frames(1);
+    EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 2);
+    EXPECT_EQ(posOf(env, "Vehicles/Tractor"), placed);
+    EXPECT_EQ(UIManager::instance->taskBar->maxValue(), 2000.0f);
+}
+
+TEST(LevelManager, DumperStandsOnItsMarkerAndIsFrozenASecondIntoPlay) {
+    for (int level : {5, 8}) {
+        TestEnv env;
+        env.store().setInt("levelno", level);
+        env.loadScene(kLevelScene);
+        env.frames(1);
+        const std::string lvl = "LevelManager/Level" + std::to_string(level);
+        EXPECT_NEAR(glm::distance(posOf(env, "Vehicles/DumperTruck"), posOf(env, lvl + "/dumperpos")), 0.0f, 1e-4f);
+        auto* rb = env.find("Vehicles/DumperTruck")->getComponent<engine::RigidBody>();
+        // Game time stands still behind the objective dialog: nothing is frozen yet.
+        env.seconds(2);
+        EXPECT_EQ(rb->constraints(), engine::RigidbodyConstraints::None);
+        engine::Time::setTimeScale(1.0f);
+        env.seconds(1.1);
+        EXPECT_EQ(rb->constraints(), engine::RigidbodyConstraints::FreezeAll) << "level " << level;
+    }
+}
+
+TEST(LevelManager, ClearedChangePosLeavesTheDumperWhereItStands) {
+    TestEnv env;
+    env.store().setInt("levelno", 8);
+    env.loadScene(kLevelScene);
+    env.frames(1);
+    engine::GameObject* dumper = env.find("Vehicles/DumperTruck");
+    dumper->transform().setPosition({1, 2, 3});
+    L::isChangePos = false;
+    engine::Log::clear();
+    VehicleManager::instance->ChangeVehicle(3);
+    EXPECT_EQ(dumper->transform().position(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(dumper->tag, "Vehicle");
+    const auto& log = engine::Log::recent();
+    EXPECT_NE(std::find(log.begin(), log.end(), "change pos is false"), log.end());
+}
+
+TEST(LevelManager, ResetValuesSwitchesStages) {
+    TestEnv env;
+    env.store().setInt("levelno", 9);
+    env.loadScene(kLevelScene);
+    env.frames(1);
+    L::instance->ResetValues(3);
+    EXPECT_EQ(env.store().getInt("levelno"), 3);
+    EXPECT_EQ(L::instance->currentActiveLevel->name, "Level3");
+    EXPECT_FALSE(env.find("LevelManager/Level1")->activeSelf());
+    EXPECT_EQ(L::plowTotalTasks, 10);
+    EXPECT_EQ(L::totalTasks, 10);
+    EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 2);
+    EXPECT_FALSE(env.find("Vehicles/TunnelDriller")->activeSelf());
+
+    // A stage the chain never uses still clears, stores and switches, and raises nothing.
+    UIManager::instance->AddTask();
+    L::instance->ResetValues(7);
+    EXPECT_EQ(env.store().getInt("levelno"), 7);
+    EXPECT_EQ(L::instance->currentActiveLevel->name, "Level7");
+    EXPECT_EQ(L::totalTasks, 0);
+    EXPECT_EQ(UIManager::instance->taskBar->value(), 0.0f);
+    EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 2);
+}
+
+TEST(LevelManager, LevelNumberZeroOrBelowLooksUpNoLevelObject) {
+    for (int n : {0, -3}) {
+        TestEnv env;
+        env.store().setInt("levelno", n);
+        env.loadScene(kLevelScene);
+        env.frames(1);
+        EXPECT_FALSE(L::instance->currentActiveLevel);
+        EXPECT_EQ(L::totalTasks, 2000);
+    }
+}

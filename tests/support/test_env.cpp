@@ -1,0 +1,141 @@
+#include "tests/support/test_env.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "engine/audio/audio_listener.hpp"
+#include "engine/core/application.hpp"
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/register_components.hpp"
+#include "engine/render/material.hpp"
+#include "game/register_components.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    const fs::path base = fs::temp_directory_path();
+    for (;;) {
+        path_ = base / ("delvecraft-test-" + std::to_string(rd()) + std::to_string(::getpid()));
+        if (fs::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+namespace {
+void resetProcessState() {
+    game::resetClassState();
+    engine::Input::reset();
+    engine::Application::resetForTests();
+    engine::AudioListener::setVolume(1.0f);
+    engine::Materials::clear();
+    engine::Log::clear();
+}
+}  // namespace
+
+TestEnv::TestEnv() {
+    resetProcessState();
+    engine::registerComponents();
+    game::registerComponents();
+    store_ = std::make_unique<engine::KeyValueStore>(dir_.path() / "prefs.db");
+    engine::Prefs::use(store_.get());
+    files_ = std::make_unique<engine::SceneFiles>(DELVECRAFT_TEST_ASSETS);
+    files_->loadBuildList();
+    engine::SceneFiles::use(files_.get());
+    engine::Application::setURLOpener([](const std::string&) { return true; });
+    engine_ = std::make_unique<engine::Engine>();
+    engine::SceneFiles* f = files_.get();
+    engine_->setSceneBuilder([f](engine::Scene& s, int i) { f->build(s, i); }, f->sceneCount());
+    systems_.push_back(std::make_unique<engine::InputSystem>());
+    engine_->addSystem(systems_.back().get());
+}
+
+TestEnv::~TestEnv() {
+    engine_->shutdown();
+    engine_.reset();
+    systems_.clear();
+    engine::SceneFiles::use(nullptr);
+    engine::Prefs::use(nullptr);
+    store_.reset();
+    resetProcessState();
+}
+
+void TestEnv::seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+
+void TestEnv::loadSceneJson(const std::string& json) {
+    engine::SceneFiles* f = files_.get();
+    const nlohmann::json doc = nlohmann::json::parse(json);
+    const int count = f->sceneCount();
+    engine_->setSceneBuilder([doc, f](engine::Scene& s, int) { f->buildJson(s, doc, "test scene"); }, count);
+    engine_->loadSceneNow(0);
+    engine_->setSceneBuilder([f](engine::Scene& s, int i) { f->build(s, i); }, count);
+}
+
+std::vector<nlohmann::json> ProgramRun::dumps() const {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(this->out);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line.front() == '{') out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+ProgramRun runProgram(const std::string& script, const fs::path& dataDir, const std::vector<std::string>& extra) {
+    ProgramRun run;
+    const fs::path scriptFile = dataDir / "test-script.txt";
+    const fs::path outFile = dataDir / "test-stdout.txt";
+    const fs::path errFile = dataDir / "test-stderr.txt";
+    fs::create_directories(dataDir);
+    std::ofstream(scriptFile) << script;
+
+    std::vector<std::string> args = {DELVECRAFT_BINARY, "--headless", "--data-dir", dataDir.string(),
+                                     "--assets", DELVECRAFT_TEST_ASSETS, "--script", scriptFile.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&fa);
+        run.err = "could not start the program";
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    run.out = slurp(outFile);
+    run.err = slurp(errFile);
+    return run;
+}
+
+}  // namespace testing_support
