@@ -10,7 +10,7 @@
 
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
-#include "engine/input/input_system.hpp"
+#include "app/systems.hpp"
 #include "engine/register_components.hpp"
 #include "game/aids/state_dump.hpp"
 #include "game/core/event_catalog.hpp"
@@ -66,8 +66,8 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
         });
     }
     engine_ = std::make_unique<engine::Engine>();
-    inputSystem_ = std::make_unique<engine::InputSystem>();
-    engine_->addSystem(inputSystem_.get());
+    systems_ = std::make_unique<Systems>(opts_.headless);
+    systems_->install(*engine_);
     engine::SceneFiles* files = files_.get();
     engine_->setSceneBuilder([files](engine::Scene& s, int index) { files->build(s, index); }, files->sceneCount());
     StateDump::addCoreSections();
@@ -80,7 +80,7 @@ Session::~Session() {
     shutdown();
     traceAllEvents(false);
     engine_.reset();
-    inputSystem_.reset();
+    systems_.reset();
     engine::SceneFiles::use(nullptr);
     engine::Prefs::use(nullptr);
     engine::Log::setFile({});

@@ -11,6 +11,8 @@
 
 namespace app {
 
+class Systems;
+
 struct Options {
     bool headless = false;
     std::filesystem::path dataDir;
@@ -53,7 +55,7 @@ private:
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::SceneFiles> files_;
     std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<engine::EngineSystem> inputSystem_;
+    std::unique_ptr<Systems> systems_;
     ScriptRunner script_;
     bool shutDown_ = false;
 };

@@ -3,7 +3,10 @@
 #include "engine/data/reflect.hpp"
 #include "engine/packages/vehicle_controller.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 
@@ -17,6 +20,9 @@ void registerComponents() {
     r.add<RectTransform>();
     r.add<Canvas>();
     r.add<PointerEventRelay>();
+    r.add<Image>();
+    r.add<Text>();
+    r.add<Button>();
 }
 
 }  // namespace engine

@@ -15,7 +15,6 @@
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
-#include "engine/input/input_system.hpp"
 #include "engine/register_components.hpp"
 #include "engine/render/material.hpp"
 #include "game/register_components.hpp"
@@ -64,14 +63,14 @@ TestEnv::TestEnv() {
     engine_ = std::make_unique<engine::Engine>();
     engine::SceneFiles* f = files_.get();
     engine_->setSceneBuilder([f](engine::Scene& s, int i) { f->build(s, i); }, f->sceneCount());
-    systems_.push_back(std::make_unique<engine::InputSystem>());
-    engine_->addSystem(systems_.back().get());
+    systems_ = std::make_unique<app::Systems>(true);
+    systems_->install(*engine_);
 }
 
 TestEnv::~TestEnv() {
     engine_->shutdown();
     engine_.reset();
-    systems_.clear();
+    systems_.reset();
     engine::SceneFiles::use(nullptr);
     engine::Prefs::use(nullptr);
     store_.reset();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/systems.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/data/key_value_store.hpp"
 #include "engine/data/scene_files.hpp"
@@ -49,7 +50,7 @@ private:
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::SceneFiles> files_;
     std::unique_ptr<engine::Engine> engine_;
-    std::vector<std::unique_ptr<engine::EngineSystem>> systems_;
+    std::unique_ptr<app::Systems> systems_;
 };
 
 /// The result of running the delvecraft program on a script.

@@ -473,17 +473,16 @@ TEST_F(KeyValueStoreTest, AllIsSortedByKeyWithEachValueOfItsKind) {
 }
 
 TEST_F(KeyValueStoreTest, APathThatLooksLikeAUriIsAFileName) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir_);
+    struct InFolder {
+        fs::path previous = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(previous); }
+    };
     {
-        KeyValueStore store("file:save.db?mode=memory");
-        store.setInt("k", 3);
+        InFolder inFolder(dir_);
+        KeyValueStore("file:save.db?mode=memory").setInt("k", 3);
+        EXPECT_EQ(KeyValueStore("file:save.db?mode=memory").getInt("k"), 3);
     }
-    {
-        KeyValueStore store("file:save.db?mode=memory");
-        EXPECT_EQ(store.getInt("k"), 3);
-    }
-    fs::current_path(previous);
     EXPECT_TRUE(fs::is_regular_file(dir_ / "file:save.db?mode=memory"));
 }
 

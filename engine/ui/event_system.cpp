@@ -1,0 +1,126 @@
+#include "engine/ui/event_system.hpp"
+
+#include <algorithm>
+
+#include "engine/core/engine.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/pointer_event_relay.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+
+namespace engine {
+namespace {
+struct Press {
+    Handle<GameObject> target;
+    Handle<Button> button;
+    Handle<PointerEventRelay> relay;
+};
+std::map<int, Press>& presses() {
+    static std::map<int, Press> p;
+    return p;
+}
+
+void collect(GameObject& o, std::vector<RectTransform*>& out) {
+    if (!o.activeSelf()) return;
+    if (auto* rt = o.getComponent<RectTransform>()) out.push_back(rt);
+    for (GameObject* c : o.children()) collect(*c, out);
+}
+
+bool hittable(const RectTransform& rt) {
+    const GameObject& o = rt.gameObject();
+    if (auto* img = o.getComponent<Image>(); img && img->isActiveAndEnabled() && img->raycastTarget) return true;
+    if (auto* b = o.getComponent<Button>(); b && b->isActiveAndEnabled()) return true;
+    if (auto* r = o.getComponent<PointerEventRelay>(); r && r->isActiveAndEnabled()) return true;
+    return false;
+}
+
+void pointerData(PointerEventData& d, int id, const glm::vec2& p) {
+    d.pointerId = id;
+    d.position = p;
+}
+}  // namespace
+
+std::vector<RectTransform*> UIEventSystem::drawOrder() {
+    std::vector<std::pair<int, std::vector<RectTransform*>>> canvases;
+    Engine& e = Engine::get();
+    for (Scene* s : {&e.activeScene(), &e.persistentScene()}) {
+        for (GameObject* r : s->roots()) {
+            std::vector<Canvas*> cs;
+            r->getComponentsInChildren(cs, false);
+            for (Canvas* c : cs) {
+                // A canvas nested in another belongs to the outer one's walk.
+                if (c->gameObject().parent() && c->gameObject().parent()->getComponentInParent<Canvas>()) continue;
+                std::vector<RectTransform*> list;
+                collect(c->gameObject(), list);
+                canvases.emplace_back(c->sortingOrder, std::move(list));
+            }
+        }
+    }
+    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<RectTransform*> out;
+    for (auto& [order, list] : canvases) out.insert(out.end(), list.begin(), list.end());
+    return out;
+}
+
+GameObject* UIEventSystem::hit(const glm::vec2& screen) {
+    auto order = drawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        RectTransform* rt = *it;
+        if (!hittable(*rt) || !rt->screenRect().contains(screen)) continue;
+        // The press goes to the first handler at or above the hit element.
+        for (GameObject* o = &rt->gameObject(); o; o = o->parent()) {
+            if (auto* b = o->getComponent<Button>(); b && b->isActiveAndEnabled()) return o;
+            if (auto* r = o->getComponent<PointerEventRelay>(); r && r->isActiveAndEnabled()) return o;
+        }
+        return nullptr;  // the topmost element swallows the press
+    }
+    return nullptr;
+}
+
+void UIEventSystem::pointerDown(int id, const glm::vec2& screen) {
+    GameObject* target = hit(screen);
+    Press p;
+    if (target) {
+        p.target = target;
+        p.button = target->getComponent<Button>();
+        p.relay = target->getComponent<PointerEventRelay>();
+    }
+    presses()[id] = p;
+    if (auto* r = p.relay.get()) {
+        PointerEventData d;
+        pointerData(d, id, screen);
+        r->pointerDown(d);
+    }
+    if (auto* b = p.button.get()) b->pointerDown();
+}
+
+void UIEventSystem::pointerDrag(int id, const glm::vec2& screen) {
+    auto it = presses().find(id);
+    if (it == presses().end()) return;
+    if (auto* r = it->second.relay.get()) {
+        PointerEventData d;
+        pointerData(d, id, screen);
+        r->drag(d);
+    }
+}
+
+void UIEventSystem::pointerUp(int id, const glm::vec2& screen) {
+    auto it = presses().find(id);
+    if (it == presses().end()) return;
+    Press p = it->second;
+    presses().erase(it);
+    if (auto* r = p.relay.get()) {
+        PointerEventData d;
+        pointerData(d, id, screen);
+        r->pointerUp(d);
+    }
+    if (auto* b = p.button.get()) {
+        RectTransform* rt = b->gameObject().getComponent<RectTransform>();
+        b->pointerUp(rt && rt->screenRect().contains(screen));
+    }
+}
+
+void UIEventSystem::reset() { presses().clear(); }
+
+}  // namespace engine
