@@ -125,7 +125,7 @@ std::optional<fs::path> moveAside(const fs::path& file, std::error_code& ec) {
 // An empty view may carry no pointer at all, which SQLite would bind as NULL rather than as an empty key.
 int bindKey(sqlite3_stmt* statement, int index, std::string_view key) {
     static const char kEmpty = 0;
-    return sqlite3_bind_blob64(statement, index, key.data(), key.size(), SQLITE_STATIC);
+    return sqlite3_bind_blob64(statement, index, key.empty() ? &kEmpty : key.data(), key.size(), SQLITE_STATIC);
 }
 
 // Resets a cached statement when a call is done with it: a SELECT left unreset keeps its read transaction,
@@ -313,7 +313,12 @@ struct KeyValueStore::Impl {
         Log::write("save store " + file.string() + ": could not " + what + " (" + printable(failure(code).message) +
                    ")");
     }
-    static std::string quoted(std::string_view key) { return "'" + printable(key) + "'"; }
+    static std::string quoted(std::string_view key) {
+        std::string out = "'";
+        out += printable(key);
+        out += '\'';
+        return out;
+    }
 
     Entry find(std::string_view key) const {
         Entry entry;
