@@ -62,8 +62,10 @@ public:
         const size_t n = list_.size();
         ++depth_;
         for (size_t i = 0; i < n; ++i) {
-            const Listener l = list_[i];  // the list may grow while we call
-            if (l.obj) l.thunk(l.obj, args...);
+            // Re-read each time: a listener may add to the list while we call.
+            void* obj = list_[i].obj;
+            const Thunk fn = list_[i].thunk;
+            if (obj) fn(obj, args...);
         }
         if (--depth_ == 0 && holes_) compact();
     }

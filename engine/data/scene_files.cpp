@@ -179,7 +179,7 @@ GameObject* SceneFiles::buildObject(Build& b, const Json& j, GameObject* parent,
         LoadContext pctx;
         pctx.file = label(assets_ / "prefabs" / (j["prefab"].get<std::string>() + ".json"));
         pctx.fixups = &b.fixups;
-        pctx.scope.scene = &scene;
+        pctx.scope.scene = base.scope.scene ? base.scope.scene : &scene;
         Json pj = *prefab;
         if (!pj.is_object()) pctx.fail("a prefab file holds one object");
         if (pj.contains("prefab")) pctx.fail("a prefab cannot itself be a prefab copy");

@@ -1,0 +1,107 @@
+// Raising a hub event with 1, 8 and 64 listeners, against the same number of direct virtual calls
+// (the floor) and against Boost.Signals2 (a well-known peer), in the same run. The allocs/raise counter
+// counts heap allocations made while raising.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <boost/signals2/signal.hpp>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/core/event.hpp"
+
+namespace {
+std::atomic<long long> g_allocs{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+struct Base {
+    virtual ~Base() = default;
+    virtual void on(int v) = 0;
+};
+// Two kinds of listener, as in a game, so that the compiler cannot turn the virtual calls into direct ones.
+struct Listener : Base {
+    long long sum = 0;
+    void on(int v) override { sum += v; }
+    void onEvent(int v) { sum += v; }
+};
+struct OtherListener : Listener {
+    void on(int v) override { sum -= v; }
+    void onOther(int v) { sum -= v; }
+};
+
+std::unique_ptr<Listener> make(int i) {
+    if (i % 2) return std::make_unique<OtherListener>();
+    return std::make_unique<Listener>();
+}
+
+void BM_HubRaise(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<Listener>> ls;
+    engine::Event<int> e;
+    for (int i = 0; i < n; ++i) {
+        ls.push_back(make(i));
+        // The same mix of targets as the virtual calls below.
+        if (auto* o = dynamic_cast<OtherListener*>(ls.back().get())) e.add<&OtherListener::onOther>(o);
+        else e.add<&Listener::onEvent>(ls.back().get());
+    }
+    const long long before = g_allocs.load();
+    int v = 0;
+    for (auto _ : state) {
+        e.raise(++v);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs/raise"] =
+        benchmark::Counter(double(g_allocs.load() - before) / double(state.iterations()));
+}
+
+void BM_VirtualCalls(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<Listener>> ls;
+    std::vector<Base*> targets;
+    for (int i = 0; i < n; ++i) {
+        ls.push_back(make(i));
+        targets.push_back(ls.back().get());
+    }
+    int v = 0;
+    for (auto _ : state) {
+        ++v;
+        for (Base* b : targets) b->on(v);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_BoostSignals2(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<Listener>> ls;
+    boost::signals2::signal<void(int)> sig;
+    for (int i = 0; i < n; ++i) {
+        ls.push_back(make(i));
+        Listener* l = ls.back().get();
+        if (auto* o = dynamic_cast<OtherListener*>(l)) sig.connect([o](int x) { o->onOther(x); });
+        else sig.connect([l](int x) { l->onEvent(x); });
+    }
+    const long long before = g_allocs.load();
+    int v = 0;
+    for (auto _ : state) {
+        sig(++v);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs/raise"] =
+        benchmark::Counter(double(g_allocs.load() - before) / double(state.iterations()));
+}
+}  // namespace
+
+BENCHMARK(BM_VirtualCalls)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_HubRaise)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_BoostSignals2)->Arg(1)->Arg(8)->Arg(64);
