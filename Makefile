@@ -1,4 +1,5 @@
 # Quick start: `make play` to play, `make test` to run the tests.
+MAKEFLAGS += --no-print-directory
 # Both install what is missing (Debian packages), configure and build first.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

@@ -49,6 +49,11 @@ public:
     }
     /// A listener that is a plain function with a context pointer (tools, tests).
     void addRaw(void* context, Thunk fn) { list_.push_back({context, context, fn}); }
+    /// The same, called before every other listener (an observer that must see raises in order).
+    void prependRaw(void* context, Thunk fn) {
+        if (depth_ > 0) list_.push_back({context, context, fn});
+        else list_.insert(list_.begin(), {context, context, fn});
+    }
     void removeRaw(void* context, Thunk fn) { removeEntry(context, fn); }
 
     template <auto Fn, class T>

@@ -39,7 +39,7 @@ std::function<void(bool)> tracer(const char* name, engine::Event<A...>& e) {
         auto fn = +[](void* ctx, A... a) { record(static_cast<const char*>(ctx), json::array({toJson(a)...})); };
         void* ctx = const_cast<char*>(name);
         e.removeRaw(ctx, fn);
-        if (on) e.addRaw(ctx, fn);
+        if (on) e.prependRaw(ctx, fn);
     };
 }
 

@@ -138,6 +138,16 @@ TEST(LevelManager, ResetValuesSwitchesStages) {
     EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 2);
     EXPECT_FALSE(env.find("Vehicles/TunnelDriller")->activeSelf());
 
+    // Stages the chain never calls work like the others.
+    L::instance->ResetValues(4);
+    EXPECT_EQ(L::totalTasks, 1);
+    EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 3);
+    EXPECT_TRUE(UIManager::instance->switchControlsBtn->activeSelf());
+    L::instance->ResetValues(1);
+    EXPECT_EQ(L::EngineerTotalTasks, 1);
+    EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 0);
+    EXPECT_EQ(L::instance->currentActiveLevel->name, "Level1");
+
     // A stage the chain never uses still clears, stores and switches, and raises nothing.
     UIManager::instance->AddTask();
     L::instance->ResetValues(7);
@@ -145,7 +155,7 @@ TEST(LevelManager, ResetValuesSwitchesStages) {
     EXPECT_EQ(L::instance->currentActiveLevel->name, "Level7");
     EXPECT_EQ(L::totalTasks, 0);
     EXPECT_EQ(UIManager::instance->taskBar->value(), 0.0f);
-    EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 2);
+    EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 0);
 }
 
 TEST(LevelManager, LevelNumberZeroOrBelowLooksUpNoLevelObject) {
