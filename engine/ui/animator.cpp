@@ -51,8 +51,13 @@ int Animator::findParameter(std::string_view name, AnimatorParameterType type) c
     return -1;
 }
 
+void Animator::sync() {
+    // Parameters or layers set in code after the animator woke up.
+    if (!ready_ || runs_.size() != layers.size() || values_.size() != parameters.size()) reset();
+}
+
 void Animator::setValue(std::string_view name, AnimatorParameterType type, float v) {
-    if (!ready_) reset();
+    sync();
     const int i = findParameter(name, type);
     if (i >= 0) values_[static_cast<size_t>(i)] = v;
 }
@@ -60,7 +65,8 @@ void Animator::setValue(std::string_view name, AnimatorParameterType type, float
 float Animator::value(std::string_view name, AnimatorParameterType type) const {
     const int i = findParameter(name, type);
     if (i < 0) return 0.0f;
-    return ready_ ? values_[static_cast<size_t>(i)] : parameters[static_cast<size_t>(i)].value;
+    const auto k = static_cast<size_t>(i);
+    return k < values_.size() ? values_[k] : parameters[k].value;
 }
 
 void Animator::setBool(std::string_view n, bool v) { setValue(n, AnimatorParameterType::Bool, v ? 1.0f : 0.0f); }
@@ -110,7 +116,7 @@ void Animator::onEnable() {
 }
 
 void Animator::play(std::string_view stateName, int layer, float normalizedTime) {
-    if (!ready_) reset();
+    sync();
     if (layer < 0 || static_cast<size_t>(layer) >= layers.size()) return;
     const AnimatorLayer& L = layers[static_cast<size_t>(layer)];
     const int s = findState(L, stateName);
@@ -165,7 +171,7 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
         int i = -1;
         for (size_t k = 0; k < parameters.size(); ++k)
             if (parameters[k].name == c.parameter) i = static_cast<int>(k);
-        if (i < 0) return false;
+        if (i < 0 || static_cast<size_t>(i) >= values_.size()) return false;
         const float v = values_[static_cast<size_t>(i)];
         bool ok = false;
         switch (c.mode) {
@@ -198,6 +204,8 @@ void Animator::step(size_t l, float dt) {
         }
         return;  // no new transition starts during a cross-fade
     }
+    // The state's pose at its new time, before a transition may leave it (an exit at the end shows the end).
+    applyMotion(l);
     const std::string& curName = cur.name;
     const float t = normalized(cur, r.time);
     for (const AnimatorTransition& tr : L.transitions) {
@@ -244,7 +252,7 @@ void Animator::applyMotion(size_t l) {
 }
 
 void Animator::advance(float dt) {
-    if (!ready_) reset();
+    sync();
     for (size_t l = 0; l < layers.size(); ++l) {
         step(l, dt * speed);
         applyMotion(l);

@@ -182,6 +182,7 @@ private:
     void step(size_t layer, float dt);
     void applyMotion(size_t layer);
     void reset();
+    void sync();
 
     std::vector<float> values_;
     std::vector<Run> runs_;
