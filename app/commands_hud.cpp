@@ -9,6 +9,7 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/aids/hud_dump.hpp"
 
@@ -93,12 +94,15 @@ Button* reachableButton(const Wanted& w, Lists lists) {
         throw ScriptError("the button that calls " + w.written + " is off the screen");
     engine::GameObject* top = engine::UIEventSystem::hit(centre);
     if (top != &b->gameObject()) {
-        const auto& order2 = engine::UIEventSystem::drawOrder();
-        std::string cover = "?";
-        for (auto it = order2.rbegin(); it != order2.rend(); ++it)
-            if ((*it)->screenRect().contains(centre) && &(*it)->gameObject() != &b->gameObject()) {
-                cover = (*it)->gameObject().path();
-                break;
+        // Name what lies on top there: the element a finger would touch instead.
+        std::string cover = top ? top->path() : std::string("?");
+        if (!top)
+            for (auto it = order.rbegin(); it != order.rend(); ++it) {
+                auto* img = (*it)->gameObject().getComponent<engine::Image>();
+                if (img && img->isActiveAndEnabled() && img->raycastTarget && (*it)->screenRect().contains(centre)) {
+                    cover = (*it)->gameObject().path();
+                    break;
+                }
             }
         throw ScriptError("the button that calls " + w.written + " is covered by '" + cover + "'");
     }
