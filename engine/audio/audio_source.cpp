@@ -33,7 +33,8 @@ void AudioSource::play() {
     if (!canPlay("play")) return;
     time_ = 0.0;
     playing_ = clip && !clip->samples.empty();
-    if (AudioSystem* s = AudioSystem::current()) s->record(*this, "play", clipName(clip), playing_ && audibleVolume() > 0);
+    if (AudioSystem* s = AudioSystem::current())
+        s->record(*this, "play", clipName(clip), playing_ && audibleVolume() > 0);
 }
 
 void AudioSource::stop() {

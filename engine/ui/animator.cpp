@@ -26,7 +26,9 @@ void readWord(const Json& j, E& v, const LoadContext& c, const std::pair<const c
 
 void FieldCodec<AnimatorParameterType, void>::read(const Json& j, AnimatorParameterType& v, const LoadContext& c) {
     static const std::pair<const char*, AnimatorParameterType> words[] = {
-        {"bool", AnimatorParameterType::Bool}, {"float", AnimatorParameterType::Float}, {"int", AnimatorParameterType::Int}};
+        {"bool", AnimatorParameterType::Bool},
+        {"float", AnimatorParameterType::Float},
+        {"int", AnimatorParameterType::Int}};
     readWord(j, v, c, words);
 }
 
@@ -163,7 +165,8 @@ int Animator::clipCount(int layer) const {
 }
 
 bool Animator::isInTransition(int layer) const {
-    return ready_ && layer >= 0 && static_cast<size_t>(layer) < runs_.size() && runs_[static_cast<size_t>(layer)].next >= 0;
+    if (!ready_ || layer < 0 || static_cast<size_t>(layer) >= runs_.size()) return false;
+    return runs_[static_cast<size_t>(layer)].next >= 0;
 }
 
 bool Animator::conditionsHold(const AnimatorTransition& t) const {

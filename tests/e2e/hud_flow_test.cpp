@@ -84,7 +84,8 @@ dump
     EXPECT_FALSE(visible(d[2], "HowToPlayDialoge"));
     EXPECT_TRUE(visible(d[2], "SteeringWheel"));
     EXPECT_FALSE(visible(d[2], "SteerButtons"));
-    EXPECT_EQ(d[2]["hud"]["steering"], json({{"isSteeringWheel", true}, {"isSteerButton", false}, {"isSteertilt", false}}));
+    EXPECT_EQ(d[2]["hud"]["steering"],
+              json({{"isSteeringWheel", true}, {"isSteerButton", false}, {"isSteertilt", false}}));
 
     // A second objective in the same scene brings no second how-to-play dialog.
     EXPECT_FALSE(visible(d[3], "ObjectiveDialoge"));

@@ -29,5 +29,7 @@ def vehicles_root():
 
 def player():
     return obj("Player", active=False, tag="Untagged", pos=(110, 0.9, 50), components=[comp("RigidBody", mass=70)],
-               children=[obj("Model"), obj("VMapPoint", children=[obj("Marker", active=False, components=[comp("MapItem", icon="player")])]),
+               children=[obj("Model"),
+                         obj("VMapPoint", children=[obj("Marker", active=False,
+                                                        components=[comp("MapItem", icon="player")])]),
                          obj("CameraTarget", pos=(0, 1.6, 0))])

@@ -108,11 +108,13 @@ TEST(InGameMenu, TheHowToPlayDialogFollowsOnlyTheFirstObjectiveOfTheScene) {
     traceAllEvents(true);
     takeEventTrace();
     menu(s).ObjectiveOk();
-    EXPECT_EQ(eventNames(), (std::vector<std::string>{"ClickSoundEvent", "ObjectiveDialogeEvent", "HowToplayDialogeEvent"}));
+    EXPECT_EQ(eventNames(),
+              (std::vector<std::string>{"ClickSoundEvent", "ObjectiveDialogeEvent", "HowToplayDialogeEvent"}));
     EXPECT_TRUE(s.shown("HUD/Canvas/HowToPlayDialoge"));
     EventManager::ObjectiveDialogeEvent.raise(true, "Next");
     menu(s).ObjectiveOk();
-    EXPECT_EQ(eventNames(), (std::vector<std::string>{"ObjectiveDialogeEvent", "ClickSoundEvent", "ObjectiveDialogeEvent"}));
+    EXPECT_EQ(eventNames(),
+              (std::vector<std::string>{"ObjectiveDialogeEvent", "ClickSoundEvent", "ObjectiveDialogeEvent"}));
     traceAllEvents(false);
 }
 

@@ -254,7 +254,9 @@ TEST(Hud, ShowAndHideHandlers) {
 
 TEST(Hud, GearBoxFollowsTheTransmissionAndOtherValuesChangeNothing) {
     LevelScene s(4);
-    auto raise = [](int t) { EventManager::VehicleTransmitionTypeEvent.raise(static_cast<eVehicleTransmitionType>(t)); };
+    auto raise = [](int t) {
+        EventManager::VehicleTransmitionTypeEvent.raise(static_cast<eVehicleTransmitionType>(t));
+    };
     s.find(H + "VehicleControls")->setActive(false);
     raise(2);
     EXPECT_TRUE(s.shown(VC + "GearBox"));
