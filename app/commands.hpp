@@ -7,4 +7,6 @@ class Session;
 
 /// press, down, up and pointer; the dump's "hud" field.
 void registerHudCommands(Session& session);
+/// screenshot FILE: draws a frame and writes it as a PNG (in a window only).
+void registerRenderCommands(Session& session);
 }  // namespace app

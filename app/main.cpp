@@ -5,6 +5,7 @@
 
 #include "app/session.hpp"
 #include "engine/data/scene_error.hpp"
+#include "engine/platform/window.hpp"
 
 namespace {
 volatile bool g_interrupted = false;
@@ -12,14 +13,40 @@ void onSignal(int) { g_interrupted = true; }
 
 const char* kUsage =
     "usage: delvecraft [--headless] [--data-dir DIR] [--scene N] [--script FILE|-] [--assets DIR] [--log-stderr]\n"
+    "                  [--screenshot FILE [--frames N]] [--size WxH] [--fullscreen] [--gles]\n"
     "  --headless       run without a window or sound device\n"
     "  --data-dir DIR   user data folder (save store, log); default $XDG_DATA_HOME/delvecraft\n"
     "  --scene N        start at build index N instead of 0\n"
     "  --script FILE    run an input script (- reads standard input), then quit\n"
     "  --assets DIR     folder with scenes/ and prefabs/\n"
-    "  --log-stderr     copy the log to standard error\n";
+    "  --log-stderr     copy the log to standard error\n"
+    "  --screenshot FILE  draw N frames (default 30) in a hidden window, write the last as a PNG, quit\n"
+    "  --size WxH       window size (default 1280x720)\n"
+    "  --fullscreen     start in full screen (F11 toggles)\n"
+    "  --gles           draw with OpenGL ES 3.0 instead of desktop OpenGL 3.3\n";
+
+bool parseInt(const char* v, int& out) {
+    try {
+        size_t used = 0;
+        out = std::stoi(v, &used);
+        return used == std::strlen(v);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool parseSize(const std::string& v, glm::ivec2& out) {
+    const size_t x = v.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!parseInt(v.substr(0, x).c_str(), w) || !parseInt(v.substr(x + 1).c_str(), h)) return false;
+    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    out = {w, h};
+    return true;
+}
 
 bool parse(int argc, char** argv, app::Options& o, std::string& error) {
+    bool framesGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -56,6 +83,29 @@ bool parse(int argc, char** argv, app::Options& o, std::string& error) {
             o.script = v;
         } else if (a == "--log-stderr") {
             o.logToStderr = true;
+        } else if (a == "--screenshot") {
+            const char* v = value("--screenshot");
+            if (!v) return false;
+            o.screenshot = v;
+        } else if (a == "--frames") {
+            const char* v = value("--frames");
+            if (!v) return false;
+            if (!parseInt(v, o.screenshotFrames) || o.screenshotFrames < 1) {
+                error = std::string("--frames needs a number of frames of at least 1, got '") + v + "'";
+                return false;
+            }
+            framesGiven = true;
+        } else if (a == "--size") {
+            const char* v = value("--size");
+            if (!v) return false;
+            if (!parseSize(v, o.display.size)) {
+                error = std::string("--size needs WIDTHxHEIGHT in pixels (64 to 8192), got '") + v + "'";
+                return false;
+            }
+        } else if (a == "--fullscreen") {
+            o.display.fullscreen = true;
+        } else if (a == "--gles") {
+            o.display.api = engine::GraphicsApi::ES;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             std::exit(0);
@@ -63,6 +113,23 @@ bool parse(int argc, char** argv, app::Options& o, std::string& error) {
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (framesGiven && o.screenshot.empty()) {
+        error = "--frames goes with --screenshot";
+        return false;
+    }
+    if (!o.screenshot.empty()) {
+        if (o.headless) {
+            error = "--screenshot draws in a window; it cannot run --headless";
+            return false;
+        }
+        if (!o.script.empty()) {
+            error = "--screenshot and --script do not go together (a script can take screenshots itself)";
+            return false;
+        }
+        // Drawn off screen, by the fixed step, as fast as the machine draws.
+        o.display.hidden = true;
+        o.display.vsync = false;
     }
     return true;
 }
@@ -75,11 +142,6 @@ int main(int argc, char** argv) {
         std::cerr << "delvecraft: " << error << "\n" << kUsage;
         return 2;
     }
-    if (!opts.headless) {
-        std::cout << "delvecraft: the game window is not built yet; run it headless for now:\n"
-                     "  delvecraft --headless [--script FILE]   (see README.md)\n";
-        return 0;
-    }
     opts.assetsDir = app::findAssetsDir(opts.assetsDir, argv[0]);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -87,10 +149,15 @@ int main(int argc, char** argv) {
         app::Session session(opts);
         session.start();
         int status = 0;
-        if (!opts.script.empty()) status = session.runScript();
+        if (!opts.screenshot.empty()) status = session.screenshot(opts.screenshot, opts.screenshotFrames);
+        else if (!opts.script.empty()) status = session.runScript();
         else session.runUntilQuit(g_interrupted);
         session.shutdown();
         return status;
+    } catch (const engine::WindowError& e) {
+        std::cerr << "delvecraft: " << e.what() << "\n  run headless instead: delvecraft --headless [--script FILE]"
+                  << std::endl;
+        return 1;
     } catch (const engine::SceneError& e) {
         std::cerr << "delvecraft: bad scene file: " << e.what() << std::endl;
         return 2;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +13,10 @@
 #include "engine/core/log.hpp"
 #include "app/commands.hpp"
 #include "app/systems.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/register_components.hpp"
+#include "engine/render/image_file.hpp"
+#include "engine/render/render_system.hpp"
 #include "game/aids/state_dump.hpp"
 #include "game/core/event_catalog.hpp"
 #include "game/register_components.hpp"
@@ -67,8 +71,12 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
         });
     }
     engine_ = std::make_unique<engine::Engine>();
-    systems_ = std::make_unique<Systems>(opts_.headless);
+    systems_ = std::make_unique<Systems>(opts_.headless, opts_.display);
     systems_->install(*engine_);
+    if (engine::Window* w = systems_->window()) {
+        engine::Log::write(w->describe());
+        engine::Log::write("graphics: " + systems_->render()->renderer().describe());
+    }
     engine::SceneFiles* files = files_.get();
     engine_->setSceneBuilder([files](engine::Scene& s, int index) { files->build(s, index); }, files->sceneCount());
     StateDump::addCoreSections();
@@ -76,6 +84,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     StateDump::addSection("events", [] { return takeEventTrace(); });
     registerCoreCommands();
     registerHudCommands(*this);
+    registerRenderCommands(*this);
 }
 
 Session::~Session() {
@@ -107,6 +116,7 @@ int Session::runScript() {
 }
 
 void Session::runUntilQuit(const volatile bool& interrupted) {
+    if (systems_->window()) return runWindowed(interrupted);
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
     while (!interrupted && !engine::Application::quitRequested()) {
@@ -114,6 +124,52 @@ void Session::runUntilQuit(const volatile bool& interrupted) {
         next += std::chrono::microseconds(static_cast<long long>(kFixedFrameStep * 1e6));
         std::this_thread::sleep_until(next);
     }
+}
+
+void Session::runWindowed(const volatile bool& interrupted) {
+    using clock = std::chrono::steady_clock;
+    const double period = 1.0 / std::max(1, systems_->window()->refreshRate());
+    auto last = clock::now();
+    double dt = period;
+    while (!interrupted && !engine::Application::quitRequested()) {
+        const auto start = clock::now();
+        // A stall (the window dragged, a debugger) moves the game on by a tenth of a second at most.
+        engine_->frame(std::clamp(dt, 0.0, 0.1));
+        // Presenting waited for the display when vsync works; where it does not (some drivers, virtual
+        // screens) the rest of the frame's time is slept off.
+        const auto spent = clock::now() - start;
+        const auto frameTime = std::chrono::duration<double>(period);
+        if (spent < frameTime * 0.75) std::this_thread::sleep_for(frameTime - spent);
+        const auto now = clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+    }
+}
+
+bool Session::captureFrame(const fs::path& file, std::string& error) {
+    engine::RenderSystem* render = systems_->render();
+    if (!render) {
+        error = "screenshots need a window (run without --headless)";
+        return false;
+    }
+    render->captureNextFrame();
+    frame();
+    auto img = render->takeCapture();
+    if (!img) {
+        error = "the frame could not be read back";
+        return false;
+    }
+    return engine::writePng(file, *img, error);
+}
+
+int Session::screenshot(const fs::path& file, int frames) {
+    for (int i = 0; i + 1 < frames && !engine::Application::quitRequested(); ++i) frame();
+    std::string error;
+    if (!captureFrame(file, error)) {
+        std::cerr << "delvecraft: " << error << std::endl;
+        return 1;
+    }
+    return 0;
 }
 
 void Session::registerCoreCommands() {

@@ -5,13 +5,12 @@
 #include <string>
 
 #include "app/script.hpp"
+#include "app/systems.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/data/key_value_store.hpp"
 #include "engine/data/scene_files.hpp"
 
 namespace app {
-
-class Systems;
 
 struct Options {
     bool headless = false;
@@ -20,6 +19,11 @@ struct Options {
     std::optional<int> scene;
     std::string script;  // file, or "-" for standard input
     bool logToStderr = false;
+    /// with a window: how it opens
+    DisplayOptions display;
+    /// --screenshot: the picture file, and how many frames to draw first
+    std::filesystem::path screenshot;
+    int screenshotFrames = 30;
 };
 
 /// Default data folder: $XDG_DATA_HOME/delvecraft, else ~/.local/share/delvecraft.
@@ -44,12 +48,20 @@ public:
     void frame() { engine_->frame(kFixedFrameStep); }
     /// Runs the script; returns the exit status.
     int runScript();
-    /// Runs frames paced to real time until the game quits.
+    /// Runs frames paced to real time until the game quits: headless by the fixed step, in a window by
+    /// the display (vsync) and the real time each frame took.
     void runUntilQuit(const volatile bool& interrupted);
+    /// Draws `frames` frames of the fixed step (the last one read back) and writes it as a PNG. Returns
+    /// the exit status, after printing why on standard error when it fails.
+    int screenshot(const std::filesystem::path& file, int frames);
+    /// Draws one more frame, reads it back and writes it; false with `error` set on failure.
+    bool captureFrame(const std::filesystem::path& file, std::string& error);
+    Systems& systems() { return *systems_; }
     void shutdown();
 
 private:
     void registerCoreCommands();
+    void runWindowed(const volatile bool& interrupted);
 
     Options opts_;
     std::unique_ptr<engine::KeyValueStore> store_;

@@ -1,22 +1,53 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/platform/window.hpp"
+
+namespace engine {
+class RenderSystem;
+class PlatformSystem;
+}  // namespace engine
 
 namespace app {
 
-/// The engine systems a run needs (input, and in time physics, sound, drawing), in frame order.
+/// How the game's window is opened (runs with a window only).
+struct DisplayOptions {
+    std::string title = "Delvecraft";
+    /// screen coordinates
+    glm::ivec2 size{1280, 720};
+    /// drawn off screen and never shown (screenshots)
+    bool hidden = false;
+    bool fullscreen = false;
+    bool vsync = true;
+    engine::GraphicsApi api = engine::GraphicsApi::Auto;
+};
+
+/// The engine systems a run needs, in frame order: with a window the platform's events first, then
+/// input, the immediate-mode labels, sound, and drawing last. Headless runs have no window, no platform
+/// events and no renderer, so they draw nothing and pay nothing for it.
 /// Both the program and the in-process tests make theirs here, so they run the same frame.
 class Systems {
 public:
-    explicit Systems(bool headless);
+    /// Opening the window can fail: engine::WindowError (no display), std::runtime_error (no usable GL).
+    explicit Systems(bool headless, const DisplayOptions& display = {});
     ~Systems();
     void install(engine::Engine& e);
     void uninstall(engine::Engine& e);
 
+    /// nullptr when headless
+    engine::Window* window() { return window_.get(); }
+    engine::RenderSystem* render() { return render_; }
+    engine::PlatformSystem* platform() { return platform_; }
+
 private:
+    // The window outlives the systems that draw to it and read its events.
+    std::unique_ptr<engine::Window> window_;
     std::vector<std::unique_ptr<engine::EngineSystem>> list_;
+    engine::RenderSystem* render_ = nullptr;
+    engine::PlatformSystem* platform_ = nullptr;
 };
 
 }  // namespace app

@@ -7,7 +7,10 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/follow_camera.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/render/orbit_camera.hpp"
+#include "engine/render/particle_system.hpp"
 #include "engine/ui/animator.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -35,6 +38,9 @@ void registerComponents() {
     r.add<Camera>();
     r.add<FollowCamera>();
     r.add<OrbitCamera>();
+    r.add<MeshRenderer>();
+    r.add<Light>();
+    r.add<ParticleSystem>();
     r.add<MapItem>();
     r.add<MiniMapController>();
 }

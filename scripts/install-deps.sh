@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev libepoxy-dev
-  fonts-dejavu-core fontconfig libboost-dev
+  fonts-dejavu-core fontconfig libfontconfig-dev libboost-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
   python3
 )

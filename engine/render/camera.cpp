@@ -7,6 +7,18 @@
 
 namespace engine {
 
+namespace {
+// Kept by the lifecycle hooks: onDisable() always runs before a camera is freed.
+std::vector<Camera*>& enabledList() {
+    static std::vector<Camera*> l;
+    return l;
+}
+}  // namespace
+
+void Camera::onEnable() { enabledList().push_back(this); }
+void Camera::onDisable() { std::erase(enabledList(), this); }
+const std::vector<Camera*>& Camera::enabledCameras() { return enabledList(); }
+
 Camera* Camera::main() {
     for (Component* c : Engine::get().activeComponents())
         if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->gameObject().compareTag("MainCamera")) return cam;

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/color.hpp"
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
@@ -23,6 +25,11 @@ public:
 
     /// The first active and enabled camera tagged "MainCamera", or nullptr.
     static Camera* main();
+    /// Every active and enabled camera, in the order they became so (the renderer draws them by depth).
+    static const std::vector<Camera*>& enabledCameras();
+
+    void onEnable() override;
+    void onDisable() override;
 
     static void reflect(Reflector<Camera>& r) {
         r.field("fieldOfView", &Camera::fieldOfView)

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 
+#include "engine/core/color.hpp"
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
 
@@ -10,6 +11,9 @@ namespace engine {
 class Slider : public Component {
     DELVECRAFT_COMPONENT(Slider)
 public:
+    /// The colour of the bar's filled part (the element's Image is its background).
+    Color fillColor{0.24f, 0.78f, 0.39f, 1.0f};
+
     float minValue() const { return min_; }
     float maxValue() const { return max_; }
     float value() const { return value_; }
@@ -26,7 +30,10 @@ public:
     float normalizedValue() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0f; }
 
     static void reflect(Reflector<Slider>& r) {
-        r.field("minValue", &Slider::min_).field("maxValue", &Slider::max_).field("value", &Slider::value_);
+        r.field("minValue", &Slider::min_)
+            .field("maxValue", &Slider::max_)
+            .field("value", &Slider::value_)
+            .field("fillColor", &Slider::fillColor);
     }
 
 private:

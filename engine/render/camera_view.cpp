@@ -1,0 +1,44 @@
+#include "engine/render/camera_view.hpp"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/render/camera.hpp"
+
+namespace engine {
+
+glm::mat4 viewFromPose(const glm::vec3& position, const glm::quat& rotation) {
+    // The scene's objects look along +z; OpenGL's eye looks along -z, so the eye space is mirrored in z
+    // (which turns the triangles' winding over: the renderer takes clockwise as front-facing).
+    const glm::mat4 world = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
+    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(world);
+}
+
+CameraView cameraViewOf(const Camera& cam, float aspect) {
+    CameraView v;
+    const Transform& t = cam.transform();
+    v.position = t.position();
+    v.view = viewFromPose(v.position, glm::normalize(t.rotation()));
+    const float nearClip = std::max(cam.nearClip, 1e-3f);
+    const float farClip = std::max(cam.farClip, nearClip * 1.01f);
+    if (cam.orthographic) {
+        const float h = std::max(cam.orthographicSize, 1e-3f);
+        v.proj = glm::ortho(-h * aspect, h * aspect, -h, h, nearClip, farClip);
+    } else {
+        v.proj = glm::perspective(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+    }
+    v.background = cam.background;
+    v.depth = cam.depth;
+    return v;
+}
+
+std::vector<CameraView> activeCameraViews(float aspect) {
+    std::vector<CameraView> out;
+    for (Camera* c : Camera::enabledCameras()) out.push_back(cameraViewOf(*c, aspect));
+    std::stable_sort(out.begin(), out.end(), [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/procedural_textures.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+
+namespace engine {
+
+/// A glyph placed on the screen: pixels (origin bottom-left) and its place in the font's atlas.
+struct GlyphQuad {
+    glm::vec2 min, max;
+    glm::vec2 uvMin, uvMax;
+};
+
+/// A TrueType font baked once into an atlas (white, coverage in alpha), drawn at any size by scaling.
+/// Covers printable ASCII and Latin-1; other characters show as '?'.
+class Font {
+public:
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    /// Reads a .ttf file; nullptr with `error` set when it cannot.
+    static std::unique_ptr<Font> load(const std::filesystem::path& file, std::string& error);
+    /// The game's font, DejaVu Sans: $DELVECRAFT_FONT, else what fontconfig matches, else the first
+    /// DejaVuSans.ttf under the usual font folders. Empty when there is none.
+    static std::filesystem::path findDefault();
+    /// The game's font, loaded on first use; nullptr (and one log line) when none can be read.
+    static Font* defaultFont();
+    /// Drops the default font (tests).
+    static void resetDefault();
+
+    const RgbaImage& atlas() const { return atlas_; }
+    /// pixels, for a font of `px` pixels (its em height)
+    float lineHeight(float px) const;
+    float ascent(float px) const;
+    /// Width of one line of text (no line breaks), pixels.
+    float lineWidth(std::string_view utf8, float px) const;
+
+    /// Lays text out in a rectangle (pixels, origin bottom-left): words wrap at its width, '\n' breaks
+    /// lines, lines align as `anchor` says. Lines past the rectangle's height still show (text is never cut).
+    std::vector<GlyphQuad> layout(std::string_view utf8, float px, const Rect& rect, TextAnchor anchor) const;
+    /// The lines layout() makes, for tests and measuring.
+    std::vector<std::string> wrap(std::string_view utf8, float px, float width) const;
+
+private:
+    Font() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    RgbaImage atlas_;
+};
+
+/// Decodes UTF-8 into code points; a broken sequence reads as U+FFFD.
+std::vector<char32_t> decodeUtf8(std::string_view s);
+
+}  // namespace engine

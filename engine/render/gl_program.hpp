@@ -1,0 +1,17 @@
+#pragma once
+// OpenGL helpers for the renderer's own .cpp files only: this header includes the GL loader, which no
+// other module may see.
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace engine::gl {
+
+/// Builds a program from shader bodies written once for both APIs: the `#version` line (and the
+/// precision ES needs) is put in front for the context in use. Throws std::runtime_error with the
+/// compiler's log when a stage does not build.
+GLuint buildProgram(bool es, const char* name, const char* vertexBody, const char* fragmentBody);
+/// The version line and precision a shader body gets.
+std::string shaderPrelude(bool es);
+
+}  // namespace engine::gl

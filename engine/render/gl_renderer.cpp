@@ -1,0 +1,433 @@
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/render/font.hpp"
+#include "engine/render/gl_program.hpp"
+#include "engine/render/gl_shaders.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/surface.hpp"
+
+namespace engine {
+namespace {
+
+/// A vertex of the UI and of particles: position, texture coordinate, colour.
+template <class P>
+struct TintVertex {
+    P pos;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+using UIVertex = TintVertex<glm::vec2>;
+using ParticleVertex = TintVertex<glm::vec3>;
+
+/// Meshes not drawn for this many frames give their GPU copy back.
+constexpr long long kMeshIdleFrames = 600;
+/// Fog per metre: far ground fades into the sky.
+constexpr float kFogDensity = 0.0012f;
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    std::uint64_t version = 0;
+    long long lastUsed = 0;
+};
+
+struct LitUniforms {
+    GLint model, viewProj, normalMat, uvTransform, tex, color, lightDir, lightColor, ambient, unlit, eye, fogColor,
+        fogDensity;
+};
+
+glm::vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+class GLRenderer final : public Renderer {
+public:
+    explicit GLRenderer(Surface& surface) : surface_(surface), es_(surface.isGLES()) {
+        const int version = epoxy_gl_version();
+        if (es_ ? version < 30 : version < 33)
+            throw std::runtime_error("the graphics driver offers OpenGL " + std::string(es_ ? "ES " : "") +
+                                     std::to_string(version / 10) + "." + std::to_string(version % 10) +
+                                     "; the game needs " + (es_ ? "ES 3.0" : "3.3"));
+        lit_ = gl::buildProgram(es_, "lit", gl::kLitVertex, gl::kLitFragment);
+        particle_ = gl::buildProgram(es_, "particle", gl::kParticleVertex, gl::kTintFragment);
+        ui_ = gl::buildProgram(es_, "ui", gl::kUIVertex, gl::kTintFragment);
+        auto u = [this](const char* n) { return glGetUniformLocation(lit_, n); };
+        litU_ = {u("uModel"),    u("uViewProj"),   u("uNormalMat"), u("uUVTransform"), u("uTex"),
+                 u("uColor"),    u("uLightDir"),   u("uLightColor"), u("uAmbient"),    u("uUnlit"),
+                 u("uEye"),      u("uFogColor"),   u("uFogDensity")};
+        makeStream(uiVao_, uiVbo_, 2);
+        makeStream(particleVao_, particleVbo_, 3);
+        white_ = upload(*ProceduralTextures::get("white"), false);
+        describe_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " / " +
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    }
+
+    ~GLRenderer() override {
+        for (auto& [id, m] : meshes_) release(m);
+        for (auto& [name, t] : textures_) glDeleteTextures(1, &t);
+        glDeleteTextures(1, &white_);
+        if (fontTex_) glDeleteTextures(1, &fontTex_);
+        glDeleteBuffers(1, &uiVbo_);
+        glDeleteVertexArrays(1, &uiVao_);
+        glDeleteBuffers(1, &particleVbo_);
+        glDeleteVertexArrays(1, &particleVao_);
+        dropCaptureTarget();
+        glDeleteProgram(lit_);
+        glDeleteProgram(particle_);
+        glDeleteProgram(ui_);
+    }
+
+    glm::ivec2 screenSize() const override { return surface_.pixelSize(); }
+    std::string describe() const override { return describe_; }
+    void present() override { surface_.present(); }
+
+    void draw(const FrameDraw& frame) override {
+        ++frame_;
+        const glm::ivec2 size = glm::max(frame.size, glm::ivec2(1));
+        if (frame.capture) useCaptureTarget(size);
+        else glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        glDepthMask(GL_TRUE);
+        glClearColor(frame.background.r, frame.background.g, frame.background.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const ScenePass& pass : frame.passes) drawPass(pass);
+        drawUI(frame.ui, size);
+        if (frame.capture) finishCapture(size);
+        evictIdleMeshes();
+    }
+
+    bool readCapture(RgbaImage& out) override {
+        if (!hasCapture_) return false;
+        out = std::move(capture_);
+        hasCapture_ = false;
+        return true;
+    }
+
+private:
+    // ------------------------------------------------------------------ resources
+
+    void makeStream(GLuint& vao, GLuint& vbo, int posComponents) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        const GLsizei stride =
+            posComponents == 2 ? static_cast<GLsizei>(sizeof(UIVertex)) : static_cast<GLsizei>(sizeof(ParticleVertex));
+        const size_t uvAt = sizeof(float) * static_cast<size_t>(posComponents);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, posComponents, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(uvAt));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(uvAt + 2 * sizeof(float)));
+        glBindVertexArray(0);
+    }
+
+    GLuint upload(const RgbaImage& img, bool repeat) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img.pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        return t;
+    }
+
+    GLuint texture(const std::string& name) {
+        if (name.empty()) return white_;
+        auto it = textures_.find(name);
+        if (it != textures_.end()) return it->second;
+        GLuint t = white_;
+        if (auto img = ProceduralTextures::get(name)) {
+            t = upload(*img, ProceduralTextures::tiles(name));
+            textures_.emplace(name, t);
+        } else if (warned_.insert(name).second) {
+            Log::write("no texture named '" + name + "': drawn as a plain colour");
+        }
+        return t;
+    }
+
+    GLuint fontTexture() {
+        const Font* f = Font::defaultFont();
+        if (!f) return white_;
+        if (!fontTex_) fontTex_ = upload(f->atlas(), false);
+        return fontTex_;
+    }
+
+    GpuMesh& gpuMesh(const Mesh& m) {
+        GpuMesh& g = meshes_[m.id()];
+        g.lastUsed = frame_;
+        if (g.vao && g.version == m.version()) return g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+        }
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
+                     m.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
+                     m.indices.data(), GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+        glBindVertexArray(0);
+        g.count = static_cast<GLsizei>(m.indices.size());
+        g.version = m.version();
+        return g;
+    }
+
+    static void release(GpuMesh& g) {
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+        glDeleteVertexArrays(1, &g.vao);
+    }
+
+    void evictIdleMeshes() {
+        if (frame_ % 120 != 0) return;
+        for (auto it = meshes_.begin(); it != meshes_.end();) {
+            if (frame_ - it->second.lastUsed > kMeshIdleFrames) {
+                release(it->second);
+                it = meshes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // ------------------------------------------------------------------ screenshots
+
+    void useCaptureTarget(glm::ivec2 size) {
+        if (captureFbo_ && captureSize_ != size) dropCaptureTarget();
+        if (!captureFbo_) {
+            captureSize_ = size;
+            glGenFramebuffers(1, &captureFbo_);
+            glGenRenderbuffers(1, &captureColor_);
+            glGenRenderbuffers(1, &captureDepth_);
+            glBindRenderbuffer(GL_RENDERBUFFER, captureColor_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+            glBindRenderbuffer(GL_RENDERBUFFER, captureDepth_);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+            glBindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, captureColor_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, captureDepth_);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                throw std::runtime_error("cannot make a framebuffer to read the frame back");
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
+    }
+
+    void dropCaptureTarget() {
+        if (!captureFbo_) return;
+        glDeleteFramebuffers(1, &captureFbo_);
+        glDeleteRenderbuffers(1, &captureColor_);
+        glDeleteRenderbuffers(1, &captureDepth_);
+        captureFbo_ = captureColor_ = captureDepth_ = 0;
+    }
+
+    // The frame was drawn off screen (a hidden window's own buffer may hold nothing): read it, then copy it
+    // to the window so it shows as usual.
+    void finishCapture(glm::ivec2 size) {
+        RgbaImage img(size.x, size.y);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+        // Top row first, opaque, as picture files hold them.
+        capture_ = RgbaImage(size.x, size.y);
+        const size_t row = static_cast<size_t>(size.x) * 4;
+        for (int y = 0; y < size.y; ++y)
+            std::memcpy(&capture_.pixels[static_cast<size_t>(y) * row],
+                        &img.pixels[static_cast<size_t>(size.y - 1 - y) * row], row);
+        for (size_t i = 3; i < capture_.pixels.size(); i += 4) capture_.pixels[i] = 255;
+        hasCapture_ = true;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, captureFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // ------------------------------------------------------------------ the scene
+
+    void drawPass(const ScenePass& pass) {
+        const CameraView& cam = pass.camera;
+        glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // The eye space is mirrored in z (see viewFromPose), so outward-wound triangles show clockwise.
+        glFrontFace(GL_CW);
+        const glm::mat4 viewProj = cam.proj * cam.view;
+
+        glUseProgram(lit_);
+        glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(litU_.lightDir, 1, glm::value_ptr(pass.light.direction));
+        glUniform3fv(litU_.lightColor, 1, glm::value_ptr(pass.light.color));
+        glUniform3fv(litU_.ambient, 1, glm::value_ptr(pass.light.ambient));
+        glUniform3fv(litU_.eye, 1, glm::value_ptr(cam.position));
+        const glm::vec3 fog(cam.background.r, cam.background.g, cam.background.b);
+        glUniform3fv(litU_.fogColor, 1, glm::value_ptr(fog));
+        glUniform1f(litU_.fogDensity, kFogDensity);
+        glUniform1i(litU_.tex, 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        glDisable(GL_BLEND);
+        for (const MeshDraw& d : pass.opaque) drawMesh(d);
+        if (!pass.transparent.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (const MeshDraw& d : pass.transparent) drawMesh(d);
+            glDepthMask(GL_TRUE);
+        }
+        glBindVertexArray(0);
+        if (!pass.particles.empty()) drawParticles(pass, viewProj);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+    }
+
+    void drawMesh(const MeshDraw& d) {
+        const Material& m = *d.material;
+        GpuMesh& g = gpuMesh(*d.mesh);
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glUniformMatrix4fv(litU_.model, 1, GL_FALSE, glm::value_ptr(d.model));
+        glUniformMatrix3fv(litU_.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+        const glm::vec4 uv(m.mainTextureScale, m.mainTextureOffset);
+        glUniform4fv(litU_.uvTransform, 1, glm::value_ptr(uv));
+        const glm::vec4 color = toVec(m.color);
+        glUniform4fv(litU_.color, 1, glm::value_ptr(color));
+        glUniform1f(litU_.unlit, m.unlit ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, texture(m.texture));
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    void drawParticles(const ScenePass& pass, const glm::mat4& viewProj) {
+        const glm::mat4& v = pass.camera.view;
+        // The camera's right and up in world space: the view matrix's first two rows.
+        const glm::vec3 right(v[0][0], v[1][0], v[2][0]);
+        const glm::vec3 up(v[0][1], v[1][1], v[2][1]);
+        particleVerts_.clear();
+        for (const ParticleSystem* ps : pass.particles)
+            for (const ParticleSystem::Particle& p : ps->particles()) {
+                const float t = p.age / p.life;
+                const glm::vec4 c = toVec(ps->colorAt(t));
+                const float h = ps->sizeAt(t) * 0.5f;
+                const glm::vec3 a = p.position + (-right - up) * h, b = p.position + (-right + up) * h;
+                const glm::vec3 cc = p.position + (right + up) * h, d = p.position + (right - up) * h;
+                particleVerts_.insert(particleVerts_.end(), {{a, {0, 0}, c}, {b, {0, 1}, c}, {cc, {1, 1}, c},
+                                                             {a, {0, 0}, c}, {cc, {1, 1}, c}, {d, {1, 0}, c}});
+            }
+        if (particleVerts_.empty()) return;
+        glUseProgram(particle_);
+        glUniformMatrix4fv(glGetUniformLocation(particle_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform1i(glGetUniformLocation(particle_, "uTex"), 0);
+        glBindTexture(GL_TEXTURE_2D, texture("particle"));
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(particleVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(ParticleVertex)),
+                     particleVerts_.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size()));
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+    }
+
+    // ------------------------------------------------------------------ the UI
+
+    GLuint uiTexture(const UIQuad& q) {
+        switch (q.texture) {
+            case UITextureKind::Font: return fontTexture();
+            case UITextureKind::Sprite: return texture(q.sprite);
+            case UITextureKind::White: break;
+        }
+        return white_;
+    }
+
+    void drawUI(const std::vector<UIQuad>& quads, glm::ivec2 size) {
+        if (quads.empty()) return;
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(ui_);
+        glUniform2f(glGetUniformLocation(ui_, "uScreen"), static_cast<float>(size.x), static_cast<float>(size.y));
+        glUniform1i(glGetUniformLocation(ui_, "uTex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(uiVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+        uiVerts_.clear();
+        // Everything goes up in one buffer; consecutive quads on the same texture draw in one call, so the
+        // draw order stays as given.
+        std::vector<std::pair<GLuint, GLsizei>> runs;
+        for (const UIQuad& q : quads) {
+            const GLuint t = uiTexture(q);
+            const glm::vec4 c = toVec(q.color);
+            const glm::vec2 uv0 = q.uvMin, uv1 = {q.uvMin.x, q.uvMax.y}, uv2 = q.uvMax, uv3 = {q.uvMax.x, q.uvMin.y};
+            uiVerts_.insert(uiVerts_.end(), {{q.corners[0], uv0, c}, {q.corners[1], uv1, c}, {q.corners[2], uv2, c},
+                                             {q.corners[0], uv0, c}, {q.corners[2], uv2, c}, {q.corners[3], uv3, c}});
+            if (runs.empty() || runs.back().first != t) runs.emplace_back(t, 0);
+            runs.back().second += 6;
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UIVertex)), uiVerts_.data(),
+                     GL_STREAM_DRAW);
+        GLint first = 0;
+        for (const auto& [tex, count] : runs) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glDrawArrays(GL_TRIANGLES, first, count);
+            first += count;
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+    }
+
+    Surface& surface_;
+    bool es_;
+    std::string describe_;
+    GLuint lit_ = 0, particle_ = 0, ui_ = 0;
+    LitUniforms litU_{};
+    GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
+    std::vector<UIVertex> uiVerts_;
+    std::vector<ParticleVertex> particleVerts_;
+    GLuint white_ = 0, fontTex_ = 0;
+    std::map<std::string, GLuint> textures_;
+    std::set<std::string> warned_;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    GLuint captureFbo_ = 0, captureColor_ = 0, captureDepth_ = 0;
+    glm::ivec2 captureSize_{0};
+    RgbaImage capture_;
+    bool hasCapture_ = false;
+    long long frame_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> makeGLRenderer(Surface& surface) { return std::make_unique<GLRenderer>(surface); }
+
+}  // namespace engine

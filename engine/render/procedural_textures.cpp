@@ -1,0 +1,210 @@
+#include "engine/render/procedural_textures.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace engine {
+namespace {
+
+std::uint32_t hash2(int x, int y, std::uint32_t seed) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                      seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+float lattice(int x, int y, int period, std::uint32_t seed) {
+    x = ((x % period) + period) % period;
+    y = ((y % period) + period) % period;
+    return static_cast<float>(hash2(x, y, seed) & 0xffffu) / 65535.0f;
+}
+
+/// Value noise that repeats every `period` lattice cells, at a point given in cells.
+float periodicNoise(float x, float y, int period, std::uint32_t seed) {
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    fy = fy * fy * (3.0f - 2.0f * fy);
+    const float a = lattice(x0, y0, period, seed), b = lattice(x0 + 1, y0, period, seed);
+    const float c = lattice(x0, y0 + 1, period, seed), d = lattice(x0 + 1, y0 + 1, period, seed);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+/// Octaves of periodic noise over a picture of `size` pixels, 0..1; tiles across the picture's edges.
+float fbm(int px, int py, int size, int cells, int octaves, std::uint32_t seed) {
+    float sum = 0.0f, amp = 0.5f, norm = 0.0f;
+    for (int o = 0; o < octaves; ++o) {
+        const int period = cells << o;
+        const float s = static_cast<float>(period) / static_cast<float>(size);
+        sum += amp * periodicNoise(static_cast<float>(px) * s, static_cast<float>(py) * s, period, seed + o);
+        norm += amp;
+        amp *= 0.5f;
+    }
+    return sum / norm;
+}
+
+std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+void put(RgbaImage& img, int x, int y, float r, float g, float b, float a = 1.0f) {
+    std::uint8_t* p = img.at(x, y);
+    p[0] = byte(r);
+    p[1] = byte(g);
+    p[2] = byte(b);
+    p[3] = byte(a);
+}
+
+RgbaImage white() {
+    RgbaImage img(1, 1);
+    put(img, 0, 0, 1, 1, 1, 1);
+    return img;
+}
+
+// Track shoes: grey plates with a raised bar across each, running along v (the texture offset moves them).
+RgbaImage tracks() {
+    const int n = 64;
+    RgbaImage img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const int inShoe = y % 16;
+            float v = 0.30f + 0.06f * fbm(x, y, n, 8, 2, 11);
+            if (inShoe < 2) v = 0.12f;                      // the gap between shoes
+            else if (inShoe >= 6 && inShoe < 10) v = 0.48f;  // the grouser bar
+            else if (inShoe == 10) v = 0.22f;                // its shadow
+            if (x < 3 || x >= n - 3) v *= 0.7f;              // worn edges
+            put(img, x, y, v, v, v * 0.96f);
+        }
+    return img;
+}
+
+RgbaImage water() {
+    const int n = 128;
+    RgbaImage img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float w = fbm(x, y, n, 4, 4, 23);
+            const float ripple = 0.5f + 0.5f * std::sin(6.2831853f * (static_cast<float>(y) / n * 4.0f + w * 1.5f));
+            put(img, x, y, 0.10f + 0.08f * ripple, 0.32f + 0.12f * ripple, 0.45f + 0.15f * w, 0.85f);
+        }
+    return img;
+}
+
+// Asphalt with a dashed centre line along v.
+RgbaImage road() {
+    const int n = 128;
+    RgbaImage img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float g = 0.24f + 0.10f * fbm(x, y, n, 16, 3, 37) + 0.04f * (hash2(x, y, 5) % 100) / 100.0f;
+            const bool line = std::abs(x - n / 2) <= 2 && (y % 64) < 36;
+            if (line) put(img, x, y, 0.92f, 0.85f, 0.45f);
+            else put(img, x, y, g, g, g * 1.03f);
+        }
+    return img;
+}
+
+RgbaImage rock() {
+    const int n = 128;
+    RgbaImage img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float f = fbm(x, y, n, 4, 5, 51);
+            const float crack = std::abs(fbm(x, y, n, 8, 2, 77) - 0.5f) < 0.02f ? 0.55f : 1.0f;
+            const float v = (0.35f + 0.4f * f) * crack;
+            put(img, x, y, v * 1.05f, v * 0.97f, v * 0.88f);
+        }
+    return img;
+}
+
+// Sprites: white, their shape in alpha, with a one-pixel soft edge.
+RgbaImage sprite(int n, const std::function<float(float, float)>& coverage) {
+    RgbaImage img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / n * 2.0f - 1.0f;
+            const float v = (static_cast<float>(y) + 0.5f) / n * 2.0f - 1.0f;
+            put(img, x, y, 1, 1, 1, coverage(u, v));
+        }
+    return img;
+}
+
+float edge(float d, float px) { return std::clamp(0.5f - d / px, 0.0f, 1.0f); }
+
+RgbaImage circle() {
+    const int n = 128;
+    return sprite(n, [n](float u, float v) { return edge(std::sqrt(u * u + v * v) - 1.0f, 2.0f / n * 1.5f); });
+}
+
+// A steering wheel: the rim and three spokes meeting at the hub.
+RgbaImage wheel() {
+    const int n = 256;
+    const float px = 2.0f / n * 1.5f;
+    return sprite(n, [px](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        float a = edge(std::abs(r - 0.86f) - 0.10f, px);  // the rim
+        a = std::max(a, edge(r - 0.22f, px));              // the hub
+        if (r < 0.8f) {
+            // Spokes to the left, right and down (the wheel's "up" is the top of the picture).
+            const float dh = std::abs(v) - 0.07f;
+            const float dv = std::abs(u) - 0.07f;
+            a = std::max(a, edge(dh, px));
+            if (v < 0) a = std::max(a, edge(dv, px));
+        }
+        return a;
+    });
+}
+
+// A soft round puff for particles: opaque in the middle, fading to nothing at the rim.
+RgbaImage particle() {
+    return sprite(64, [](float u, float v) {
+        const float r = std::min(1.0f, std::sqrt(u * u + v * v));
+        const float s = 1.0f - r;
+        return s * s * (3.0f - 2.0f * s);
+    });
+}
+
+struct Entry {
+    const char* name;
+    RgbaImage (*make)();
+    bool tiles;
+};
+const Entry kEntries[] = {
+    {"white", white, true},   {"tracks", tracks, true}, {"water", water, true},   {"road", road, true},
+    {"rock", rock, true},     {"circle", circle, false}, {"wheel", wheel, false}, {"particle", particle, false},
+};
+
+const Entry* entry(std::string_view name) {
+    for (const Entry& e : kEntries)
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const RgbaImage> ProceduralTextures::get(std::string_view name) {
+    static std::map<std::string, std::shared_ptr<const RgbaImage>, std::less<>> made;
+    const Entry* e = entry(name);
+    if (!e) return nullptr;
+    auto it = made.find(name);
+    if (it != made.end()) return it->second;
+    auto img = std::make_shared<const RgbaImage>(e->make());
+    made.emplace(std::string(name), img);
+    return img;
+}
+
+const std::vector<std::string>& ProceduralTextures::names() {
+    static const std::vector<std::string> n = [] {
+        std::vector<std::string> v;
+        for (const Entry& e : kEntries) v.emplace_back(e.name);
+        return v;
+    }();
+    return n;
+}
+
+bool ProceduralTextures::tiles(std::string_view name) {
+    const Entry* e = entry(name);
+    return e && e->tiles;
+}
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+#include "engine/render/render_system.hpp"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "engine/render/font.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/procedural_textures.hpp"
+#include "engine/render/ui_draw_list.hpp"
+
+namespace engine {
+namespace {
+
+const Material& plainMaterial() {
+    static const Material m;
+    return m;
+}
+
+bool textureHasAlpha(const std::string& name) {
+    if (name.empty()) return false;
+    auto img = ProceduralTextures::get(name);
+    if (!img) return false;
+    for (size_t i = 3; i < img->pixels.size(); i += 4)
+        if (img->pixels[i] < 255) return true;
+    return false;
+}
+
+bool isTransparent(const Material& m) {
+    if (m.color.a < 0.999f) return true;
+    // Whether a texture has see-through parts is fixed once it is made.
+    static std::map<std::string, bool> known;
+    auto it = known.find(m.texture);
+    if (it == known.end()) it = known.emplace(m.texture, textureHasAlpha(m.texture)).first;
+    return it->second;
+}
+
+/// The six planes of a view's frustum, pointing inwards (a·x + b·y + c·z + d ≥ 0 inside).
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& viewProj) {
+        const glm::mat4 m = glm::transpose(viewProj);
+        planes[0] = m[3] + m[0];
+        planes[1] = m[3] - m[0];
+        planes[2] = m[3] + m[1];
+        planes[3] = m[3] - m[1];
+        planes[4] = m[3] + m[2];
+        planes[5] = m[3] - m[2];
+        for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+    }
+    bool sees(const glm::vec3& centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+float maxScale(const glm::mat4& m) {
+    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(std::unique_ptr<Renderer> renderer)
+    : renderer_(std::move(renderer)), cameras_(activeCameraViews) {}
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::setCameraSource(CameraSource source) {
+    cameras_ = source ? std::move(source) : CameraSource(activeCameraViews);
+}
+
+std::optional<RgbaImage> RenderSystem::takeCapture() {
+    auto c = std::move(capture_);
+    capture_.reset();
+    return c;
+}
+
+LightInfo RenderSystem::sceneLight() {
+    LightInfo l;
+    if (const Light* light = Light::main()) {
+        l.direction = light->direction();
+        l.color = glm::vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
+        l.ambient = {light->ambient.r, light->ambient.g, light->ambient.b};
+    } else {
+        // A sun high in the south-west when the scene has no light of its own.
+        l.direction = glm::normalize(glm::vec3(0.35f, -0.8f, 0.45f));
+        l.color = glm::vec3(1.0f, 0.97f, 0.9f);
+    }
+    return l;
+}
+
+FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras) {
+    FrameDraw f;
+    f.size = size;
+    const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
+    std::vector<CameraView> views = cameras ? cameras(aspect) : std::vector<CameraView>{};
+    // Every camera clears the whole screen, so only the one on top shows.
+    if (views.size() > 1) views.erase(views.begin(), views.end() - 1);
+    const LightInfo light = sceneLight();
+    for (const CameraView& v : views) {
+        ScenePass pass;
+        pass.camera = v;
+        pass.light = light;
+        const Frustum frustum(v.proj * v.view);
+        for (MeshRenderer* mr : MeshRenderer::active()) {
+            if (!mr->mesh || mr->mesh->indices.empty()) continue;
+            MeshDraw d;
+            d.mesh = mr->mesh.get();
+            d.material = mr->material ? mr->material.get() : &plainMaterial();
+            d.model = mr->transform().localToWorld();
+            const glm::vec3 centre(d.model[3]);
+            if (!frustum.sees(centre, d.mesh->boundingRadius() * maxScale(d.model))) continue;
+            const glm::vec3 off = centre - v.position;
+            d.distance2 = glm::dot(off, off);
+            (isTransparent(*d.material) ? pass.transparent : pass.opaque).push_back(d);
+        }
+        std::sort(pass.transparent.begin(), pass.transparent.end(),
+                  [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 > b.distance2; });
+        for (ParticleSystem* p : ParticleSystem::active())
+            if (!p->particles().empty()) pass.particles.push_back(p);
+        f.passes.push_back(std::move(pass));
+    }
+    f.ui = buildUIQuads(Font::defaultFont());
+    return f;
+}
+
+void RenderSystem::endFrame() {
+    const float dt = Time::deltaTime();
+    // Copy: an effect may not change the list, but keep the walk safe all the same.
+    const std::vector<ParticleSystem*> effects = ParticleSystem::active();
+    for (ParticleSystem* p : effects) p->simulate(dt);
+
+    FrameDraw f = gather(renderer_->screenSize(), cameras_);
+    f.capture = captureNext_;
+    renderer_->draw(f);
+    if (captureNext_) {
+        captureNext_ = false;
+        RgbaImage img;
+        if (renderer_->readCapture(img)) capture_ = std::move(img);
+    }
+    renderer_->present();
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/render/draw_list.hpp"
+#include "engine/render/procedural_textures.hpp"
+
+namespace engine {
+
+class Surface;
+
+/// Draws a frame's draw lists. The OpenGL renderer draws to a window; the null renderer draws nothing
+/// (tests of what would be drawn, windowless runs that still want the lists).
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    /// pixels
+    virtual glm::ivec2 screenSize() const = 0;
+    virtual void draw(const FrameDraw& frame) = 0;
+    /// The last frame drawn with `capture` set, top row first; false when there is none.
+    virtual bool readCapture(RgbaImage& out) = 0;
+    /// Shows the frame drawn.
+    virtual void present() = 0;
+    /// A line about the graphics in use, for the log ("OpenGL 4.5 (Core Profile) Mesa ... / llvmpipe").
+    virtual std::string describe() const = 0;
+};
+
+class NullRenderer : public Renderer {
+public:
+    explicit NullRenderer(glm::ivec2 size = {1920, 1080}) : size_(size) {}
+    glm::ivec2 screenSize() const override { return size_; }
+    void draw(const FrameDraw& frame) override {
+        ++frames_;
+        lastQuads_ = frame.ui.size();
+    }
+    bool readCapture(RgbaImage&) override { return false; }
+    void present() override {}
+    std::string describe() const override { return "no graphics"; }
+    long long frames() const { return frames_; }
+    size_t lastQuadCount() const { return lastQuads_; }
+
+private:
+    glm::ivec2 size_;
+    long long frames_ = 0;
+    size_t lastQuads_ = 0;
+};
+
+/// The OpenGL 3.3 core / OpenGL ES 3.0 renderer, on the surface's current context. Throws
+/// std::runtime_error when the context cannot run it (missing functions, shaders that do not build).
+std::unique_ptr<Renderer> makeGLRenderer(Surface& surface);
+
+}  // namespace engine
