@@ -97,44 +97,78 @@ std::vector<nlohmann::json> ProgramRun::dumps() const {
     return out;
 }
 
-ProgramRun runProgram(const std::string& script, const fs::path& dataDir, const std::vector<std::string>& extra) {
-    ProgramRun run;
-    const fs::path scriptFile = dataDir / "test-script.txt";
-    const fs::path outFile = dataDir / "test-stdout.txt";
-    const fs::path errFile = dataDir / "test-stderr.txt";
-    fs::create_directories(dataDir);
-    std::ofstream(scriptFile) << script;
+namespace {
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
-    std::vector<std::string> args = {DELVECRAFT_BINARY, "--headless", "--data-dir", dataDir.string(),
-                                     "--assets", DELVECRAFT_TEST_ASSETS, "--script", scriptFile.string()};
-    args.insert(args.end(), extra.begin(), extra.end());
+ProgramRun spawnAndWait(const std::vector<std::string>& args, const fs::path& workDir, const fs::path& stdinFile,
+                        const std::vector<std::string>& extraEnv) {
+    ProgramRun run;
+    const fs::path outFile = workDir / "test-stdout.txt";
+    const fs::path errFile = workDir / "test-stderr.txt";
+    fs::create_directories(workDir);
+    std::vector<std::string> a = args;
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& x : a) argv.push_back(x.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (auto& x : envStore) envp.push_back(x.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    if (!stdinFile.empty()) posix_spawn_file_actions_addopen(&fa, 0, stdinFile.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&fa);
-        run.err = "could not start the program";
+    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        run.err = "could not start " + args[0];
         return run;
     }
-    posix_spawn_file_actions_destroy(&fa);
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    auto slurp = [](const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
     run.out = slurp(outFile);
     run.err = slurp(errFile);
     return run;
+}
+}  // namespace
+
+ProgramRun runProgram(const std::string& script, const fs::path& dataDir, const std::vector<std::string>& extra) {
+    const fs::path scriptFile = dataDir / "test-script.txt";
+    fs::create_directories(dataDir);
+    std::ofstream(scriptFile) << script;
+    std::vector<std::string> args = {DELVECRAFT_BINARY, "--headless", "--data-dir", dataDir.string(),
+                                     "--assets", DELVECRAFT_TEST_ASSETS, "--script", scriptFile.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return spawnAndWait(args, dataDir, {}, {});
+}
+
+ProgramRun runCommand(const std::vector<std::string>& argv, const fs::path& workDir,
+                      const std::vector<std::string>& extraEnv) {
+    return spawnAndWait(argv, workDir, {}, extraEnv);
+}
+
+fs::path findOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    std::stringstream ss(path);
+    std::string dir;
+    while (std::getline(ss, dir, ':')) {
+        if (dir.empty()) continue;
+        const fs::path p = fs::path(dir) / program;
+        if (::access(p.c_str(), X_OK) == 0) return p;
+    }
+    return {};
 }
 
 }  // namespace testing_support

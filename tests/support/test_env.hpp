@@ -66,4 +66,11 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& script, const std::filesystem::path& dataDir,
                       const std::vector<std::string>& extraArgs = {});
 
+/// Runs a command (looked up on PATH when it has no '/') with extra "NAME=value" environment entries;
+/// its output goes through files in `workDir`.
+ProgramRun runCommand(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
+                      const std::vector<std::string>& extraEnv = {});
+/// The full path of a program on PATH, or empty.
+std::filesystem::path findOnPath(const std::string& program);
+
 }  // namespace testing_support
