@@ -13,6 +13,7 @@
 #include "app/systems.hpp"
 #include "engine/register_components.hpp"
 #include "game/aids/state_dump.hpp"
+#include "game/menus/menu_dump.hpp"
 #include "game/core/event_catalog.hpp"
 #include "game/register_components.hpp"
 
@@ -71,6 +72,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     engine::SceneFiles* files = files_.get();
     engine_->setSceneBuilder([files](engine::Scene& s, int index) { files->build(s, index); }, files->sceneCount());
     StateDump::addCoreSections();
+    addMenuDumpSection();
     traceAllEvents(true);
     StateDump::addSection("events", [] { return takeEventTrace(); });
     registerCoreCommands();

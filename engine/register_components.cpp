@@ -7,6 +7,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_actions.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 
@@ -23,6 +24,7 @@ void registerComponents() {
     r.add<Image>();
     r.add<Text>();
     r.add<Button>();
+    r.add<UIActions>();
 }
 
 }  // namespace engine

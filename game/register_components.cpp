@@ -7,6 +7,10 @@
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/inputs.hpp"
 #include "game/ingame/ui_manager.hpp"
+#include "game/menus/level_selection_script.hpp"
+#include "game/menus/main_menu_scipt.hpp"
+#include "game/menus/mode_selection.hpp"
+#include "game/menus/vehicle_selection.hpp"
 #include "game/services/ads_manager.hpp"
 #include "game/services/beacon_manager.hpp"
 #include "game/services/in_app_review_manager.hpp"
@@ -19,6 +23,10 @@ void registerComponents() {
     r.add<LevelManager>();
     r.add<VehicleManager>();
     r.add<UIManager>();
+    r.add<MainMenuScipt>();
+    r.add<ModeSelection>();
+    r.add<LevelSelectionScript>();
+    r.add<vehicleSelection>();
     r.add<AdsManager>();
     r.add<BeaconManager>();
     r.add<InAppReviewManager>();

@@ -11,6 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from scenegen.level import level_scene  # noqa: E402
+from scenegen.menus import garage, level_selection, main_menu, mode_selection  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -25,6 +26,10 @@ def empty_scene(name):
 def documents():
     scenes = {name: empty_scene(name) for name in BUILD_ORDER}
     scenes["level"] = level_scene()
+    scenes["main_menu"] = main_menu()
+    scenes["mode_selection"] = mode_selection()
+    scenes["level_selection"] = level_selection()
+    scenes["garage"] = garage()
     out = {os.path.join(ASSETS, "scenes", "build.json"): {"scenes": BUILD_ORDER}}
     for name, doc in scenes.items():
         out[os.path.join(ASSETS, "scenes", name + ".json")] = doc
