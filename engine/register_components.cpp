@@ -1,8 +1,14 @@
 #include "engine/register_components.hpp"
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/data/reflect.hpp"
+#include "engine/packages/minimap.hpp"
 #include "engine/packages/vehicle_controller.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/follow_camera.hpp"
+#include "engine/render/orbit_camera.hpp"
+#include "engine/ui/animator.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
@@ -24,7 +30,18 @@ void registerComponents() {
     r.add<Image>();
     r.add<Text>();
     r.add<Button>();
+<<<<<<< HEAD
     r.add<UIActions>();
+=======
+    r.add<Animator>();
+    r.add<AnimationPlayer>();
+    r.add<AudioSource>();
+    r.add<Camera>();
+    r.add<FollowCamera>();
+    r.add<OrbitCamera>();
+    r.add<MapItem>();
+    r.add<MiniMapController>();
+>>>>>>> main
 }
 
 }  // namespace engine

@@ -3,9 +3,18 @@
 #include "engine/data/reflect.hpp"
 #include "engine/packages/vehicle_controller.hpp"
 #include "game/core/constants.hpp"
+#include "game/core/game_end_status_manager.hpp"
+#include "game/core/generic_ui_controllers.hpp"
 #include "game/core/level_manager.hpp"
 #include "game/core/vehicle_manager.hpp"
+#include "game/ingame/camera_controler.hpp"
+#include "game/ingame/fps_display.hpp"
+#include "game/ingame/game_controller.hpp"
 #include "game/ingame/inputs.hpp"
+#include "game/ingame/map_controller.hpp"
+#include "game/ingame/mini_map_manager.hpp"
+#include "game/ingame/sound_clips.hpp"
+#include "game/ingame/sound_manager.hpp"
 #include "game/ingame/ui_manager.hpp"
 #include "game/menus/level_selection_script.hpp"
 #include "game/menus/main_menu_scipt.hpp"
@@ -27,9 +36,18 @@ void registerComponents() {
     r.add<ModeSelection>();
     r.add<LevelSelectionScript>();
     r.add<vehicleSelection>();
+    r.add<FPSDisplay>();
+    r.add<Game_EndStatus_Manager>();
+    r.add<Generic_UI_Controllers>();
+    r.add<CameraControler>();
+    r.add<MiniMapManager>();
+    r.add<MapController>();
+    r.add<SoundManager>();
+    r.add<GameController>();
     r.add<AdsManager>();
     r.add<BeaconManager>();
     r.add<InAppReviewManager>();
+    defineSoundClips();
     engine::VehicleController::setInputFactory([] { return std::make_unique<Inputs>(); });
 }
 
@@ -38,6 +56,9 @@ void resetClassState() {
     LevelManager::resetClassState();
     VehicleManager::instance = nullptr;
     UIManager::instance = nullptr;
+    CameraControler::instance = nullptr;
+    SoundManager::instance = nullptr;
+    GameController::gameControllers = nullptr;
     AdsManager::resetClassState();
     BeaconManager::instance = nullptr;
     InAppReviewManager::resetClassState();

@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
 
@@ -12,6 +14,9 @@ class Button : public Component {
     DELVECRAFT_COMPONENT(Button)
 public:
     bool interactable = true;
+    /// Uniform scale of the element while it is held (the pressed look is 0.8); 1 leaves it alone.
+    /// It goes back to 1 on release.
+    float pressedScale = 1.0f;
     std::vector<OpBinding> onPress;
     std::vector<OpBinding> onRelease;
     std::vector<OpBinding> onClick;
@@ -21,9 +26,15 @@ public:
     // Called by the UI's event system.
     void pointerDown();
     void pointerUp(bool overButton);
+    /// Release at a screen point: a click when the point lies on the button as it looks unpressed.
+    void pointerUp(const glm::vec2& screen);
+
+    /// A button that stops being active forgets its press without calling anything.
+    void onDisable() override;
 
     static void reflect(Reflector<Button>& r) {
         r.field("interactable", &Button::interactable)
+            .field("pressedScale", &Button::pressedScale)
             .field("onPress", &Button::onPress)
             .field("onRelease", &Button::onRelease)
             .field("onClick", &Button::onClick);
@@ -31,7 +42,9 @@ public:
 
 private:
     static void call(const std::vector<OpBinding>& calls);
+    void restoreLook();
     bool pressed_ = false;
+    bool scaled_ = false;
 };
 
 }  // namespace engine

@@ -15,6 +15,8 @@ struct Press {
     Handle<GameObject> target;
     Handle<Button> button;
     Handle<PointerEventRelay> relay;
+    bool onUi = false;
+    glm::vec2 last{0.0f};
 };
 std::map<int, Press>& presses() {
     static std::map<int, Press> p;
@@ -63,11 +65,17 @@ std::vector<RectTransform*> UIEventSystem::drawOrder() {
     return out;
 }
 
+namespace {
+RectTransform* topmostUnder(const glm::vec2& screen) {
+    auto order = UIEventSystem::drawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (hittable(**it) && (*it)->screenRect().contains(screen)) return *it;
+    return nullptr;
+}
+}  // namespace
+
 GameObject* UIEventSystem::hit(const glm::vec2& screen) {
-    auto order = drawOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        RectTransform* rt = *it;
-        if (!hittable(*rt) || !rt->screenRect().contains(screen)) continue;
+    if (RectTransform* rt = topmostUnder(screen)) {
         // The press goes to the first handler at or above the hit element.
         for (GameObject* o = &rt->gameObject(); o; o = o->parent()) {
             if (auto* b = o->getComponent<Button>(); b && b->isActiveAndEnabled()) return o;
@@ -81,6 +89,9 @@ GameObject* UIEventSystem::hit(const glm::vec2& screen) {
 void UIEventSystem::pointerDown(int id, const glm::vec2& screen) {
     GameObject* target = hit(screen);
     Press p;
+    p.last = screen;
+    // A press on an element that swallows it (a dialog's backdrop) is on the UI all the same.
+    p.onUi = target != nullptr || topmostUnder(screen) != nullptr;
     if (target) {
         p.target = target;
         p.button = target->getComponent<Button>();
@@ -98,6 +109,12 @@ void UIEventSystem::pointerDown(int id, const glm::vec2& screen) {
 void UIEventSystem::pointerDrag(int id, const glm::vec2& screen) {
     auto it = presses().find(id);
     if (it == presses().end()) return;
+    const glm::vec2 delta = screen - it->second.last;
+    it->second.last = screen;
+    if (!it->second.onUi) {
+        screenDrag().raise(screen, delta);
+        return;
+    }
     if (auto* r = it->second.relay.get()) {
         PointerEventData d;
         pointerData(d, id, screen);
@@ -115,12 +132,14 @@ void UIEventSystem::pointerUp(int id, const glm::vec2& screen) {
         pointerData(d, id, screen);
         r->pointerUp(d);
     }
-    if (auto* b = p.button.get()) {
-        RectTransform* rt = b->gameObject().getComponent<RectTransform>();
-        b->pointerUp(rt && rt->screenRect().contains(screen));
-    }
+    if (auto* b = p.button.get()) b->pointerUp(screen);
 }
 
 void UIEventSystem::reset() { presses().clear(); }
+
+Event<glm::vec2, glm::vec2>& UIEventSystem::screenDrag() {
+    static Event<glm::vec2, glm::vec2> e;
+    return e;
+}
 
 }  // namespace engine

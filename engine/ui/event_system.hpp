@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/event.hpp"
 #include "engine/core/handle.hpp"
 
 namespace engine {
@@ -27,6 +28,9 @@ public:
     /// Every hittable element in draw order (first drawn first); the last under a point is on top.
     static std::vector<RectTransform*> drawOrder();
     static void reset();
+    /// Drags of presses that began on no UI element (the world behind the HUD): position and the move
+    /// since the last drag, in screen pixels. Cameras that orbit by drag listen to it.
+    static Event<glm::vec2, glm::vec2>& screenDrag();
 };
 
 }  // namespace engine

@@ -1,19 +1,61 @@
 """The level scene (build index 5), in which every level is played."""
 from .common import obj, comp
-from .level_hud import hud
+from .level_hud import hud, minimap_canvas, map_canvas
 from .level_sites import level_objects
 from .level_vehicles import player, vehicles_root
+
+
+def cameras():
+    """The game camera with its follow and orbit behaviours, the top-down camera of the full-screen map,
+    and the switcher that drives them."""
+    main = obj("MainCamera", tag="MainCamera", pos=(60, 5, 50), components=[
+        comp("Camera"),
+        comp("FollowCamera", distance=6.0, height=2.5),
+        comp("OrbitCamera", enabled=False),
+    ])
+    map_camera = obj("MapCamera", active=False, pos=(250, 400, 250), rot=(90, 0, 0), components=[
+        comp("Camera", orthographic=True, orthographicSize=260.0, depth=1),
+    ])
+    switcher = obj("CameraManager", components=[comp("CameraControler", cam="MainCamera", orbitCam="MainCamera")])
+    return [main, map_camera, switcher]
+
+
+def map_manager():
+    return obj("MapManager", components=[
+        comp("MiniMapManager", target="MiniMapCanvas/MiniMap"),
+        comp("MapController", mainCanvas="HUD/Canvas", minimapCanvas="MiniMapCanvas", mapCamera="MapCamera",
+             MainCamera="MainCamera", crossBtn="MapCanvas/CrossBtn"),
+    ])
+
+
+def sound_manager():
+    """The music and the interface sounds; the clips are made in code (game/ingame/sound_clips.cpp)."""
+    return obj("SoundManager", components=[comp(
+        "SoundManager", backGroundMusicSource="SoundManager/Music", generalMusicSource="SoundManager/General",
+        clickSound="click", openDoorClip="door_open", closeDoorClip="door_close")], children=[
+        obj("Music", components=[comp("AudioSource", clip="music", loop=True, volume=0.6, playOnAwake=True)]),
+        obj("General", components=[comp("AudioSource", clip="site_ambience", loop=True, volume=0.4,
+                                        playOnAwake=True)]),
+    ])
 
 
 def level_scene():
     return {
         "name": "level",
         "objects": [
-            obj("GameManager", components=[comp("Constants")]),
+            # The level outcome subscribes before the HUD, so a completion is stored before its dialog shows.
+            obj("GameManager", components=[comp("Constants"), comp("Game_EndStatus_Manager"),
+                                           comp("Generic_UI_Controllers"), comp("FPSDisplay", enabled=False)]),
+            obj("GameController", components=[comp("GameController")]),
             hud(),
+            minimap_canvas(),
+            map_canvas(),
             obj("LevelManager", components=[comp("LevelManager", DrillerBtn="HUD/Canvas/DrillerBtn")],
                 children=level_objects()),
             vehicles_root(),
             player(),
+            *cameras(),
+            map_manager(),
+            sound_manager(),
         ],
     }

@@ -1,25 +1,248 @@
-"""The level scene's heads-up display."""
+"""The level scene's heads-up display, the minimap and the full-screen map's close button.
+
+The HUD canvas is laid out for 1920 x 1080 canvas units (headless, that is the screen in pixels).
+Children draw in order, so the dialogs come after the controls and the loading screen comes last.
+"""
 from .common import obj, comp
+
+HUD = "HUD/Canvas/"
+MENU = "GameManager"            # Generic_UI_Controllers
+DRIVING = "GameController"      # the driving controller's pedal and steering handlers
+CAMERA = "CameraManager"        # CameraControler
+MAP = "MapManager"              # MapController
+
+BACKDROP = "#00000099"
+PANEL = "#1e2a38ee"
+BUTTON = "#f2a900"
+PEDAL = "#5a6470cc"
+TEXT = "#ffffff"
+
+# The brake button's corner for the wheel and the buttons; tilt steering moves it to the bottom-left.
+BRAKE_PIVOT, BRAKE_POS, BRAKE_ANCHOR = (1, 0), (-139.4, 7), (1, 0)
+
+# The mini objective slides down from above the top edge.
+MINI_HIDDEN, MINI_SHOWN = (0, 160), (0, -20)
+
+
+def v(*xs):
+    return [float(x) for x in xs]
+
+
+def rect(anchor=(0.5, 0.5), pivot=None, pos=(0, 0), size=(100, 100), anchor_max=None):
+    return comp("RectTransform", anchorMin=v(*anchor), anchorMax=v(*(anchor_max or anchor)),
+                pivot=v(*(pivot or anchor)), anchoredPosition=v(*pos), sizeDelta=v(*size))
+
+
+def stretch():
+    return rect((0, 0), (0.5, 0.5), (0, 0), (0, 0), anchor_max=(1, 1))
+
+
+def call(target, component, op, arg=None):
+    c = {"target": target, "component": component, "op": op}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def label(name, text, r=None, size=40):
+    return obj(name, components=[r or stretch(), comp("Text", text=text, fontSize=float(size),
+                                                      color=TEXT, alignment=4)])
+
+
+def ui(name, r, color=None, children=None, active=None, extra=(), raycast=True):
+    comps = [r]
+    if color is not None:
+        comps.append(comp("Image", color=color) if raycast else comp("Image", color=color, raycastTarget=False))
+    comps.extend(extra)
+    return obj(name, components=comps, children=children, active=active)
+
+
+def button(name, r, caption, click=None, press=None, release=None, pressed_look=True, color=BUTTON, active=None):
+    fields = {}
+    if pressed_look:
+        fields["pressedScale"] = 0.8
+    if click:
+        fields["onClick"] = click
+    if press:
+        fields["onPress"] = press
+    if release:
+        fields["onRelease"] = release
+    return ui(name, r, color, children=[label("Label", caption, size=32)], active=active,
+              extra=[comp("Button", **fields)])
+
+
+def menu(op, arg=None):
+    return [call(MENU, "Generic_UI_Controllers", op, arg)]
+
+
+def pedal(name, r, caption, press_op, release_op):
+    return button(name, r, caption, press=[call(DRIVING, "GameController", press_op)],
+                  release=[call(DRIVING, "GameController", release_op)], pressed_look=False, color=PEDAL)
+
+
+def dialog(name, title, buttons, size=(1000, 560)):
+    """A dialog over a backdrop that swallows presses on what lies beneath; its buttons in a row."""
+    width = 280
+    gap = 40
+    x0 = -(len(buttons) - 1) * (width + gap) / 2
+    row = [button(bname, rect((0.5, 0), (0.5, 0), (x0 + i * (width + gap), 40), (width, 110)), caption, click)
+           for i, (bname, caption, click) in enumerate(buttons)]
+    panel = ui("Panel", rect(size=size), PANEL, children=[
+        label("Title", title, rect((0.5, 1), (0.5, 1), (0, -40), (size[0] - 80, 300)))] + row)
+    return ui(name, stretch(), BACKDROP, children=[panel], active=False)
+
+
+def vehicle_controls():
+    br = lambda pos, size: rect((1, 0), (1, 0), pos, size)
+    bl = lambda pos, size: rect((0, 0), (0, 0), pos, size)
+    tr = lambda pos, size: rect((1, 1), (1, 1), pos, size)
+    steer = obj("SteerButtons", components=[bl((40, 20), (340, 160))], children=[
+        button("LeftBtn", bl((0, 0), (160, 160)), "<", press=[call(DRIVING, "GameController", "LeftTurn")],
+               release=[call(DRIVING, "GameController", "Turnreleased")], pressed_look=False, color=PEDAL),
+        button("RightBtn", bl((180, 0), (160, 160)), ">", press=[call(DRIVING, "GameController", "RightTurn")],
+               release=[call(DRIVING, "GameController", "Turnreleased")], pressed_look=False, color=PEDAL),
+    ])
+    # The wheel graphic; the driving input puts its wheel behaviour on it.
+    wheel = ui("SteeringWheel", bl((40, 20), (320, 320)), "#303030cc", active=False)
+    gear_box = obj("GearBox", active=False, components=[rect((1, 0.5), (1, 0.5), (-340, -60), (120, 240))],
+                   children=[ui("DriveGear", rect((0.5, 1), (0.5, 1), (0, 0), (120, 110)), PEDAL),
+                             ui("ReverseGear", rect((0.5, 0), (0.5, 0), (0, 0), (120, 110)), PEDAL)])
+    return obj("VehicleControls", components=[stretch()], children=[
+        steer,
+        wheel,
+        pedal("RaceBtn", br((-10, 7), (120, 230)), "GO", "RacePressed", "RaceRelease"),
+        pedal("ReverseBtn", br((-10, 250), (120, 120)), "R", "ReversePressed", "ReverseRelease"),
+        pedal("BrakeButton", rect(BRAKE_ANCHOR, BRAKE_PIVOT, BRAKE_POS, (150, 150)), "BRAKE", "BreakPressed",
+              "BreakReleased"),
+        pedal("HandBrakeButton", br((-139.4, 170), (150, 90)), "P", "BreakPressed", "BreakReleased"),
+        gear_box,
+        button("EngineOnButton", tr((-20, -260), (100, 100)), "ON", active=False),
+        button("PauseBtn", tr((-20, -20), (100, 100)), "II", click=menu("GamePause", True)),
+        button("CameraBtn", tr((-20, -140), (100, 100)), "CAM",
+               click=[call(CAMERA, "CameraControler", "ChangeCamera")]),
+    ])
+
+
+def tool_panels():
+    # One panel per vehicle, in vehicle order; the missions fill them with their tool controls.
+    names = ("EngineerCar", "TunnelDriller", "Tractor", "DumperTruck", "Excavator")
+    return obj("VehicleToolControls", active=False, components=[stretch()],
+               children=[obj(f"{n}Tools", components=[stretch()]) for n in names])
 
 
 def hud():
-    tool_panels = [obj(f"{n}Tools") for n in ("EngineerCar", "TunnelDriller", "Tractor", "DumperTruck", "Excavator")]
-    canvas = obj("Canvas", children=[
-        obj("TaskBar", components=[comp("Slider", minValue=0, maxValue=1, value=0)]),
-        obj("SwitchControlsBtn", active=False),
-        obj("GetOutTheCarBtn", active=False),
-        obj("DrillerBtn", active=False, children=[obj("DrillerOnBtn"), obj("DrillerOffBtn", active=False)]),
-        obj("VehicleControls"),
-        obj("VehicleToolControls", active=False, children=tool_panels),
+    right = lambda pos, size: rect((1, 0.5), (1, 0.5), pos, size)
+    mini_animator = comp("Animator", parameters=[{"name": "slidein", "type": "bool"}], layers=[{
+        "name": "Base", "defaultState": "Out",
+        "states": [
+            {"name": "Out", "length": 0.5, "moves": True, "moveFrom": v(*MINI_HIDDEN), "moveTo": v(*MINI_HIDDEN)},
+            {"name": "SlideIn", "length": 0.5, "moves": True, "moveFrom": v(*MINI_HIDDEN), "moveTo": v(*MINI_SHOWN)},
+            {"name": "SlideOut", "length": 0.5, "moves": True, "moveFrom": v(*MINI_SHOWN), "moveTo": v(*MINI_HIDDEN)},
+        ],
+        "transitions": [
+            {"to": "SlideIn", "conditions": [{"parameter": "slidein", "mode": "if"}]},
+            {"from": "SlideIn", "to": "SlideOut", "conditions": [{"parameter": "slidein", "mode": "ifNot"}]},
+            {"from": "SlideOut", "to": "Out", "exitTime": 1.0},
+        ]}])
+    canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=v(1920, 1080))], children=[
+        obj("TaskBar", components=[rect((0, 1), (0, 1), (360, -20), (400, 30)), comp("Image", color=PEDAL),
+                                   comp("Slider", minValue=0, maxValue=1, value=0)]),
+        vehicle_controls(),
+        tool_panels(),
+        obj("ThirdPersonControls", active=False, components=[stretch()], children=[
+            ui("Joystick", rect((0, 0), (0, 0), (60, 40), (300, 300)), PEDAL)]),
+        button("SwitchControlsBtn", right((-40, 60), (160, 120)), "TOOLS", click=menu("SwitchControls"),
+               active=False),
+        button("GetInTheCarBtn", right((-220, 220), (160, 120)), "GET IN",
+               click=[call(DRIVING, "GameController", "GetInVehicle")], active=False),
+        button("GetOutTheCarBtn", right((-40, 220), (160, 120)), "GET OUT",
+               click=[call(DRIVING, "GameController", "GetOutVehicle")], active=False),
+        button("BombTriggerBtn", right((-40, -150), (180, 180)), "BLAST",
+               click=menu("BombTrigger", HUD + "BombTriggerBtn"), active=False),
+        # The driller's switch: the off button starts the drill, the on button (shown while it runs) stops it.
+        obj("DrillerBtn", active=False, components=[right((-240, -150), (180, 180))], children=[
+            button("DrillerOnBtn", stretch(), "DRILL ON", click=menu("DrillerActivate", False), active=False),
+            button("DrillerOffBtn", stretch(), "DRILL OFF", click=menu("DrillerActivate", True)),
+        ]),
+        ui("ParkingBar", rect((0.5, 1), (0.5, 1), (0, -160), (600, 40)), PEDAL, active=False, children=[
+            obj("Fill", components=[stretch(), comp("Image", color="#3cc864", filled=True, fillAmount=0.0,
+                                                    raycastTarget=False)])]),
+        ui("MiniObjective", rect((0.5, 1), (0.5, 1), MINI_HIDDEN, (1100, 120)), PANEL, raycast=False,
+           extra=[mini_animator], children=[label("Text", "", size=36)]),
+        dialog("ObjectiveDialoge", "Objective", [("OkBtn", "OK", menu("ObjectiveOk"))]),
+        dialog("HowToPlayDialoge", "How do you want to steer?", [
+            ("WheelBtn", "WHEEL", menu("SwitchSteer", 1)),
+            ("ButtonsBtn", "BUTTONS", menu("SwitchSteer", 2)),
+            ("TiltBtn", "TILT", menu("SwitchSteer", 3))]),
+        dialog("HelpScreen", "Work the tool with the controls on screen; TOOLS takes you back to driving.",
+               [("CrossBtn", "X", menu("HelpScreenCross"))]),
+        dialog("PauseDialoge", "Paused", [
+            ("ResumeBtn", "RESUME", menu("GamePause", False)),
+            ("RestartBtn", "RESTART", menu("GameRestart")),
+            ("MainMenuBtn", "MENU", menu("MainMenu"))]),
+        dialog("GameCompleteDialoge", "Level complete!", [
+            ("NextLevelButton", "NEXT", menu("NextLevel")),
+            ("RestartBtn", "REPLAY", menu("GameCompleteRestart")),
+            ("MainMenuBtn", "MENU", menu("MainMenu"))]),
+        dialog("GameFailDialoge", "Level failed", [
+            ("RestartBtn", "RETRY", menu("GameRestart")),
+            ("MainMenuBtn", "MENU", menu("MainMenu"))]),
+        dialog("TimeUpDialoge", "Time is up", [
+            ("RestartBtn", "RETRY", menu("GameRestart")),
+            ("MainMenuBtn", "MENU", menu("MainMenu"))]),
+        dialog("RateUsDialoge", "Enjoying the site? Rate us!", [
+            ("RateBtn", "RATE", menu("RateUsOk")),
+            ("LaterBtn", "LATER", menu("RateUsLater"))]),
+        ui("Loading", stretch(), "#101820", active=False, children=[label("Text", "Loading...", size=64)]),
     ])
-    c = "HUD/Canvas/"
+    vc = HUD + "VehicleControls/"
     return obj("HUD", components=[comp(
         "UIManager",
-        taskBar=c + "TaskBar",
-        switchControlsBtn=c + "SwitchControlsBtn",
-        GetOutTheCarBtn=c + "GetOutTheCarBtn",
-        drillerOnBtn=c + "DrillerBtn/DrillerOnBtn",
-        drillerOffBtn=c + "DrillerBtn/DrillerOffBtn",
-        VehicleControls=c + "VehicleControls",
-        VehicleToolControls=c + "VehicleToolControls",
+        EngineOnButton=vc + "EngineOnButton",
+        SteerButtons=vc + "SteerButtons",
+        SteeringWheel=vc + "SteeringWheel",
+        BrakeButton=vc + "BrakeButton",
+        HandBrakeButton=vc + "HandBrakeButton",
+        gearBox=vc + "GearBox",
+        VehicleControls=HUD + "VehicleControls",
+        VehicleToolControls=HUD + "VehicleToolControls",
+        ThirdPersonControls=HUD + "ThirdPersonControls",
+        drillerOnBtn=HUD + "DrillerBtn/DrillerOnBtn",
+        drillerOffBtn=HUD + "DrillerBtn/DrillerOffBtn",
+        parkingBar=HUD + "ParkingBar",
+        HowToPlayDialoge=HUD + "HowToPlayDialoge",
+        ObjectiveDialoge=HUD + "ObjectiveDialoge",
+        objectiveDialogeText=HUD + "ObjectiveDialoge/Panel/Title",
+        miniObjective=HUD + "MiniObjective",
+        PauseDialoge=HUD + "PauseDialoge",
+        GameCompleteDialoge=HUD + "GameCompleteDialoge",
+        GameFailDialoge=HUD + "GameFailDialoge",
+        TimeUpDialoge=HUD + "TimeUpDialoge",
+        RateUsDialoge=HUD + "RateUsDialoge",
+        NextLevelButton=HUD + "GameCompleteDialoge/Panel/NextLevelButton",
+        helpScreen=HUD + "HelpScreen",
+        GetInTheCarBtn=HUD + "GetInTheCarBtn",
+        GetOutTheCarBtn=HUD + "GetOutTheCarBtn",
+        BombTriggerBtn=HUD + "BombTriggerBtn",
+        taskBar=HUD + "TaskBar",
+        switchControlsBtn=HUD + "SwitchControlsBtn",
+        loading=HUD + "Loading",
     )], children=[canvas])
+
+
+def minimap_canvas():
+    """The corner minimap, under the HUD (a dialog's backdrop covers it); tapping it opens the full map."""
+    return obj("MiniMapCanvas", components=[comp("Canvas", referenceResolution=v(1920, 1080), sortingOrder=-1)],
+               children=[obj("MiniMap", components=[
+                   rect((0, 1), (0, 1), (20, -60), (320, 320)),
+                   comp("Image", color="#203040cc"),
+                   comp("MiniMapController"),
+                   comp("Button", pressedScale=0.8, onClick=[call(MAP, "MapController", "zoom")]),
+               ])])
+
+
+def map_canvas():
+    """Above everything: the full-screen map's close button, shown while the map is open."""
+    return obj("MapCanvas", components=[comp("Canvas", referenceResolution=v(1920, 1080), sortingOrder=2)],
+               children=[button("CrossBtn", rect((1, 1), (1, 1), (-20, -20), (120, 120)), "X",
+                                click=[call(MAP, "MapController", "Cross")], active=False)])

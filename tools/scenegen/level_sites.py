@@ -26,7 +26,9 @@ def level_objects():
         return obj("dumperpos", pos=at(level, 8, 4, 0.6), rot=(0, 90, 0))
 
     def trigger(name, tag, level, dx=0, dz=0, active=None):
-        return obj(name, tag=tag, pos=at(level, dx, dz), active=active)
+        # Task places show on the minimap; the missions remove their markers as the places are done.
+        marker = [comp("MapItem", icon="target", color="#ffd200")] if tag != "Untagged" else None
+        return obj(name, tag=tag, pos=at(level, dx, dz), active=active, components=marker)
 
     levels = [
         # 1: the engineer's blasting

@@ -18,7 +18,7 @@ def vehicle(name, pos, mass):
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point
         obj("CameraPoints", children=[obj("ChaseAnchor", pos=(0, 2, -6)), obj("CloseAnchor", pos=(0, 1.6, 0.5))]),
-        obj("VMapPoint", children=[obj("Marker", active=False)]),
+        obj("VMapPoint", children=[obj("Marker", active=False, components=[comp("MapItem", icon="vehicle")])]),
     ])
 
 
@@ -29,5 +29,7 @@ def vehicles_root():
 
 def player():
     return obj("Player", active=False, tag="Untagged", pos=(110, 0.9, 50), components=[comp("RigidBody", mass=70)],
-               children=[obj("Model"), obj("VMapPoint", children=[obj("Marker", active=False)]),
+               children=[obj("Model"),
+                         obj("VMapPoint", children=[obj("Marker", active=False,
+                                                        components=[comp("MapItem", icon="player")])]),
                          obj("CameraTarget", pos=(0, 1.6, 0))])

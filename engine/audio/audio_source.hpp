@@ -1,0 +1,73 @@
+#pragma once
+#include <vector>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/core/component.hpp"
+#include "engine/data/reflect.hpp"
+
+namespace engine {
+
+/// Plays a clip in the world or the interface. Sounds run on real time: stopping game time does not pause
+/// them (the global volume mutes them instead). A source plays only while it is active and enabled.
+class AudioSource : public Component {
+    DELVECRAFT_COMPONENT(AudioSource)
+public:
+    ~AudioSource() override;
+
+    AudioClipRef clip;
+    bool loop = false;
+    /// 0 to 1
+    float volume = 1.0f;
+    /// playback rate: 2 plays an octave up and twice as fast
+    float pitch = 1.0f;
+    bool mute = false;
+    bool playOnAwake = false;
+
+    /// Starts the clip from its beginning (restarting it if it plays).
+    void play();
+    /// Stops the clip and any one-shots.
+    void stop();
+    /// Plays a clip once over whatever the source is playing, without interrupting it.
+    void playOneShot(const AudioClipRef& oneShot, float volumeScale = 1.0f);
+    /// Whether the source's own clip is playing (one-shots aside).
+    bool isPlaying() const { return playing_; }
+    /// seconds into the clip
+    float time() const { return static_cast<float>(time_); }
+    int oneShotsPlaying() const { return static_cast<int>(oneShots_.size()); }
+    /// Loudness as heard now: volume × the global volume, 0 when muted.
+    float audibleVolume() const;
+
+    /// Moves the clip and the one-shots on by `seconds` of real time (the audio system calls it).
+    void advance(double seconds);
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    /// Every source that is active and enabled.
+    static const std::vector<AudioSource*>& active();
+
+    static void reflect(Reflector<AudioSource>& r) {
+        r.field("clip", &AudioSource::clip)
+            .field("loop", &AudioSource::loop)
+            .field("volume", &AudioSource::volume)
+            .field("pitch", &AudioSource::pitch)
+            .field("mute", &AudioSource::mute)
+            .field("playOnAwake", &AudioSource::playOnAwake);
+        r.op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
+    }
+
+private:
+    struct OneShot {
+        AudioClipRef clip;
+        float volume;
+        double time;
+    };
+    bool canPlay(const char* call);
+    void unlist();
+    bool playing_ = false;
+    double time_ = 0.0;
+    std::vector<OneShot> oneShots_;
+};
+
+}  // namespace engine

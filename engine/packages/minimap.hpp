@@ -1,0 +1,99 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/color.hpp"
+#include "engine/core/component.hpp"
+#include "engine/data/reflect.hpp"
+
+namespace engine {
+
+/// A marker on the minimap and the full-screen map, at its object's place. Level designers put these
+/// on the places the player must reach; an item shows while its object is active.
+class MapItem : public Component {
+    DELVECRAFT_COMPONENT(MapItem)
+public:
+    /// name of the marker picture
+    std::string icon = "point";
+    Color color = Color::white();
+    /// marker size on the map, in map pixels
+    float size = 24.0f;
+    /// whether it also shows on the full-screen map
+    bool showOnFullMap = true;
+
+    /// Takes the marker off both maps at once; the component itself goes at the end of the frame.
+    void removeItem();
+    bool removed() const { return removed_; }
+    /// Position on the map plane (world x and z).
+    glm::vec2 mapPosition() const;
+
+    void onEnable() override;
+    void onDisable() override;
+    ~MapItem() override;
+
+    /// Every marker that shows, in the order they appeared.
+    static const std::vector<MapItem*>& shown();
+
+    static void reflect(Reflector<MapItem>& r) {
+        r.field("icon", &MapItem::icon)
+            .field("color", &MapItem::color)
+            .field("size", &MapItem::size)
+            .field("showOnFullMap", &MapItem::showOnFullMap);
+        r.op("RemoveItem", &MapItem::removeItem);
+    }
+
+private:
+    void unlist();
+    bool removed_ = false;
+};
+
+/// The corner minimap: a top-down view centred on a followed target, showing the map items around it.
+/// Its camera height (the zoom) is kept in the save store under a key of its own.
+class MiniMapController : public Component {
+    DELVECRAFT_COMPONENT(MiniMapController)
+public:
+    /// metres above the target the map camera looks down from; the view shows about this far around it
+    float cameraHeight = 80.0f;
+    float minHeight = 30.0f;
+    float maxHeight = 200.0f;
+    /// metres per zoom step
+    float zoomStep = 10.0f;
+    /// the map turns with the target's heading
+    bool rotateWithTarget = true;
+    /// The save-store key of the camera height.
+    static constexpr const char* kHeightKey = "MiniMapCameraHeight";
+
+    /// Follows another object; the view centres on it from the next frame.
+    void setTarget(GameObject* target);
+    GameObject* target() const { return target_.get(); }
+    /// The point the map is centred on (world x and z) and its heading in degrees, as of the last frame.
+    glm::vec2 centre() const { return centre_; }
+    float heading() const { return heading_; }
+    /// The items within view of the centre, nearest first.
+    std::vector<MapItem*> itemsInView() const;
+
+    void zoomIn();
+    void zoomOut();
+
+    void awake() override;
+    void lateUpdate() override;
+
+    static void reflect(Reflector<MiniMapController>& r) {
+        r.field("cameraHeight", &MiniMapController::cameraHeight)
+            .field("minHeight", &MiniMapController::minHeight)
+            .field("maxHeight", &MiniMapController::maxHeight)
+            .field("zoomStep", &MiniMapController::zoomStep)
+            .field("rotateWithTarget", &MiniMapController::rotateWithTarget);
+        r.op("ZoomIn", &MiniMapController::zoomIn).op("ZoomOut", &MiniMapController::zoomOut);
+    }
+
+private:
+    void setHeight(float h);
+    Handle<GameObject> target_;
+    glm::vec2 centre_{0.0f};
+    float heading_ = 0.0f;
+};
+
+}  // namespace engine

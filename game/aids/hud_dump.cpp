@@ -1,0 +1,87 @@
+#include "game/aids/hud_dump.hpp"
+
+#include "engine/audio/audio_system.hpp"
+#include "engine/packages/minimap.hpp"
+#include "engine/ui/animator.hpp"
+#include "game/aids/state_dump.hpp"
+#include "game/core/constants.hpp"
+#include "game/ingame/camera_controler.hpp"
+#include "game/ingame/mini_map_manager.hpp"
+#include "game/ingame/ui_manager.hpp"
+
+using nlohmann::json;
+
+namespace HudDump {
+namespace {
+json pathOf(const engine::GameObject* o) { return o ? json(o->path()) : json(nullptr); }
+
+json cameraPart() {
+    CameraControler* cc = CameraControler::instance;
+    if (!cc) return nullptr;
+    engine::FollowCamera* follow = cc->cam.get();
+    engine::OrbitCamera* orbit = cc->orbitCam.get();
+    return {{"view", cc->view()},
+            {"onFoot", cc->onFoot()},
+            {"count", cc->count},
+            {"inTunnel", cc->inTunnel},
+            {"distance", follow ? json(follow->distance) : json(nullptr)},
+            {"height", follow ? json(follow->height) : json(nullptr)},
+            {"target", pathOf(follow ? follow->target.get() : nullptr)},
+            {"followEnabled", follow && follow->enabled()},
+            {"orbitEnabled", orbit && orbit->enabled()}};
+}
+
+json mapPart() {
+    json markers = json::array();
+    for (engine::MapItem* m : engine::MapItem::shown()) markers.push_back(m->gameObject().path());
+    json target = nullptr;
+    for (engine::Component* c : engine::Engine::get().activeComponents())
+        if (auto* m = dynamic_cast<MiniMapManager*>(c); m && m->target) {
+            target = pathOf(m->target->target());
+            break;
+        }
+    return {{"target", target}, {"markers", markers}};
+}
+
+json soundsPart() {
+    json out = json::array();
+    engine::AudioSystem* audio = engine::AudioSystem::current();
+    engine::NullAudioOutput* rec = audio ? audio->recorder() : nullptr;
+    if (!rec) return out;
+    for (const engine::AudioCall& c : rec->take())
+        out.push_back({{"source", c.source}, {"call", c.call}, {"clip", c.clip}, {"heard", c.heard}});
+    return out;
+}
+}  // namespace
+
+json section() {
+    json j;
+    UIManager* ui = UIManager::instance;
+    json visible = json::array();
+    json objective = nullptr, mini = nullptr, miniIn = nullptr, bar = nullptr;
+    if (ui) {
+        for (auto& [name, get] : UIManager::references())
+            if (engine::GameObject* o = get(*ui); o && o->activeInHierarchy()) visible.push_back(name);
+        if (ui->objectiveDialogeText) objective = ui->objectiveDialogeText->text;
+        mini = ui->miniObjectiveText();
+        if (engine::GameObject* m = ui->miniObjective.get())
+            if (auto* anim = m->getComponent<engine::Animator>()) miniIn = anim->getBool("slidein");
+        bar = ui->parkingBarLevel();
+    }
+    j["objective"] = objective;
+    j["visible"] = visible;
+    j["miniObjective"] = mini;
+    j["miniObjectiveIn"] = miniIn;
+    j["parkingBar"] = bar;
+    j["steering"] = {{"isSteeringWheel", Constants::isSteeringWheel},
+                     {"isSteerButton", Constants::isSteerButton},
+                     {"isSteertilt", Constants::isSteertilt}};
+    j["camera"] = cameraPart();
+    j["map"] = mapPart();
+    j["sounds"] = soundsPart();
+    return j;
+}
+
+void install() { StateDump::addSection("hud", section); }
+
+}  // namespace HudDump

@@ -1,0 +1,75 @@
+#include "game/core/game_end_status_manager.hpp"
+
+#include "engine/audio/audio_listener.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/data/key_value_store.hpp"
+#include "game/core/event_manager.hpp"
+#include "game/core/level_manager.hpp"
+#include "game/core/saved_keys.hpp"
+#include "game/services/ads_manager.hpp"
+#include "game/services/beacon_manager.hpp"
+#include "game/services/in_app_review_manager.hpp"
+
+using engine::Prefs;
+
+namespace {
+constexpr int kCashPerLevel = 2500;
+constexpr const char* kCareerMode = "Delvecraft_careermode";
+constexpr const char* kFreeMode = "Delvecraft_FreeMode";
+}  // namespace
+
+void Game_EndStatus_Manager::onEnable() {
+    EventManager::GameCompleteEvent.add<&Game_EndStatus_Manager::LevelComplete>(this);
+    EventManager::GameFailEvent.add<&Game_EndStatus_Manager::LevelFail>(this);
+    EventManager::GameTimeUpEvent.add<&Game_EndStatus_Manager::TimesUp>(this);
+}
+
+void Game_EndStatus_Manager::onDisable() {
+    EventManager::GameCompleteEvent.remove<&Game_EndStatus_Manager::LevelComplete>(this);
+    EventManager::GameFailEvent.remove<&Game_EndStatus_Manager::LevelFail>(this);
+    EventManager::GameTimeUpEvent.remove<&Game_EndStatus_Manager::TimesUp>(this);
+}
+
+void Game_EndStatus_Manager::start() {
+    if (!Prefs::HasKey(SavedKeys::rateuscount)) Prefs::SetInt(SavedKeys::rateuscount, 0);
+    const char* mode = Prefs::GetInt(SavedKeys::levelno) == LevelNumbers::freeMode ? kFreeMode : kCareerMode;
+    if (BeaconManager* b = BeaconManager::instance) b->AnalyticsLevelStart(mode, LevelManager::ActuallLevel);
+}
+
+void Game_EndStatus_Manager::endOfLevel() {
+    isdone = true;
+    engine::Time::setTimeScale(0.0f);
+    engine::AudioListener::setVolume(0.0f);
+}
+
+void Game_EndStatus_Manager::LevelComplete() {
+    if (isdone) return;
+    const int level = LevelManager::ActuallLevel;
+    // Only completing the newest open level opens the next one.
+    if (Prefs::GetInt(SavedKeys::unlocklevelno) == level) Prefs::SetInt(SavedKeys::unlocklevelno, level + 1);
+    engine::Log::write("Unlock levelnumber levelcomp: " + std::to_string(Prefs::GetInt(SavedKeys::unlocklevelno)));
+    Prefs::SetInt(SavedKeys::levelno, level + 1);
+    Prefs::SetInt(SavedKeys::cash, Prefs::GetInt(SavedKeys::cash) + kCashPerLevel);
+    if (level % 2 == 1) InAppReviewManager::instance()->InAppReview();
+    endOfLevel();
+    const char* mode = level == LevelNumbers::freeMode ? kFreeMode : kCareerMode;
+    if (BeaconManager* b = BeaconManager::instance) b->AnalyticsLevelComplete(mode, level);
+    AdsManager::instance()->Show_mRecBanner();
+    AdsManager::instance()->ShowInterstitial();
+}
+
+void Game_EndStatus_Manager::LevelFail() {
+    if (isdone) return;
+    endOfLevel();
+    AdsManager::instance()->Show_mRecBanner();
+    AdsManager::instance()->ShowInterstitial();
+}
+
+void Game_EndStatus_Manager::TimesUp() { LevelFail(); }
+
+void Game_EndStatus_Manager::reflect(engine::Reflector<Game_EndStatus_Manager>& r) {
+    r.op("LevelComplete", &Game_EndStatus_Manager::LevelComplete)
+        .op("LevelFail", &Game_EndStatus_Manager::LevelFail)
+        .op("TimesUp", &Game_EndStatus_Manager::TimesUp);
+}

@@ -1,0 +1,149 @@
+#include "game/ingame/camera_controler.hpp"
+
+#include "engine/core/log.hpp"
+#include "game/core/event_manager.hpp"
+#include "game/core/vehicle_manager.hpp"
+
+using engine::GameObject;
+using engine::Log;
+
+namespace {
+// Views and set-ups, in metres.
+constexpr float kCloseDistance = 1.0f, kCloseHeight = 0.1f;
+constexpr float kCarDistance = 6.0f, kCarHeight = 2.5f;
+constexpr float kWorkDistance = 10.0f, kWorkHeight = 5.0f, kWorkTunnelHeight = 1.5f;
+constexpr float kTunnelEntryHeight = 1.0f;
+constexpr float kFootDistance = 4.0f, kFootHeight = 1.5f;
+constexpr int kEngineerCar = 0;
+}  // namespace
+
+void CameraControler::awake() { instance = this; }
+
+void CameraControler::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void CameraControler::onEnable() {
+    EventManager::SwitchVehicleControlsEvent.add<&CameraControler::DefaultCameraPos>(this);
+    EventManager::CameraSettingEvent.add<&CameraControler::CameraPos>(this);
+    EventManager::SwitchTpsAndVehicleControlsEvent.add<&CameraControler::SetPlayerCam>(this);
+}
+
+void CameraControler::onDisable() {
+    EventManager::SwitchVehicleControlsEvent.remove<&CameraControler::DefaultCameraPos>(this);
+    EventManager::CameraSettingEvent.remove<&CameraControler::CameraPos>(this);
+    EventManager::SwitchTpsAndVehicleControlsEvent.remove<&CameraControler::SetPlayerCam>(this);
+}
+
+void CameraControler::setFollowEnabled(bool on) {
+    if (auto* c = cam.get()) c->setEnabled(on);
+}
+void CameraControler::setOrbitEnabled(bool on) {
+    if (auto* o = orbitCam.get()) o->setEnabled(on);
+}
+
+void CameraControler::distanceAndHeightByVehicle() {
+    engine::FollowCamera* c = cam.get();
+    if (!c) return;
+    const VehicleManager* vm = VehicleManager::instance;
+    if (vm && vm->activeVehicleNo == kEngineerCar) {
+        c->distance = kCarDistance;
+        c->height = kCarHeight;
+        return;
+    }
+    c->distance = kWorkDistance;
+    c->height = inTunnel ? kWorkTunnelHeight : kWorkHeight;
+    Log::write("cam " + c->gameObject().name);
+}
+
+void CameraControler::CameraPos(int index) {
+    engine::FollowCamera* c = cam.get();
+    if (!c) return;
+    onFoot_ = false;
+    if (index == 1) {
+        c->distance = kCloseDistance;
+        c->height = kCloseHeight;
+    } else {
+        distanceAndHeightByVehicle();
+        if (index > 1) {
+            // The free view: the follow target is left as it was.
+            setFollowEnabled(false);
+            setOrbitEnabled(true);
+            view_ = 2;
+            return;
+        }
+    }
+    GameObject* holder = playerCamPos.get();
+    GameObject* anchor = holder && index >= 0 ? holder->child(static_cast<size_t>(index)) : nullptr;
+    if (anchor) {
+        c->target = anchor;
+    } else {
+        Log::write("no camera anchor " + std::to_string(index) + " on the active vehicle");
+    }
+    setFollowEnabled(true);
+    setOrbitEnabled(false);
+    view_ = index;
+}
+
+void CameraControler::ChangeCamera() {
+    count = count + 1 > 2 ? 0 : count + 1;
+    // In a tunnel there is no room to orbit: the free view is skipped, the next press goes on to view 0.
+    if (!inTunnel || count != 2) CameraPos(count);
+}
+
+void CameraControler::FreeCam() { CameraPos(2); }
+
+void CameraControler::SetTunnelCamera(bool isenter) {
+    inTunnel = isenter;
+    engine::FollowCamera* c = cam.get();
+    if (!c) return;
+    if (isenter) {
+        lastheight = c->height;
+        c->height = kTunnelEntryHeight;
+    } else {
+        c->height = lastheight;
+    }
+}
+
+void CameraControler::DefaultCameraPos(GameObject* vehicle) {
+    GameObject* holder = vehicle ? vehicle->child(0) : nullptr;
+    if (!holder || holder->childCount() < 2) {
+        Log::write("vehicle '" + (vehicle ? vehicle->name : std::string("?")) +
+                   "' has no camera-anchor holder with two anchors");
+        return;
+    }
+    playerCamPos = holder;
+    if (auto* o = orbitCam.get()) o->TargetLookAt = holder->child(0);
+    CameraPos(0);
+}
+
+void CameraControler::SetPlayerCam(bool temp) {
+    setFollowEnabled(true);
+    if (temp) {
+        CameraPos(0);
+        return;
+    }
+    engine::FollowCamera* c = cam.get();
+    const VehicleManager* vm = VehicleManager::instance;
+    GameObject* player = vm ? vm->chracterPlayer.get() : nullptr;
+    GameObject* anchor = player ? player->child(2) : nullptr;
+    if (c && anchor) c->target = anchor;
+    else Log::write("the player character has no camera target (child 2)");
+    setOrbitEnabled(false);
+    if (c) {
+        c->distance = kFootDistance;
+        c->height = kFootHeight;
+    }
+    onFoot_ = true;
+}
+
+void CameraControler::reflect(engine::Reflector<CameraControler>& r) {
+    r.field("cam", &CameraControler::cam).required();
+    r.field("orbitCam", &CameraControler::orbitCam).required();
+    r.op("CameraPos", &CameraControler::CameraPos)
+        .op("ChangeCamera", &CameraControler::ChangeCamera)
+        .op("FreeCam", &CameraControler::FreeCam)
+        .op("SetTunnelCamera", &CameraControler::SetTunnelCamera)
+        .op("DefaultCameraPos", &CameraControler::DefaultCameraPos)
+        .op("SetPlayerCam", &CameraControler::SetPlayerCam);
+}

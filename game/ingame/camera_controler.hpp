@@ -1,0 +1,49 @@
+#pragma once
+#include "engine/core/component.hpp"
+#include "engine/data/reflect.hpp"
+#include "engine/render/follow_camera.hpp"
+#include "engine/render/orbit_camera.hpp"
+
+/// Decides where the level's camera looks: three views of the active vehicle (chase, close, free orbit),
+/// the follow set-up on foot, and a lower camera in tunnels.
+class CameraControler : public engine::Component {
+    DELVECRAFT_COMPONENT(CameraControler)
+public:
+    static inline CameraControler* instance = nullptr;
+
+    engine::Handle<engine::FollowCamera> cam;
+    engine::Handle<engine::OrbitCamera> orbitCam;
+    /// The active vehicle's camera-anchor holder: child 0 the chase anchor (also the orbit's look-at
+    /// point), child 1 the close anchor.
+    engine::Handle<engine::GameObject> playerCamPos;
+    /// The view last chosen by the camera button: 0, 1 or 2.
+    int count = 0;
+    /// metres: the follow height before entering a tunnel
+    float lastheight = 0.0f;
+    bool inTunnel = false;
+
+    void CameraPos(int index);
+    void ChangeCamera();
+    void FreeCam();
+    void SetTunnelCamera(bool isenter);
+    void DefaultCameraPos(engine::GameObject* vehicle);
+    void SetPlayerCam(bool temp);
+
+    /// The view on screen: 0 chase, 1 close, 2 free; and whether the camera follows the player on foot.
+    int view() const { return view_; }
+    bool onFoot() const { return onFoot_; }
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    static void reflect(engine::Reflector<CameraControler>& r);
+
+private:
+    void distanceAndHeightByVehicle();
+    void setFollowEnabled(bool on);
+    void setOrbitEnabled(bool on);
+    int view_ = 0;
+    bool onFoot_ = false;
+};

@@ -1,0 +1,111 @@
+#include "game/ingame/sound_clips.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/synth.hpp"
+
+namespace synth = engine::synth;
+using engine::AudioClip;
+using synth::Wave;
+
+namespace {
+constexpr int kRate = 22050;
+
+AudioClip clipOf(std::vector<float> s) {
+    AudioClip c;
+    c.sampleRate = kRate;
+    c.samples = std::move(s);
+    return c;
+}
+
+// A short, bright tick: 25 ms of a high tone over a burst of noise.
+AudioClip click() {
+    std::vector<float> s;
+    synth::addTone(s, kRate, 0.0f, 0.025f, 2400.0f, 0.6f);
+    synth::addNoise(s, kRate, 0.0f, 0.008f, 0.3f, 7);
+    synth::envelope(s, kRate, 0.0f, 0.025f, 0.001f, 0.02f);
+    synth::normalize(s, 0.8f);
+    return clipOf(std::move(s));
+}
+
+// The latch giving, then the hinge creaking upward as the door swings out.
+AudioClip doorOpen() {
+    std::vector<float> s;
+    synth::addNoise(s, kRate, 0.0f, 0.04f, 0.5f, 11);
+    synth::envelope(s, kRate, 0.0f, 0.04f, 0.002f, 0.03f);
+    synth::addGlide(s, kRate, 0.05f, 0.45f, 320.0f, 520.0f, 0.25f, Wave::Saw);
+    synth::envelope(s, kRate, 0.05f, 0.45f, 0.05f, 0.2f);
+    synth::lowPass(s, kRate, 2500.0f);
+    synth::normalize(s, 0.7f);
+    return clipOf(std::move(s));
+}
+
+// A low thump of the door against the frame and the latch snapping shut.
+AudioClip doorClose() {
+    std::vector<float> s;
+    synth::addGlide(s, kRate, 0.0f, 0.25f, 110.0f, 55.0f, 0.8f);
+    synth::addNoise(s, kRate, 0.0f, 0.06f, 0.4f, 23);
+    synth::envelope(s, kRate, 0.0f, 0.25f, 0.002f, 0.2f);
+    synth::addNoise(s, kRate, 0.12f, 0.03f, 0.3f, 29);
+    synth::envelope(s, kRate, 0.12f, 0.03f, 0.001f, 0.02f);
+    synth::lowPass(s, kRate, 1800.0f);
+    synth::normalize(s, 0.8f);
+    return clipOf(std::move(s));
+}
+
+// Eight bars at 120 beats a minute (16 s): a bass line on the beat and a chord pad per bar, A minor,
+// F, C, G twice over. It loops: both ends fade to silence over a few milliseconds.
+AudioClip music() {
+    constexpr float beat = 0.5f;
+    const std::array<std::array<float, 3>, 4> chords = {{
+        {220.00f, 261.63f, 329.63f},  // A minor
+        {174.61f, 220.00f, 261.63f},  // F
+        {130.81f, 164.81f, 196.00f},  // C
+        {196.00f, 246.94f, 293.66f},  // G
+    }};
+    std::vector<float> s;
+    for (int bar = 0; bar < 8; ++bar) {
+        const auto& chord = chords[static_cast<size_t>(bar % 4)];
+        const float t0 = bar * 4 * beat;
+        for (float f : chord) synth::addTone(s, kRate, t0, 4 * beat, f, 0.12f, Wave::Triangle);
+        synth::envelope(s, kRate, t0, 4 * beat, 0.08f, 0.5f);
+        for (int b = 0; b < 4; ++b) {
+            std::vector<float> note;
+            const float bass = chord[0] / 2.0f * (b == 2 ? 1.5f : 1.0f);
+            synth::addTone(note, kRate, 0.0f, beat, bass, 0.35f, Wave::Square);
+            synth::envelope(note, kRate, 0.0f, beat, 0.005f, 0.35f);
+            const size_t at = synth::sampleCount(t0 + b * beat, kRate);
+            if (s.size() < at + note.size()) s.resize(at + note.size(), 0.0f);
+            for (size_t i = 0; i < note.size(); ++i) s[at + i] += note[i];
+        }
+    }
+    synth::lowPass(s, kRate, 3000.0f);
+    synth::normalize(s, 0.7f);
+    synth::fadeEdges(s, kRate, 0.005f);
+    return clipOf(std::move(s));
+}
+
+// Wind and distant machinery at the site: low-passed noise with a slow swell, four seconds, looping.
+AudioClip siteAmbience() {
+    std::vector<float> s;
+    synth::addNoise(s, kRate, 0.0f, 4.0f, 0.5f, 41);
+    synth::lowPass(s, kRate, 400.0f);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        s[i] *= 0.7f + 0.3f * std::sin(6.2831853f * t / 4.0f);
+    }
+    synth::normalize(s, 0.5f);
+    synth::fadeEdges(s, kRate, 0.01f);
+    return clipOf(std::move(s));
+}
+}  // namespace
+
+void defineSoundClips() {
+    engine::AudioClips::define("click", click);
+    engine::AudioClips::define("door_open", doorOpen);
+    engine::AudioClips::define("door_close", doorClose);
+    engine::AudioClips::define("music", music);
+    engine::AudioClips::define("site_ambience", siteAmbience);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_listener.hpp"
+#include "engine/core/log.hpp"
+#include "game/core/event_manager.hpp"
+#include "game/core/game_end_status_manager.hpp"
+#include "game/core/level_manager.hpp"
+#include "tests/game/ingame/level_fixture.hpp"
+
+using testing_support::LevelScene;
+
+namespace {
+struct CompletionCase {
+    const char* name;
+    int level;
+    int unlockedBefore;  // -1: absent
+    int stage;           // the combined level's running stage, 0: none
+    int unlockedAfter;
+    int levelnoAfter;
+};
+
+class Completion : public ::testing::TestWithParam<CompletionCase> {};
+}  // namespace
+
+TEST_P(Completion, PaysUnlocksTheNewestAndStoresTheNextLevel) {
+    const CompletionCase c = GetParam();
+    LevelScene s(c.level, c.unlockedBefore);
+    s.env.store().setInt("cash", 1000);
+    if (c.stage) LevelManager::instance->ResetValues(c.stage);
+    s.play();
+    engine::Log::clear();
+    EventManager::GameCompleteEvent.raise();
+    EXPECT_EQ(s.env.store().getInt("unlocklevelno"), c.unlockedAfter);
+    EXPECT_EQ(s.env.store().getInt("levelno"), c.levelnoAfter);
+    EXPECT_EQ(s.env.store().getInt("cash"), 3500);
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    const auto& log = engine::Log::recent();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Unlock levelnumber levelcomp: " + std::to_string(c.unlockedAfter)),
+              log.end());
+
+    // Any outcome after the first changes nothing.
+    EventManager::GameCompleteEvent.raise();
+    EventManager::GameFailEvent.raise();
+    EXPECT_EQ(s.env.store().getInt("cash"), 3500);
+    EXPECT_EQ(s.env.store().getInt("levelno"), c.levelnoAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, Completion,
+    ::testing::Values(CompletionCase{"NewestLevel4", 4, 4, 0, 5, 5}, CompletionCase{"OlderLevel2", 2, 7, 0, 7, 3},
+                      CompletionCase{"Level3Of5", 3, 5, 0, 5, 4},
+                      CompletionCase{"CombinedAtStage6", 9, 9, 6, 10, 10},
+                      CompletionCase{"Level10", 10, 10, 0, 11, 11}, CompletionCase{"FreeMode", 31, 3, 0, 3, 32},
+                      CompletionCase{"FreshStore", 1, -1, 0, 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LevelOutcome, AFailureComesFirstAndTheCompletionAfterItIsIgnored) {
+    for (bool timeUp : {false, true}) {
+        LevelScene s(4, 4);
+        s.play();
+        timeUp ? EventManager::GameTimeUpEvent.raise() : EventManager::GameFailEvent.raise();
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+        EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+        EventManager::GameCompleteEvent.raise();
+        EXPECT_FALSE(s.env.store().hasKey("cash"));
+        EXPECT_EQ(s.env.store().getInt("unlocklevelno"), 4);
+        EXPECT_EQ(s.env.store().getInt("levelno"), 4);
+        EXPECT_TRUE(s.find("GameManager")->getComponent<Game_EndStatus_Manager>()->isdone);
+    }
+}
+
+TEST(LevelOutcome, TheFirstLevelSceneCreatesTheRatingKeyAndLaterOnesKeepIt) {
+    {
+        LevelScene s(1);
+        EXPECT_TRUE(s.env.store().hasKey("rateuscount"));
+        EXPECT_EQ(s.env.store().getInt("rateuscount", 99), 0);
+        s.env.store().setInt("rateuscount", -1);
+        s.env.loadScene(LevelScene::kBuildIndex);
+        s.env.frames(1);
+        EXPECT_EQ(s.env.store().getInt("rateuscount"), -1);
+    }
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log.hpp"
+#include "game/core/event_manager.hpp"
+#include "game/ingame/camera_controler.hpp"
+#include "tests/game/ingame/level_fixture.hpp"
+
+using testing_support::LevelScene;
+
+namespace {
+struct View {
+    int view;
+    float distance, height;
+    const char* target;  // the follow target's path, nullptr: not checked
+    bool follow, orbit;
+};
+
+void expectView(const View& v, const std::string& what) {
+    CameraControler& c = *CameraControler::instance;
+    EXPECT_EQ(c.view(), v.view) << what;
+    EXPECT_FLOAT_EQ(c.cam->distance, v.distance) << what;
+    EXPECT_FLOAT_EQ(c.cam->height, v.height) << what;
+    if (v.target) {
+        ASSERT_TRUE(c.cam->target) << what;
+        EXPECT_EQ(c.cam->target->path(), v.target) << what;
+    }
+    EXPECT_EQ(c.cam->enabled(), v.follow) << what;
+    EXPECT_EQ(c.orbitCam->enabled(), v.orbit) << what;
+}
+
+const char* kChase = "Vehicles/DumperTruck/CameraPoints/ChaseAnchor";
+const char* kClose = "Vehicles/DumperTruck/CameraPoints/CloseAnchor";
+}  // namespace
+
+TEST(CameraControler, TheCameraButtonCyclesCloseFreeAndChase) {
+    LevelScene s(4);  // the dumper truck
+    CameraControler& c = *CameraControler::instance;
+    expectView({0, 10, 5, kChase, true, false}, "start");
+    EXPECT_EQ(c.orbitCam->TargetLookAt->path(), kChase);
+    const View presses[] = {{1, 1, 0.1f, kClose, true, false},
+                            {2, 10, 5, kClose, false, true},  // the follow target stays as it was
+                            {0, 10, 5, kChase, true, false}};
+    for (int i = 0; i < 3; ++i) {
+        c.ChangeCamera();
+        expectView(presses[i], "press " + std::to_string(i + 1));
+    }
+    // The hub's camera setting picks a view; anything above 2 is the free view.
+    EventManager::CameraSettingEvent.raise(5);
+    expectView({2, 10, 5, kChase, false, true}, "CameraPos(5)");
+    // A new vehicle goes back to its chase view but keeps the button's place in the cycle.
+    c.ChangeCamera();  // count 1
+    EventManager::VehicleChangeEvent.raise(4);
+    expectView({0, 10, 5, "Vehicles/Excavator/CameraPoints/ChaseAnchor", true, false}, "vehicle change");
+    c.ChangeCamera();
+    EXPECT_EQ(c.view(), 2);
+}
+
+TEST(CameraControler, TheEngineersCarSitsCloserAndLogsNothing) {
+    LevelScene s(10);  // vehicle 0
+    CameraControler& c = *CameraControler::instance;
+    expectView({0, 6, 2.5f, "Vehicles/EngineerCar/CameraPoints/ChaseAnchor", true, false}, "chase");
+    engine::Log::clear();
+    c.CameraPos(1);
+    expectView({1, 1, 0.1f, "Vehicles/EngineerCar/CameraPoints/CloseAnchor", true, false}, "close");
+    c.CameraPos(2);
+    expectView({2, 6, 2.5f, nullptr, false, true}, "free");
+    EXPECT_TRUE(engine::Log::recent().empty());
+    EventManager::VehicleChangeEvent.raise(3);
+    EXPECT_NE(std::find(engine::Log::recent().begin(), engine::Log::recent().end(), "cam MainCamera"),
+              engine::Log::recent().end());
+}
+
+TEST(CameraControler, TunnelsLowerTheCameraAndSkipTheFreeView) {
+    LevelScene s(4);
+    CameraControler& c = *CameraControler::instance;
+    // In view 0: the tunnel lowers the camera to 1, leaving brings back 5.
+    c.SetTunnelCamera(true);
+    expectView({0, 10, 1, kChase, true, false}, "entered");
+    c.SetTunnelCamera(false);
+    expectView({0, 10, 5, kChase, true, false}, "left");
+
+    c.ChangeCamera();  // count 1: close view
+    c.SetTunnelCamera(true);
+    c.ChangeCamera();  // count 2: skipped, nothing changes
+    expectView({1, 1, 1, kClose, true, false}, "free view skipped");
+    EXPECT_EQ(c.count, 2);
+    c.ChangeCamera();  // view 0, at the tunnel's working height
+    expectView({0, 10, 1.5f, kChase, true, false}, "chase in the tunnel");
+    c.SetTunnelCamera(false);
+    EXPECT_FLOAT_EQ(c.cam->height, 0.1f) << "leaving restores the height saved on entry, whatever came between";
+}
+
+TEST(CameraControler, OnFootTheCameraFollowsThePlayer) {
+    LevelScene s(4);
+    CameraControler& c = *CameraControler::instance;
+    c.CameraPos(2);
+    EventManager::SwitchTpsAndVehicleControlsEvent.raise(false);
+    expectView({2, 4, 1.5f, "Player/CameraTarget", true, false}, "on foot");
+    EXPECT_TRUE(c.onFoot());
+    EventManager::SwitchTpsAndVehicleControlsEvent.raise(true);
+    expectView({0, 10, 5, kChase, true, false}, "back in");
+    EXPECT_FALSE(c.onFoot());
+}
+
+// Every vehicle carries what the camera switcher and the minimap need: a camera-anchor holder (child 0)
+// with two anchors, and a "VMapPoint" with its marker, hidden until the vehicle becomes the target.
+TEST(CameraControler, EveryVehicleHasItsAnchorsAndMapPoint) {
+    LevelScene s(4);
+    engine::GameObject* vehicles = s.find("Vehicles");
+    for (size_t i = 0; i < vehicles->childCount(); ++i) {
+        engine::GameObject* v = vehicles->child(i);
+        ASSERT_TRUE(v->child(0)) << v->name;
+        EXPECT_GE(v->child(0)->childCount(), 2u) << v->name;
+        engine::GameObject* point = v->findChild("VMapPoint");
+        ASSERT_TRUE(point && point->child(0)) << v->name;
+    }
+    engine::GameObject* player = s.find("Player");
+    ASSERT_TRUE(player->child(2));
+    ASSERT_TRUE(player->findChild("VMapPoint") && player->findChild("VMapPoint")->child(0));
+}

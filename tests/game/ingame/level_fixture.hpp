@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "engine/core/engine.hpp"
+#include "game/ingame/ui_manager.hpp"
+#include "tests/support/test_env.hpp"
+
+namespace testing_support {
+
+/// The real level scene set up for one level, past its first frame (the objective dialog open).
+struct LevelScene {
+    static constexpr int kBuildIndex = 5;
+    TestEnv env;
+    explicit LevelScene(int level, int unlocked = -1) {
+        env.store().setInt("levelno", level);
+        if (unlocked >= 0) env.store().setInt("unlocklevelno", unlocked);
+        env.loadScene(kBuildIndex);
+        env.frames(1);
+    }
+    UIManager& ui() { return *UIManager::instance; }
+    engine::GameObject* find(const std::string& path) { return env.find(path); }
+    bool shown(const std::string& path) { return env.find(path)->activeInHierarchy(); }
+    /// As when the player closes the objective dialog: game time runs again.
+    void play() { ui().SetObjectDialoge(false, ""); }
+};
+
+}  // namespace testing_support
