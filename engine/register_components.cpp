@@ -30,9 +30,7 @@ void registerComponents() {
     r.add<Image>();
     r.add<Text>();
     r.add<Button>();
-<<<<<<< HEAD
     r.add<UIActions>();
-=======
     r.add<Animator>();
     r.add<AnimationPlayer>();
     r.add<AudioSource>();
@@ -41,7 +39,6 @@ void registerComponents() {
     r.add<OrbitCamera>();
     r.add<MapItem>();
     r.add<MiniMapController>();
->>>>>>> main
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/data/key_value_store.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/core/saved_keys.hpp"
+#include "game/ingame/sound_manager.hpp"
 #include "game/menus/menu_animation.hpp"
 #include "game/services/ads_manager.hpp"
 
@@ -94,6 +95,7 @@ void MainMenuScipt::SoundBtn() {
         show(soundOff, soundOn);
         Prefs::SetInt(SavedKeys::sound, 1);
     }
+    if (SoundManager::instance) SoundManager::instance->applySettings();
     click();  // after the change: switching sound on is heard
 }
 
@@ -106,6 +108,7 @@ void MainMenuScipt::MusicBtn() {
         show(musicOff, musicOn);
         Prefs::SetInt(SavedKeys::music, 1);
     }
+    if (SoundManager::instance) SoundManager::instance->applySettings();
 }
 
 void MainMenuScipt::ExitBtn() {

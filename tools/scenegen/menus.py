@@ -1,5 +1,6 @@
 """The front end's scenes: main menu (1), mode selection (2), level selection (3), garage (4)."""
 from .common import obj, comp
+from .level import sound_manager
 
 REF = [1920, 1080]
 
@@ -43,6 +44,34 @@ def button(name, text, pos, size=(320, 90), anchor=(0.5, 0.5), on_click=(), on_p
                components=[rect(anchor=anchor, pos=pos, size=size), comp("Image", color=list(color)), b])
 
 
+def leave_animator(out_offset=(0, -1300)):
+    """A menu panel that idles and, once "out" is set, slides away."""
+    return comp("Animator", parameters=[{"name": "out", "type": "bool"}], layers=[{
+        "name": "Base", "defaultState": "Idle",
+        "states": [
+            {"name": "Idle", "length": 1.0, "loop": True},
+            {"name": "Out", "length": 0.5, "moves": True, "moveFrom": [0, 0], "moveTo": list(out_offset)},
+        ],
+        "transitions": [{"to": "Out", "conditions": [{"parameter": "out", "mode": "if"}]}]}])
+
+
+def dialog_animator():
+    """A dialog that pops in on "in" and shrinks away on "out"."""
+    return comp("Animator", parameters=[{"name": "in", "type": "bool"}, {"name": "out", "type": "bool"}], layers=[{
+        "name": "Base", "defaultState": "Hidden",
+        "states": [
+            {"name": "Hidden", "length": 0.0},
+            {"name": "In", "length": 0.3, "scales": True, "scaleFrom": [0.6, 0.6, 1], "scaleTo": [1, 1, 1]},
+            {"name": "Shown", "length": 1.0, "loop": True},
+            {"name": "Out", "length": 0.3, "scales": True, "scaleFrom": [1, 1, 1], "scaleTo": [0.6, 0.6, 1]},
+        ],
+        "transitions": [
+            {"to": "In", "conditions": [{"parameter": "in", "mode": "if"}]},
+            {"from": "In", "to": "Shown", "exitTime": 1.0},
+            {"to": "Out", "conditions": [{"parameter": "out", "mode": "if"}]},
+        ]}])
+
+
 def canvas(children):
     return obj("Canvas", components=[comp("Canvas", referenceResolution=REF), rect(stretch=True)],
                children=children)
@@ -66,7 +95,7 @@ def main_menu():
         # Shrinks while pressed, springs back on release.
         return {"on_press": [mm(op, path)], "on_release": [mm("buttonUnPress", path)]}
 
-    menu = obj("Menu", components=[rect(stretch=True), comp("MainMenuScipt",
+    menu = obj("Menu", components=[rect(stretch=True), leave_animator(), comp("MainMenuScipt",
                SettingDialoge=s, TAuto=s + "/TransmissionBtn/TAuto", TManual=s + "/TransmissionBtn/TManual",
                soundOn=s + "/SoundBtn/soundOn", soundOff=s + "/SoundBtn/soundOff",
                musicOn=s + "/MusicBtn/musicOn", musicOff=s + "/MusicBtn/musicOff", ExitDialoge=e,
@@ -81,7 +110,7 @@ def main_menu():
         button("PrivacyBtn", "PRIVACY", (600, -420), size=(220, 80), on_click=[mm("PrivacyPolicy")]),
         button("ProBtn", "PRO", (340, -420), size=(220, 80), on_click=[mm("ProLink")]),
     ])
-    settings = panel("SettingDialoge", active=False, children=[
+    settings = panel("SettingDialoge", active=False, extra=[dialog_animator()], children=[
         label("Title", "SETTINGS", pos=(0, 300), font=60),
         button("TransmissionBtn", "GEARS", (-120, 150), on_click=[mm("TransmissionNext")],
                children=[face("TAuto", "AUTO", True), face("TManual", "MANUAL", False)]),
@@ -97,7 +126,7 @@ def main_menu():
         button("NoBtn", "NO", (200, -60), on_click=[mm("ExitNo")]),
     ])
     return {"name": "main_menu", "objects": [canvas([
-        panel("Background", color=(0.12, 0.16, 0.2, 1)), menu, settings, exit_dialog])]}
+        panel("Background", color=(0.12, 0.16, 0.2, 1)), menu, settings, exit_dialog]), sound_manager()]}
 
 
 # ----------------------------------------------------------------------------- mode selection
@@ -110,7 +139,8 @@ def mode_selection():
 
     return {"name": "mode_selection", "objects": [canvas([
         panel("Background", color=(0.12, 0.16, 0.2, 1)),
-        obj("ModeSelection", components=[rect(stretch=True), comp("ModeSelection", loading="Canvas/Loading")],
+        obj("ModeSelection", components=[rect(stretch=True), leave_animator(),
+                                         comp("ModeSelection", loading="Canvas/Loading")],
             children=[
                 label("Title", "CHOOSE A MODE", size=(900, 120), pos=(0, 320), font=72),
                 button("CareerBtn", "CAREER", (-300, 60), size=(420, 220), on_click=[op("Career")]),
@@ -119,7 +149,7 @@ def mode_selection():
                 button("BackBtn", "BACK", (-760, 420), size=(240, 90), on_click=[op("Back")]),
             ]),
         panel("Loading", active=False, color=(0, 0, 0, 1), children=[label("Text", "LOADING...", font=60)]),
-    ])]}
+    ]), sound_manager()]}
 
 
 # ----------------------------------------------------------------------------- level selection
@@ -164,7 +194,7 @@ def level_selection():
                    on_release=[op("ButtonReleased", "Canvas/LockDialog/OkBtn")]),
         ]),
         panel("Loading", active=False, color=(0, 0, 0, 1), children=[label("Text", "LOADING...", font=60)]),
-    ])]}
+    ]), sound_manager()]}
 
 
 # ----------------------------------------------------------------------------- garage
@@ -238,4 +268,4 @@ def garage():
         panel("Congratulation", active=False, children=[
             label("Text", "", size=(1200, 80), pos=(0, 80), font=40),
             button("OkBtn", "OK", (0, -80), on_click=[op("Congrats_Ok")])]),
-    ])]}
+    ]), sound_manager()]}
