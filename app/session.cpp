@@ -10,6 +10,7 @@
 
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
+#include "app/commands.hpp"
 #include "app/systems.hpp"
 #include "engine/register_components.hpp"
 #include "game/aids/state_dump.hpp"
@@ -66,7 +67,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
         });
     }
     engine_ = std::make_unique<engine::Engine>();
-    systems_ = std::make_unique<Systems>(opts_.headless);
+    systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir);
     systems_->install(*engine_);
     engine::SceneFiles* files = files_.get();
     engine_->setSceneBuilder([files](engine::Scene& s, int index) { files->build(s, index); }, files->sceneCount());
@@ -74,6 +75,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     traceAllEvents(true);
     StateDump::addSection("events", [] { return takeEventTrace(); });
     registerCoreCommands();
+    registerServicesCommands(*this);
 }
 
 Session::~Session() {

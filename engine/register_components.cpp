@@ -3,6 +3,9 @@
 #include "engine/data/reflect.hpp"
 #include "engine/packages/vehicle_controller.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/sdk/local_mediary_settings.hpp"
+#include "engine/sdk/local_review.hpp"
+#include "engine/sdk/mediary_overlay.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
@@ -23,6 +26,9 @@ void registerComponents() {
     r.add<Image>();
     r.add<Text>();
     r.add<Button>();
+    r.add<sdk::MediaryOverlay>();
+    r.add<sdk::MediaryTestSettings>();
+    r.add<sdk::ReviewPrompt>();
 }
 
 }  // namespace engine

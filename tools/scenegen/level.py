@@ -3,6 +3,7 @@ from .common import obj, comp
 from .level_hud import hud
 from .level_sites import level_objects
 from .level_vehicles import player, vehicles_root
+from .services import beacon_manager
 
 
 def level_scene():
@@ -15,5 +16,6 @@ def level_scene():
                 children=level_objects()),
             vehicles_root(),
             player(),
+            beacon_manager(),
         ],
     }
