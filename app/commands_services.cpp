@@ -17,16 +17,22 @@ void registerServicesCommands(Session& session) {
 
     script.add("focus", "focus lost|gained", [&session](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "focus lost|gained");
-        if (a[0] == "lost") session.engine().setFocus(false);
-        else if (a[0] == "gained") session.engine().setFocus(true);
-        else throw ScriptError("usage: focus lost|gained");
+        if (a[0] == "lost")
+            session.engine().setFocus(false);
+        else if (a[0] == "gained")
+            session.engine().setFocus(true);
+        else
+            throw ScriptError("usage: focus lost|gained");
     });
 
     script.add("network", "network on|off", [](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "network on|off");
-        if (a[0] == "on") engine::Application::setNetworkOverride(true);
-        else if (a[0] == "off") engine::Application::setNetworkOverride(false);
-        else throw ScriptError("usage: network on|off");
+        if (a[0] == "on")
+            engine::Application::setNetworkOverride(true);
+        else if (a[0] == "off")
+            engine::Application::setNetworkOverride(false);
+        else
+            throw ScriptError("usage: network on|off");
     });
 
     script.add("clock", "clock +SECONDS", [](const Args& a) {
@@ -49,15 +55,20 @@ void registerServicesCommands(Session& session) {
             return;
         }
         engine::sdk::AdLoadOutcome outcome;
-        if (a[0] == "fill") outcome = engine::sdk::AdLoadOutcome::Fill;
-        else if (a[0] == "nofill") outcome = engine::sdk::AdLoadOutcome::NoFill;
-        else if (a[0] == "fail") outcome = engine::sdk::AdLoadOutcome::Fail;
-        else throw ScriptError(usage);
+        if (a[0] == "fill")
+            outcome = engine::sdk::AdLoadOutcome::Fill;
+        else if (a[0] == "nofill")
+            outcome = engine::sdk::AdLoadOutcome::NoFill;
+        else if (a[0] == "fail")
+            outcome = engine::sdk::AdLoadOutcome::Fail;
+        else
+            throw ScriptError(usage);
         const size_t most = outcome == engine::sdk::AdLoadOutcome::Fail ? 3 : 2;
         if (a.size() < 2 || a.size() > most) throw ScriptError(usage);
         engine::sdk::AdFormat format;
         if (!engine::sdk::adFormatFromName(a[1], format))
-            throw ScriptError("unknown ad format '" + a[1] + "' (banner, mrec, interstitial, rewarded, appopen)");
+            throw ScriptError("unknown ad format '" + a[1] +
+                              "' (banner, mrec, interstitial, rewarded, appopen)");
         engine::sdk::MediaryErrorCode code = engine::sdk::MediaryErrorCode::NetworkError;
         if (a.size() == 3 && !engine::sdk::errorCodeFromName(a[2], code))
             throw ScriptError("unknown error code '" + a[2] + "'");

@@ -12,7 +12,8 @@ Systems::Systems(bool headless, const std::filesystem::path& dataDir) {
     auto mediary = std::make_unique<engine::sdk::LocalMediary>(headless);
     mediary_ = mediary.get();
     list_.push_back(std::move(mediary));
-    beacon_ = std::make_unique<engine::sdk::LocalBeacon>(dataDir.empty() ? dataDir : dataDir / "analytics.jsonl");
+    beacon_ =
+        std::make_unique<engine::sdk::LocalBeacon>(dataDir.empty() ? dataDir : dataDir / "analytics.jsonl");
     review_ = std::make_unique<engine::sdk::LocalReview>(headless);
 }
 
@@ -23,14 +24,16 @@ Systems::~Systems() {
 }
 
 void Systems::install(engine::Engine& e) {
-    for (auto& s : list_) e.addSystem(s.get());
+    for (auto& s : list_)
+        e.addSystem(s.get());
     engine::sdk::Mediary::use(mediary_);
     engine::sdk::Beacon::use(beacon_.get());
     engine::sdk::InAppReview::use(review_.get());
 }
 
 void Systems::uninstall(engine::Engine& e) {
-    for (auto& s : list_) e.removeSystem(s.get());
+    for (auto& s : list_)
+        e.removeSystem(s.get());
 }
 
 }  // namespace app

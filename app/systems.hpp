@@ -18,14 +18,14 @@ namespace app {
 /// the game to reach. Both the program and the in-process tests make theirs here, so they run the same
 /// frame.
 class Systems {
-public:
+  public:
     /// dataDir is the user's data folder (where the analytics stand-in writes); empty keeps nothing.
     explicit Systems(bool headless, const std::filesystem::path& dataDir = {});
     ~Systems();
     void install(engine::Engine& e);
     void uninstall(engine::Engine& e);
 
-private:
+  private:
     std::vector<std::unique_ptr<engine::EngineSystem>> list_;
     engine::sdk::LocalMediary* mediary_ = nullptr;  // owned by list_
     std::unique_ptr<engine::sdk::LocalBeacon> beacon_;

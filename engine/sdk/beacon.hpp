@@ -10,7 +10,13 @@
 namespace engine::sdk {
 
 /// What the analytics service's start-up check found on the device.
-enum class BeaconDependencyStatus { Available, UnavailableDisabled, UnavailableMissing, UnavailablePermission, UnavailableOther };
+enum class BeaconDependencyStatus {
+    Available,
+    UnavailableDisabled,
+    UnavailableMissing,
+    UnavailablePermission,
+    UnavailableOther
+};
 /// The status's name as the service writes it ("Available", "UnavailableOther", ...).
 const char* dependencyStatusName(BeaconDependencyStatus s);
 
@@ -43,7 +49,7 @@ inline constexpr const char* ParameterScore = "score";
 /// The analytics service: a start-up check of what it needs on the device, collection on or off,
 /// events with typed parameters, and a reset of what it has gathered.
 class Beacon {
-public:
+  public:
     virtual ~Beacon();
 
     static Beacon* current();

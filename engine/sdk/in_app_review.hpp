@@ -22,7 +22,7 @@ struct ReviewFlowResult {
 /// information the request returned. Both complete asynchronously; whether the player rated is never
 /// told.
 class ReviewClient {
-public:
+  public:
     virtual ~ReviewClient() = default;
     virtual ServiceTask<ReviewFlowResult> requestReviewFlow() = 0;
     /// Completes (true) when the flow is over, whatever the player did; false when it could not start.
@@ -31,7 +31,7 @@ public:
 
 /// The store's in-app review service; one implementation is installed at a time.
 class InAppReview {
-public:
+  public:
     virtual ~InAppReview();
 
     static InAppReview* current();

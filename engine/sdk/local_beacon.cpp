@@ -31,7 +31,9 @@ std::string isoTime(std::chrono::system_clock::time_point t) {
 LocalBeacon::LocalBeacon(std::filesystem::path file) : file_(std::move(file)) {}
 LocalBeacon::~LocalBeacon() = default;
 
-LocalBeacon* LocalBeacon::active() { return dynamic_cast<LocalBeacon*>(Beacon::current()); }
+LocalBeacon* LocalBeacon::active() {
+    return dynamic_cast<LocalBeacon*>(Beacon::current());
+}
 
 bool LocalBeacon::validName(std::string_view n) {
     if (n.empty() || n.size() > 40 || !std::isalpha(static_cast<unsigned char>(n[0]))) return false;
@@ -60,13 +62,18 @@ std::string LocalBeacon::eventLine(std::string_view name, const std::vector<Beac
 
 ServiceTask<BeaconDependencyStatus> LocalBeacon::checkAndFixDependenciesAsync() {
     BeaconDependencyStatus status = BeaconDependencyStatus::Available;
-    if (statusOverride_) status = *statusOverride_;
-    else if (file_.empty()) status = BeaconDependencyStatus::UnavailableMissing;
-    else if (!open()) status = BeaconDependencyStatus::UnavailablePermission;
+    if (statusOverride_)
+        status = *statusOverride_;
+    else if (file_.empty())
+        status = BeaconDependencyStatus::UnavailableMissing;
+    else if (!open())
+        status = BeaconDependencyStatus::UnavailablePermission;
     ServiceTask<BeaconDependencyStatus> task;
     // The answer comes in a later frame, as a device check's would.
-    if (Engine* e = Engine::current()) e->mainThread().post([task, status] { task.complete(status); });
-    else task.complete(status);
+    if (Engine* e = Engine::current())
+        e->mainThread().post([task, status] { task.complete(status); });
+    else
+        task.complete(status);
     return task;
 }
 
@@ -75,7 +82,8 @@ void LocalBeacon::setAnalyticsCollectionEnabled(bool enabled) {
     std::vector<std::string> waiting;
     waiting.swap(pending_);
     if (!enabled) return;
-    for (const std::string& l : waiting) write(l);
+    for (const std::string& l : waiting)
+        write(l);
 }
 
 void LocalBeacon::logEvent(std::string_view name, const std::vector<BeaconParameter>& parameters) {
@@ -85,7 +93,8 @@ void LocalBeacon::logEvent(std::string_view name, const std::vector<BeaconParame
     }
     for (const BeaconParameter& p : parameters)
         if (!validName(p.name)) {
-            Log::write("analytics: dropped event " + std::string(name) + ": invalid parameter name '" + p.name + "'");
+            Log::write("analytics: dropped event " + std::string(name) + ": invalid parameter name '" +
+                       p.name + "'");
             return;
         }
     if (collection_ == Collection::Disabled) return;

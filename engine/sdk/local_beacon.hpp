@@ -15,7 +15,7 @@ namespace engine::sdk {
 /// folder, parameters in the order given. Events sent before collection is enabled wait in memory and
 /// are written, in order, once it is; disabling collection drops them.
 class LocalBeacon final : public Beacon {
-public:
+  public:
     /// An empty path keeps nothing (the start-up check then reports the file missing).
     explicit LocalBeacon(std::filesystem::path file);
     ~LocalBeacon() override;
@@ -46,7 +46,7 @@ public:
                                  std::chrono::system_clock::time_point when);
     static bool validName(std::string_view name);
 
-private:
+  private:
     bool open();
     void write(const std::string& line);
 

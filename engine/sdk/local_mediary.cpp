@@ -8,8 +8,8 @@
 #include "engine/core/log.hpp"
 #include "engine/sdk/mediary_overlay.hpp"
 #include "engine/sdk/overlay_ui.hpp"
-#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 
 namespace engine::sdk {
@@ -27,15 +27,24 @@ double now() {
 
 glm::vec2 anchorOf(AdPosition p) {
     switch (p) {
-        case AdPosition::TopLeft: return {0.0f, 1.0f};
-        case AdPosition::TopCenter: return {0.5f, 1.0f};
-        case AdPosition::TopRight: return {1.0f, 1.0f};
-        case AdPosition::Centered: return {0.5f, 0.5f};
-        case AdPosition::CenterLeft: return {0.0f, 0.5f};
-        case AdPosition::CenterRight: return {1.0f, 0.5f};
-        case AdPosition::BottomLeft: return {0.0f, 0.0f};
-        case AdPosition::BottomCenter: return {0.5f, 0.0f};
-        case AdPosition::BottomRight: return {1.0f, 0.0f};
+        case AdPosition::TopLeft:
+            return {0.0f, 1.0f};
+        case AdPosition::TopCenter:
+            return {0.5f, 1.0f};
+        case AdPosition::TopRight:
+            return {1.0f, 1.0f};
+        case AdPosition::Centered:
+            return {0.5f, 0.5f};
+        case AdPosition::CenterLeft:
+            return {0.0f, 0.5f};
+        case AdPosition::CenterRight:
+            return {1.0f, 0.5f};
+        case AdPosition::BottomLeft:
+            return {0.0f, 0.0f};
+        case AdPosition::BottomCenter:
+            return {0.5f, 0.0f};
+        case AdPosition::BottomRight:
+            return {1.0f, 0.0f};
     }
     return {0.5f, 0.0f};
 }
@@ -44,25 +53,34 @@ glm::vec2 anchorOf(AdPosition p) {
 // never write it anywhere.
 bool plausibleKey(const std::string& k) {
     if (k.empty()) return false;
-    return std::all_of(k.begin(), k.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+    return std::all_of(k.begin(), k.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
 }
 
 const char* fullscreenTitle(AdFormat f) {
     switch (f) {
-        case AdFormat::Interstitial: return "Test interstitial ad";
-        case AdFormat::Rewarded: return "Test rewarded video";
-        case AdFormat::AppOpen: return "Test app-open ad";
-        default: return "Test ad";
+        case AdFormat::Interstitial:
+            return "Test interstitial ad";
+        case AdFormat::Rewarded:
+            return "Test rewarded video";
+        case AdFormat::AppOpen:
+            return "Test app-open ad";
+        default:
+            return "Test ad";
     }
 }
 
-bool isView(AdFormat f) { return f == AdFormat::Banner || f == AdFormat::MRec; }
+bool isView(AdFormat f) {
+    return f == AdFormat::Banner || f == AdFormat::MRec;
+}
 }  // namespace
 
 LocalMediary::LocalMediary(bool headless) : headless_(headless) {}
 LocalMediary::~LocalMediary() = default;
 
-LocalMediary* LocalMediary::active() { return dynamic_cast<LocalMediary*>(Mediary::current()); }
+LocalMediary* LocalMediary::active() {
+    return dynamic_cast<LocalMediary*>(Mediary::current());
+}
 
 void LocalMediary::setLoadOutcome(AdFormat f, AdLoadOutcome o, MediaryErrorCode code) {
     AdFormatBehaviour b;
@@ -71,9 +89,13 @@ void LocalMediary::setLoadOutcome(AdFormat f, AdLoadOutcome o, MediaryErrorCode 
     overrides_[static_cast<size_t>(f)] = b;
 }
 
-void LocalMediary::clearLoadOutcomes() { overrides_.fill(std::nullopt); }
+void LocalMediary::clearLoadOutcomes() {
+    overrides_.fill(std::nullopt);
+}
 
-void LocalMediary::failNextDisplay(AdFormat f, MediaryErrorCode code) { displayFailures_[static_cast<size_t>(f)] = code; }
+void LocalMediary::failNextDisplay(AdFormat f, MediaryErrorCode code) {
+    displayFailures_[static_cast<size_t>(f)] = code;
+}
 
 // ------------------------------------------------------------------ units
 
@@ -102,11 +124,13 @@ const LocalMediary::UnitState* LocalMediary::unit(AdFormat f, const std::string&
 
 std::vector<LocalMediary::UnitState> LocalMediary::units() const {
     std::vector<UnitState> out;
-    for (const Unit& u : units_) out.push_back(u.s);
+    for (const Unit& u : units_)
+        out.push_back(u.s);
     return out;
 }
 
-const std::map<std::string, std::string>& LocalMediary::bannerExtraParameters(const std::string& adUnit) const {
+const std::map<std::string, std::string>& LocalMediary::bannerExtraParameters(
+    const std::string& adUnit) const {
     static const std::map<std::string, std::string> none;
     const Unit* u = find(AdFormat::Banner, adUnit);
     return u ? u->extras : none;
@@ -129,7 +153,8 @@ void LocalMediary::deliver(std::function<void()> fn) {
 bool LocalMediary::capped(Unit& u, double t) const {
     const FrequencyCap& cap = settings_.frequencyCap;
     if (isView(u.s.format) || cap.impressions <= 0 || cap.perSeconds <= 0) return false;
-    while (!u.showTimes.empty() && u.showTimes.front() <= t - cap.perSeconds) u.showTimes.pop_front();
+    while (!u.showTimes.empty() && u.showTimes.front() <= t - cap.perSeconds)
+        u.showTimes.pop_front();
     return static_cast<int>(u.showTimes.size()) >= cap.impressions;
 }
 
@@ -169,11 +194,20 @@ void LocalMediary::finishLoad(Unit& u, std::vector<std::function<void()>>& out) 
         const MediaryAdInfo i = info(u);
         out.push_back([this, f, id, i] {
             switch (f) {
-                case AdFormat::Banner: onBannerLoaded.raise(id, i); break;
-                case AdFormat::MRec: onMRecLoaded.raise(id, i); break;
-                case AdFormat::Interstitial: onInterstitialLoaded.raise(id, i); break;
-                case AdFormat::Rewarded: onRewardedAdLoaded.raise(id, i); break;
-                case AdFormat::AppOpen: break;
+                case AdFormat::Banner:
+                    onBannerLoaded.raise(id, i);
+                    break;
+                case AdFormat::MRec:
+                    onMRecLoaded.raise(id, i);
+                    break;
+                case AdFormat::Interstitial:
+                    onInterstitialLoaded.raise(id, i);
+                    break;
+                case AdFormat::Rewarded:
+                    onRewardedAdLoaded.raise(id, i);
+                    break;
+                case AdFormat::AppOpen:
+                    break;
             }
         });
         return;
@@ -187,11 +221,20 @@ void LocalMediary::finishLoad(Unit& u, std::vector<std::function<void()>>& out) 
     e.message = u.result.errorMessage.empty() ? errorCodeMessage(e.code) : u.result.errorMessage;
     out.push_back([this, f, id, e] {
         switch (f) {
-            case AdFormat::Banner: onBannerLoadFailed.raise(id, e); break;
-            case AdFormat::MRec: onMRecLoadFailed.raise(id, e); break;
-            case AdFormat::Interstitial: onInterstitialLoadFailed.raise(id, e); break;
-            case AdFormat::Rewarded: onRewardedAdLoadFailed.raise(id, e); break;
-            case AdFormat::AppOpen: break;
+            case AdFormat::Banner:
+                onBannerLoadFailed.raise(id, e);
+                break;
+            case AdFormat::MRec:
+                onMRecLoadFailed.raise(id, e);
+                break;
+            case AdFormat::Interstitial:
+                onInterstitialLoadFailed.raise(id, e);
+                break;
+            case AdFormat::Rewarded:
+                onRewardedAdLoadFailed.raise(id, e);
+                break;
+            case AdFormat::AppOpen:
+                break;
         }
     });
 }
@@ -209,7 +252,8 @@ void LocalMediary::initializeSdk() {
             initState_ = Init::Running;
             initDue_ = now() + std::max(0.0f, settings_.initDelay);
             break;
-        case Init::Running: break;  // the one completion answers every request made meanwhile
+        case Init::Running:
+            break;  // the one completion answers every request made meanwhile
         case Init::Done: {
             const MediarySdkConfiguration cfg{settings_.consentDialogState};
             deliver([this, cfg] { onSdkInitialized.raise(cfg); });
@@ -235,10 +279,10 @@ void LocalMediary::showConsentDialog() {
                        "This game shows ads. May our ad partners use your data to show ads that suit you?",
                        overlay::dp(14), Color::black());
         auto* target = root()->getComponent<MediaryOverlay>();
-        overlay::button(p, "Allow", {{0.3f, 0.2f}, {0, 0}, {overlay::dp(110), overlay::dp(40)}}, "Allow", target,
-                        "allowConsent");
-        overlay::button(p, "Deny", {{0.7f, 0.2f}, {0, 0}, {overlay::dp(110), overlay::dp(40)}}, "Don't allow", target,
-                        "denyConsent");
+        overlay::button(p, "Allow", {{0.3f, 0.2f}, {0, 0}, {overlay::dp(110), overlay::dp(40)}}, "Allow",
+                        target, "allowConsent");
+        overlay::button(p, "Deny", {{0.7f, 0.2f}, {0, 0}, {overlay::dp(110), overlay::dp(40)}}, "Don't allow",
+                        target, "denyConsent");
     }
     screen->setActive(true);
 }
@@ -253,7 +297,8 @@ void LocalMediary::showMediationDebugger() {
     lines += std::string("initialised: ") + (isInitialized() ? "yes" : "no") + "\n";
     static const char* states[] = {"not loaded", "loading", "ready", "failed"};
     for (const Unit& u : units_)
-        lines += std::string(adFormatName(u.s.format)) + " " + u.s.id + ": " + states[static_cast<int>(u.s.load)] + "\n";
+        lines += std::string(adFormatName(u.s.format)) + " " + u.s.id + ": " +
+                 states[static_cast<int>(u.s.load)] + "\n";
     GameObject* screen = overlay("Debugger");
     if (!screen) {
         overlay::Place all;
@@ -261,14 +306,18 @@ void LocalMediary::showMediationDebugger() {
         screen = overlay::panel(root()->findChild("Screens"), "Debugger", all, {0.1f, 0.1f, 0.15f, 0.95f});
         overlay::label(screen, "Lines", {{0.5f, 0.5f}, {0, 0}, {overlay::dp(320), overlay::dp(400)}}, "",
                        overlay::dp(12));
-        overlay::button(screen, "Close", {{1.0f, 1.0f}, {-overlay::dp(8), -overlay::dp(8)}, {overlay::dp(40), overlay::dp(40)}},
-                        "X", root()->getComponent<MediaryOverlay>(), "closeDebugger");
+        overlay::button(
+            screen, "Close",
+            {{1.0f, 1.0f}, {-overlay::dp(8), -overlay::dp(8)}, {overlay::dp(40), overlay::dp(40)}}, "X",
+            root()->getComponent<MediaryOverlay>(), "closeDebugger");
     }
     if (auto* t = screen->findChild("Lines")->getComponent<Text>()) t->text = lines;
     screen->setActive(true);
 }
 
-void LocalMediary::closeDebugger() { hideOverlay("Debugger"); }
+void LocalMediary::closeDebugger() {
+    hideOverlay("Debugger");
+}
 
 // ------------------------------------------------------------------ banners and MRECs
 
@@ -280,7 +329,8 @@ void LocalMediary::createBanner(const std::string& adUnit, BannerPosition positi
     refreshView(u);
 }
 
-void LocalMediary::setBannerExtraParameter(const std::string& adUnit, const std::string& key, const std::string& value) {
+void LocalMediary::setBannerExtraParameter(const std::string& adUnit, const std::string& key,
+                                           const std::string& value) {
     Unit& u = ensure(AdFormat::Banner, adUnit);
     u.extras[key] = value;
     refreshView(u);
@@ -330,7 +380,8 @@ void LocalMediary::hideMRec(const std::string& adUnit) {
 
 // ------------------------------------------------------------------ full-screen ads
 
-void LocalMediary::showFullscreen(AdFormat f, const std::string& id, const std::optional<std::string>& placement) {
+void LocalMediary::showFullscreen(AdFormat f, const std::string& id,
+                                  const std::optional<std::string>& placement) {
     Unit* u = find(f, id);
     auto failWith = [&](MediaryErrorCode code) {
         MediaryAdInfo i;
@@ -344,8 +395,10 @@ void LocalMediary::showFullscreen(AdFormat f, const std::string& id, const std::
         }
         const MediaryErrorInfo e{code, errorCodeMessage(code)};
         deliver([this, f, id, e, i] {
-            if (f == AdFormat::Interstitial) onInterstitialDisplayFailed.raise(id, e, i);
-            else if (f == AdFormat::Rewarded) onRewardedAdDisplayFailed.raise(id, e, i);
+            if (f == AdFormat::Interstitial)
+                onInterstitialDisplayFailed.raise(id, e, i);
+            else if (f == AdFormat::Rewarded)
+                onRewardedAdDisplayFailed.raise(id, e, i);
         });
     };
     if (showing_) return failWith(MediaryErrorCode::FullscreenAdAlreadyShowing);
@@ -387,10 +440,17 @@ bool LocalMediary::closeFullscreenAd() {
     const AdFormat f = s.f.format;
     deliver([this, f, id, i] {
         switch (f) {
-            case AdFormat::Interstitial: onInterstitialHidden.raise(id, i); break;
-            case AdFormat::Rewarded: onRewardedAdHidden.raise(id, i); break;
-            case AdFormat::AppOpen: onAppOpenAdHidden.raise(id, i); break;
-            default: break;
+            case AdFormat::Interstitial:
+                onInterstitialHidden.raise(id, i);
+                break;
+            case AdFormat::Rewarded:
+                onRewardedAdHidden.raise(id, i);
+                break;
+            case AdFormat::AppOpen:
+                onAppOpenAdHidden.raise(id, i);
+                break;
+            default:
+                break;
         }
     });
     return true;
@@ -402,8 +462,10 @@ void LocalMediary::clickFullscreenAd() {
     const MediaryAdInfo i = showing_->info;
     const AdFormat f = showing_->f.format;
     deliver([this, f, id, i] {
-        if (f == AdFormat::Interstitial) onInterstitialClicked.raise(id, i);
-        else if (f == AdFormat::Rewarded) onRewardedAdClicked.raise(id, i);
+        if (f == AdFormat::Interstitial)
+            onInterstitialClicked.raise(id, i);
+        else if (f == AdFormat::Rewarded)
+            onRewardedAdClicked.raise(id, i);
     });
 }
 
@@ -445,7 +507,8 @@ void LocalMediary::beginFrame() {
         }
     }
     // Raised once the walk is over: handlers may ask for new loads and units.
-    for (auto& fn : due) fn();
+    for (auto& fn : due)
+        fn();
 }
 
 // ------------------------------------------------------------------ overlays
@@ -491,7 +554,8 @@ void LocalMediary::refreshView(Unit& u) {
     GameObject* v = u.view.get();
     if (!v) {
         GameObject* views = root()->findChild("Views");
-        const std::string name = std::string(banner ? "Banner " : "MRec ") + std::to_string(views->childCount());
+        const std::string name =
+            std::string(banner ? "Banner " : "MRec ") + std::to_string(views->childCount());
         v = overlay::panel(views, name, {}, u.background);
         overlay::Place mid{{0.5f, 0.5f}, {0, 0}, creative};
         GameObject* c = overlay::panel(v, "Creative", mid, {0.85f, 0.85f, 0.85f, 1});
@@ -517,19 +581,21 @@ void LocalMediary::showFullscreenOverlay(const Unit& u) {
     if (!screen) {
         overlay::Place all;
         all.fill = true;
-        screen = overlay::panel(root()->findChild("Screens"), "Fullscreen", all, {0.05f, 0.05f, 0.08f, 0.97f});
+        screen =
+            overlay::panel(root()->findChild("Screens"), "Fullscreen", all, {0.05f, 0.05f, 0.08f, 0.97f});
         auto* target = root()->getComponent<MediaryOverlay>();
-        overlay::button(screen, "Creative", {{0.5f, 0.5f}, {0, 0}, {overlay::dp(300), overlay::dp(300)}}, "Learn more",
-                        target, "clickAd", {0.3f, 0.45f, 0.7f, 1});
+        overlay::button(screen, "Creative", {{0.5f, 0.5f}, {0, 0}, {overlay::dp(300), overlay::dp(300)}},
+                        "Learn more", target, "clickAd", {0.3f, 0.45f, 0.7f, 1});
         overlay::label(screen, "Title", {{0.5f, 0.85f}, {0, 0}, {overlay::dp(320), overlay::dp(40)}}, "",
                        overlay::dp(24));
         overlay::label(screen, "Unit", {{0.5f, 0.78f}, {0, 0}, {overlay::dp(320), overlay::dp(24)}}, "",
                        overlay::dp(12));
         overlay::label(screen, "Countdown", {{0.5f, 0.15f}, {0, 0}, {overlay::dp(320), overlay::dp(30)}}, "",
                        overlay::dp(16));
-        overlay::button(screen, "Close",
-                        {{1.0f, 1.0f}, {-overlay::dp(8), -overlay::dp(8)}, {overlay::dp(40), overlay::dp(40)}}, "X",
-                        target, "closeAd");
+        overlay::button(
+            screen, "Close",
+            {{1.0f, 1.0f}, {-overlay::dp(8), -overlay::dp(8)}, {overlay::dp(40), overlay::dp(40)}}, "X",
+            target, "closeAd");
     }
     screen->findChild("Title")->getComponent<Text>()->text = fullscreenTitle(u.s.format);
     screen->findChild("Unit")->getComponent<Text>()->text = u.s.id;
@@ -537,7 +603,8 @@ void LocalMediary::showFullscreenOverlay(const Unit& u) {
     countdown->setActive(u.s.format == AdFormat::Rewarded);
     screen->setActive(true);
     if (u.s.format == AdFormat::Rewarded)
-        setRewardText("Reward in " + std::to_string(static_cast<int>(std::ceil(settings_.rewardedVideoLength))) + " s");
+        setRewardText("Reward in " +
+                      std::to_string(static_cast<int>(std::ceil(settings_.rewardedVideoLength))) + " s");
 }
 
 void LocalMediary::setRewardText(const std::string& text) {
@@ -550,7 +617,8 @@ std::vector<std::string> LocalMediary::overlays() const {
     std::vector<std::string> out;
     if (showing_) out.push_back(adFormatName(showing_->f.format));
     for (const char* n : {"Consent", "Debugger"})
-        if (GameObject* o = overlay(n); o && o->activeSelf()) out.push_back(n == std::string("Consent") ? "consent" : "debugger");
+        if (GameObject* o = overlay(n); o && o->activeSelf())
+            out.push_back(n == std::string("Consent") ? "consent" : "debugger");
     return out;
 }
 

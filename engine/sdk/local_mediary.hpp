@@ -19,7 +19,7 @@ namespace engine::sdk {
 /// interstitial, rewarded and app-open ads with a close button). Every callback runs on the main
 /// thread: load results in the frame they come due, the rest from the main-thread queue.
 class LocalMediary final : public Mediary, public EngineSystem {
-public:
+  public:
     explicit LocalMediary(bool headless);
     ~LocalMediary() override;
 
@@ -78,7 +78,8 @@ public:
     void setHasUserConsent(bool consent) override { consent_ = consent; }
     void showConsentDialog() override;
     void createBanner(const std::string& adUnit, BannerPosition position) override;
-    void setBannerExtraParameter(const std::string& adUnit, const std::string& key, const std::string& value) override;
+    void setBannerExtraParameter(const std::string& adUnit, const std::string& key,
+                                 const std::string& value) override;
     void setBannerBackgroundColor(const std::string& adUnit, Color color) override;
     void showBanner(const std::string& adUnit) override;
     void hideBanner(const std::string& adUnit) override;
@@ -86,21 +87,29 @@ public:
     void showMRec(const std::string& adUnit) override;
     void hideMRec(const std::string& adUnit) override;
     void loadInterstitial(const std::string& adUnit) override { load(AdFormat::Interstitial, adUnit); }
-    bool isInterstitialReady(const std::string& adUnit) const override { return ready(AdFormat::Interstitial, adUnit); }
-    void showInterstitial(const std::string& adUnit) override { showFullscreen(AdFormat::Interstitial, adUnit, {}); }
+    bool isInterstitialReady(const std::string& adUnit) const override {
+        return ready(AdFormat::Interstitial, adUnit);
+    }
+    void showInterstitial(const std::string& adUnit) override {
+        showFullscreen(AdFormat::Interstitial, adUnit, {});
+    }
     void loadRewardedAd(const std::string& adUnit) override { load(AdFormat::Rewarded, adUnit); }
-    bool isRewardedAdReady(const std::string& adUnit) const override { return ready(AdFormat::Rewarded, adUnit); }
+    bool isRewardedAdReady(const std::string& adUnit) const override {
+        return ready(AdFormat::Rewarded, adUnit);
+    }
     void showRewardedAd(const std::string& adUnit, const std::optional<std::string>& placement) override {
         showFullscreen(AdFormat::Rewarded, adUnit, placement);
     }
     void loadAppOpenAd(const std::string& adUnit) override { load(AdFormat::AppOpen, adUnit); }
-    bool isAppOpenAdReady(const std::string& adUnit) const override { return ready(AdFormat::AppOpen, adUnit); }
+    bool isAppOpenAdReady(const std::string& adUnit) const override {
+        return ready(AdFormat::AppOpen, adUnit);
+    }
     void showAppOpenAd(const std::string& adUnit) override { showFullscreen(AdFormat::AppOpen, adUnit, {}); }
 
     // EngineSystem
     void beginFrame() override;
 
-private:
+  private:
     struct Unit {
         UnitState s;
         double due = 0;       // real time the load completes

@@ -7,29 +7,41 @@ namespace engine {
 void FieldCodec<sdk::AdLoadOutcome>::read(const Json& j, sdk::AdLoadOutcome& v, const LoadContext& c) {
     if (!j.is_string()) failExpected(c, "\"fill\", \"nofill\" or \"fail\"", j);
     const std::string s = j.get<std::string>();
-    if (s == "fill") v = sdk::AdLoadOutcome::Fill;
-    else if (s == "nofill") v = sdk::AdLoadOutcome::NoFill;
-    else if (s == "fail") v = sdk::AdLoadOutcome::Fail;
-    else c.fail("expected \"fill\", \"nofill\" or \"fail\", got \"" + s + "\"");
+    if (s == "fill")
+        v = sdk::AdLoadOutcome::Fill;
+    else if (s == "nofill")
+        v = sdk::AdLoadOutcome::NoFill;
+    else if (s == "fail")
+        v = sdk::AdLoadOutcome::Fail;
+    else
+        c.fail("expected \"fill\", \"nofill\" or \"fail\", got \"" + s + "\"");
 }
 
 void FieldCodec<sdk::MediaryErrorCode>::read(const Json& j, sdk::MediaryErrorCode& v, const LoadContext& c) {
     std::string s;
-    if (j.is_string()) s = j.get<std::string>();
-    else if (j.is_number_integer()) s = std::to_string(j.get<long long>());
-    else failExpected(c, "an error code name or number", j);
+    if (j.is_string())
+        s = j.get<std::string>();
+    else if (j.is_number_integer())
+        s = std::to_string(j.get<long long>());
+    else
+        failExpected(c, "an error code name or number", j);
     if (!sdk::errorCodeFromName(s, v)) c.fail("unknown error code '" + s + "'");
 }
 
 void FieldCodec<sdk::AdPosition>::read(const Json& j, sdk::AdPosition& v, const LoadContext& c) {
     std::string s;
-    if (j.is_string()) s = j.get<std::string>();
-    else if (j.is_number_integer()) s = std::to_string(j.get<long long>());
-    else failExpected(c, "a screen position (0 to 8, or a name such as \"BottomCenter\")", j);
-    if (!sdk::adPositionFromName(s, v)) c.fail("unknown screen position '" + s + "' (0 to 8, or a name such as \"BottomCenter\")");
+    if (j.is_string())
+        s = j.get<std::string>();
+    else if (j.is_number_integer())
+        s = std::to_string(j.get<long long>());
+    else
+        failExpected(c, "a screen position (0 to 8, or a name such as \"BottomCenter\")", j);
+    if (!sdk::adPositionFromName(s, v))
+        c.fail("unknown screen position '" + s + "' (0 to 8, or a name such as \"BottomCenter\")");
 }
 
-void FieldCodec<sdk::ConsentDialogState>::read(const Json& j, sdk::ConsentDialogState& v, const LoadContext& c) {
+void FieldCodec<sdk::ConsentDialogState>::read(const Json& j, sdk::ConsentDialogState& v,
+                                               const LoadContext& c) {
     int x = 0;
     FieldCodec<int>::read(j, x, c);
     if (x < 0 || x > 2) c.fail("a consent dialog state is 0 (unknown), 1 (applies) or 2 (does not apply)");
@@ -42,9 +54,12 @@ namespace engine::sdk {
 
 const char* loadOutcomeName(AdLoadOutcome o) {
     switch (o) {
-        case AdLoadOutcome::Fill: return "fill";
-        case AdLoadOutcome::NoFill: return "nofill";
-        case AdLoadOutcome::Fail: return "fail";
+        case AdLoadOutcome::Fill:
+            return "fill";
+        case AdLoadOutcome::NoFill:
+            return "nofill";
+        case AdLoadOutcome::Fail:
+            return "fail";
     }
     return "?";
 }
@@ -55,11 +70,16 @@ const AdFormatBehaviour& LocalMediarySettings::behaviour(AdFormat f) const {
 
 AdFormatBehaviour& LocalMediarySettings::behaviour(AdFormat f) {
     switch (f) {
-        case AdFormat::Banner: return banner;
-        case AdFormat::MRec: return mrec;
-        case AdFormat::Interstitial: return interstitial;
-        case AdFormat::Rewarded: return rewarded;
-        case AdFormat::AppOpen: return appOpen;
+        case AdFormat::Banner:
+            return banner;
+        case AdFormat::MRec:
+            return mrec;
+        case AdFormat::Interstitial:
+            return interstitial;
+        case AdFormat::Rewarded:
+            return rewarded;
+        case AdFormat::AppOpen:
+            return appOpen;
     }
     return banner;
 }

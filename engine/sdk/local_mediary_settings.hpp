@@ -77,11 +77,13 @@ struct LocalMediarySettings {
 /// its block to the network when it wakes; with a real network installed it does nothing.
 class MediaryTestSettings : public Component {
     DELVECRAFT_COMPONENT(MediaryTestSettings)
-public:
+  public:
     LocalMediarySettings network;
 
     void awake() override;
-    static void reflect(Reflector<MediaryTestSettings>& r) { r.field("network", &MediaryTestSettings::network); }
+    static void reflect(Reflector<MediaryTestSettings>& r) {
+        r.field("network", &MediaryTestSettings::network);
+    }
 };
 
 }  // namespace engine::sdk

@@ -17,29 +17,37 @@ constexpr int kPromptOrder = 1100;
 InAppReview::~InAppReview() {
     if (g_review == this) g_review = nullptr;
 }
-InAppReview* InAppReview::current() { return g_review; }
+InAppReview* InAppReview::current() {
+    return g_review;
+}
 InAppReview& InAppReview::get() {
     if (!g_review) throw std::logic_error("no in-app review service is installed");
     return *g_review;
 }
-void InAppReview::use(InAppReview* r) { g_review = r; }
+void InAppReview::use(InAppReview* r) {
+    g_review = r;
+}
 
 class LocalReview::Client final : public ReviewClient {
-public:
+  public:
     explicit Client(LocalReview& owner) : owner_(owner) {}
     ServiceTask<ReviewFlowResult> requestReviewFlow() override { return owner_.request(); }
     ServiceTask<bool> launchReviewFlow(const ReviewInfo& info) override { return owner_.launch(info); }
 
-private:
+  private:
     LocalReview& owner_;
 };
 
 LocalReview::LocalReview(bool headless) : headless_(headless) {}
 LocalReview::~LocalReview() = default;
 
-LocalReview* LocalReview::active() { return dynamic_cast<LocalReview*>(InAppReview::current()); }
+LocalReview* LocalReview::active() {
+    return dynamic_cast<LocalReview*>(InAppReview::current());
+}
 
-std::shared_ptr<ReviewClient> LocalReview::createClient() { return std::make_shared<Client>(*this); }
+std::shared_ptr<ReviewClient> LocalReview::createClient() {
+    return std::make_shared<Client>(*this);
+}
 
 ServiceTask<ReviewFlowResult> LocalReview::request() {
     ++requests_;
@@ -55,8 +63,10 @@ ServiceTask<ReviewFlowResult> LocalReview::request() {
     }
     if (!r.ok) Log::write("in-app review: request failed: " + r.error);
     ServiceTask<ReviewFlowResult> task;
-    if (Engine* e = Engine::current()) e->mainThread().post([task, r] { task.complete(r); });
-    else task.complete(r);
+    if (Engine* e = Engine::current())
+        e->mainThread().post([task, r] { task.complete(r); });
+    else
+        task.complete(r);
     return task;
 }
 
@@ -86,14 +96,15 @@ void LocalReview::showPrompt() {
         overlay::Place all;
         all.fill = true;
         GameObject* dim = overlay::panel(p, "Dim", all, {0, 0, 0, 0.5f});
-        GameObject* box = overlay::panel(dim, "Box", {{0.5f, 0.5f}, {0, 0}, {overlay::dp(280), overlay::dp(160)}},
-                                         {0.97f, 0.97f, 0.97f, 1});
+        GameObject* box =
+            overlay::panel(dim, "Box", {{0.5f, 0.5f}, {0, 0}, {overlay::dp(280), overlay::dp(160)}},
+                           {0.97f, 0.97f, 0.97f, 1});
         overlay::label(box, "Message", {{0.5f, 0.7f}, {0, 0}, {overlay::dp(260), overlay::dp(60)}},
                        "Enjoying the game? Rate it in the store.", overlay::dp(16), Color::black());
-        overlay::button(box, "Rate", {{0.3f, 0.2f}, {0, 0}, {overlay::dp(100), overlay::dp(36)}}, "Rate", target,
-                        "rateGame");
-        overlay::button(box, "NotNow", {{0.7f, 0.2f}, {0, 0}, {overlay::dp(100), overlay::dp(36)}}, "Not now", target,
-                        "notNow");
+        overlay::button(box, "Rate", {{0.3f, 0.2f}, {0, 0}, {overlay::dp(100), overlay::dp(36)}}, "Rate",
+                        target, "rateGame");
+        overlay::button(box, "NotNow", {{0.7f, 0.2f}, {0, 0}, {overlay::dp(100), overlay::dp(36)}}, "Not now",
+                        target, "notNow");
         prompt_ = p;
     }
     overlay::fitToScreen(p);
@@ -101,14 +112,17 @@ void LocalReview::showPrompt() {
     Log::write("in-app review: prompt shown");
 }
 
-bool LocalReview::promptVisible() const { return prompt_ && prompt_->activeSelf(); }
+bool LocalReview::promptVisible() const {
+    return prompt_ && prompt_->activeSelf();
+}
 
 void LocalReview::answerPrompt(bool rated) {
     if (GameObject* p = prompt_.get()) p->setActive(false);
     Log::write(rated ? "in-app review: prompt answered (rated)" : "in-app review: prompt answered (not now)");
     auto waiting = std::move(waiting_);
     waiting_.clear();
-    for (auto& t : waiting) t.complete(true);
+    for (auto& t : waiting)
+        t.complete(true);
 }
 
 void ReviewPrompt::rateGame() {

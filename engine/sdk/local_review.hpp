@@ -13,7 +13,7 @@ namespace engine::sdk {
 /// when told to, or when the network is off); a launch shows a small prompt the player dismisses, or,
 /// with no player to ask (headless runs), is answered at once. Each step writes one log line.
 class LocalReview final : public InAppReview {
-public:
+  public:
     explicit LocalReview(bool headless);
     ~LocalReview() override;
 
@@ -30,7 +30,7 @@ public:
 
     std::shared_ptr<ReviewClient> createClient() override;
 
-private:
+  private:
     class Client;
     ServiceTask<ReviewFlowResult> request();
     ServiceTask<bool> launch(const ReviewInfo& info);
@@ -47,7 +47,7 @@ private:
 /// Sits on the review prompt; its operations are what the prompt's buttons call.
 class ReviewPrompt : public Component {
     DELVECRAFT_COMPONENT(ReviewPrompt)
-public:
+  public:
     void rateGame();
     void notNow();
 

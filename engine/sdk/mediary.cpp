@@ -11,7 +11,8 @@ Mediary* g_mediary = nullptr;
 
 bool sameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -20,10 +21,11 @@ bool parseInt(std::string_view s, int& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-constexpr const char* kPositionNames[kAdPositionCount] = {"TopLeft",    "TopCenter",   "TopRight",
-                                                          "Centered",   "CenterLeft",  "CenterRight",
+constexpr const char* kPositionNames[kAdPositionCount] = {"TopLeft",    "TopCenter",    "TopRight",
+                                                          "Centered",   "CenterLeft",   "CenterRight",
                                                           "BottomLeft", "BottomCenter", "BottomRight"};
-constexpr const char* kFormatNames[kAdFormatCount] = {"banner", "mrec", "interstitial", "rewarded", "appopen"};
+constexpr const char* kFormatNames[kAdFormatCount] = {"banner", "mrec", "interstitial", "rewarded",
+                                                      "appopen"};
 
 struct CodeText {
     MediaryErrorCode code;
@@ -39,7 +41,8 @@ constexpr CodeText kCodes[] = {
     {MediaryErrorCode::InvalidAdUnit, "InvalidAdUnit", "The ad unit id is empty or unknown."},
     {MediaryErrorCode::FullscreenAdAlreadyShowing, "FullscreenAdAlreadyShowing",
      "Another full-screen ad is already on screen."},
-    {MediaryErrorCode::FullscreenAdNotReady, "FullscreenAdNotReady", "The ad was shown before it had loaded."},
+    {MediaryErrorCode::FullscreenAdNotReady, "FullscreenAdNotReady",
+     "The ad was shown before it had loaded."},
     {MediaryErrorCode::DisplayFailed, "DisplayFailed", "The ad could not be displayed."},
 };
 }  // namespace
@@ -48,12 +51,16 @@ Mediary::~Mediary() {
     if (g_mediary == this) g_mediary = nullptr;
 }
 
-Mediary* Mediary::current() { return g_mediary; }
+Mediary* Mediary::current() {
+    return g_mediary;
+}
 Mediary& Mediary::get() {
     if (!g_mediary) throw std::logic_error("no ad-mediation service is installed");
     return *g_mediary;
 }
-void Mediary::use(Mediary* m) { g_mediary = m; }
+void Mediary::use(Mediary* m) {
+    g_mediary = m;
+}
 
 const char* adPositionName(AdPosition p) {
     const int i = static_cast<int>(p);

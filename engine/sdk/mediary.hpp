@@ -9,7 +9,17 @@
 namespace engine::sdk {
 
 /// The nine screen anchors an ad view can sit at, numbered as scene files write them.
-enum class AdPosition { TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight };
+enum class AdPosition {
+    TopLeft,
+    TopCenter,
+    TopRight,
+    Centered,
+    CenterLeft,
+    CenterRight,
+    BottomLeft,
+    BottomCenter,
+    BottomRight
+};
 using BannerPosition = AdPosition;
 using AdViewPosition = AdPosition;
 inline constexpr int kAdPositionCount = 9;
@@ -75,7 +85,7 @@ struct MediarySdkConfiguration {
 /// Callbacks are delivered on the engine's main thread (their handlers start routines and delayed calls).
 /// One implementation is installed at a time (use()); the game reaches it through get().
 class Mediary {
-public:
+  public:
     virtual ~Mediary();
 
     static Mediary* current();
@@ -98,7 +108,8 @@ public:
 
     // Banners (created hidden; they load on creation)
     virtual void createBanner(const std::string& adUnit, BannerPosition position) = 0;
-    virtual void setBannerExtraParameter(const std::string& adUnit, const std::string& key, const std::string& value) = 0;
+    virtual void setBannerExtraParameter(const std::string& adUnit, const std::string& key,
+                                         const std::string& value) = 0;
     virtual void setBannerBackgroundColor(const std::string& adUnit, Color color) = 0;
     virtual void showBanner(const std::string& adUnit) = 0;
     virtual void hideBanner(const std::string& adUnit) = 0;

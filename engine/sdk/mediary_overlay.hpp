@@ -8,7 +8,7 @@ namespace engine::sdk {
 /// (and what the script's press command finds them by).
 class MediaryOverlay : public Component {
     DELVECRAFT_COMPONENT(MediaryOverlay)
-public:
+  public:
     void closeAd();
     void clickAd();
     void allowConsent();

@@ -29,7 +29,9 @@ RectTransform* placeRect(GameObject* o, const Place& p) {
 }
 }  // namespace
 
-float dp(float units) { return static_cast<float>(std::nearbyint(units * Canvas::dpi() / 160.0)); }
+float dp(float units) {
+    return static_cast<float>(std::nearbyint(units * Canvas::dpi() / 160.0));
+}
 
 GameObject* makeRoot(const std::string& name, int sortingOrder) {
     GameObject* root = Engine::get().persistentScene().createObject(name);
@@ -45,7 +47,8 @@ void fitToScreen(GameObject* root) {
     if (auto* c = root->getComponent<Canvas>()) c->referenceResolution = Canvas::screenSize();
 }
 
-GameObject* panel(GameObject* parent, const std::string& name, const Place& place, Color color, bool blocksTouches) {
+GameObject* panel(GameObject* parent, const std::string& name, const Place& place, Color color,
+                  bool blocksTouches) {
     GameObject* o = parent->createChild(name);
     placeRect(o, place);
     auto* img = o->addComponent<Image>();
@@ -54,8 +57,8 @@ GameObject* panel(GameObject* parent, const std::string& name, const Place& plac
     return o;
 }
 
-Text* label(GameObject* parent, const std::string& name, const Place& place, const std::string& text, float fontSize,
-            Color color) {
+Text* label(GameObject* parent, const std::string& name, const Place& place, const std::string& text,
+            float fontSize, Color color) {
     GameObject* o = parent->createChild(name);
     placeRect(o, place);
     auto* t = o->addComponent<Text>();

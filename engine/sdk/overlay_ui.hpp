@@ -1,8 +1,7 @@
 #pragma once
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/color.hpp"
 #include "engine/core/game_object.hpp"
@@ -39,8 +38,8 @@ void fitToScreen(GameObject* root);
 
 GameObject* panel(GameObject* parent, const std::string& name, const Place& place, Color color,
                   bool blocksTouches = true);
-Text* label(GameObject* parent, const std::string& name, const Place& place, const std::string& text, float fontSize,
-            Color color = Color::white());
+Text* label(GameObject* parent, const std::string& name, const Place& place, const std::string& text,
+            float fontSize, Color color = Color::white());
 /// A button that calls `op` of `target` (a registered component type) when clicked.
 Button* button(GameObject* parent, const std::string& name, const Place& place, const std::string& caption,
                Component* target, std::string_view op, Color color = {0.25f, 0.25f, 0.25f, 1.0f});

@@ -22,7 +22,7 @@ class ServiceTask {
         std::vector<std::function<void(const T&)>> continuations;
     };
 
-public:
+  public:
     ServiceTask() : s_(std::make_shared<State>()) {}
 
     bool isCompleted() const {
@@ -58,10 +58,11 @@ public:
             s_->result = std::move(value);
             run.swap(s_->continuations);
         }
-        for (auto& fn : run) fn(*s_->result);
+        for (auto& fn : run)
+            fn(*s_->result);
     }
 
-private:
+  private:
     std::shared_ptr<State> s_;
 };
 

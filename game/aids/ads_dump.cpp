@@ -16,9 +16,13 @@ std::vector<std::string>& impressions() {
     static std::vector<std::string> list;
     return list;
 }
-void recordImpression(void*, std::string label) { impressions().push_back(std::move(label)); }
+void recordImpression(void*, std::string label) {
+    impressions().push_back(std::move(label));
+}
 
-json activeOf(const engine::GameObject* o) { return o ? json(o->activeInHierarchy()) : json(nullptr); }
+json activeOf(const engine::GameObject* o) {
+    return o ? json(o->activeInHierarchy()) : json(nullptr);
+}
 }  // namespace
 
 json adsSection() {
@@ -34,9 +38,11 @@ json adsSection() {
     if (LocalMediary* lm = LocalMediary::active()) {
         for (const auto& u : lm->units()) {
             if (u.visible) (u.format == AdFormat::Banner ? banners : mrec).push_back(u.id);
-            if (u.load == LocalMediary::LoadState::Ready) loaded[engine::sdk::adFormatName(u.format)].push_back(u.id);
+            if (u.load == LocalMediary::LoadState::Ready)
+                loaded[engine::sdk::adFormatName(u.format)].push_back(u.id);
         }
-        for (const std::string& o : lm->overlays()) overlays.push_back(o);
+        for (const std::string& o : lm->overlays())
+            overlays.push_back(o);
         if (auto fs = lm->fullscreen()) {
             j["fullscreen"] = {{"format", engine::sdk::adFormatName(fs->format)},
                                {"unit", fs->unit},
@@ -56,11 +62,12 @@ json adsSection() {
     j["retries"] = events ? json{{"interstitialRetryAttempt", events->interstitialRetryAttempt},
                                  {"rewardedRetryAttempt", events->rewardedRetryAttempt}}
                           : json(nullptr);
-    j["dialogs"] = ads ? json{{"internetStatusDialoge", activeOf(ads->internetStatusDialoge.get())},
-                              {"LoadingAd_Splash", activeOf(ads->LoadingAd_Splash.get())},
-                              {"bannerBack", activeOf(ads->bannerBack ? &ads->bannerBack->gameObject() : nullptr)},
-                              {"mRecBack", activeOf(ads->mRecBack ? &ads->mRecBack->gameObject() : nullptr)}}
-                       : json(nullptr);
+    j["dialogs"] =
+        ads ? json{{"internetStatusDialoge", activeOf(ads->internetStatusDialoge.get())},
+                   {"LoadingAd_Splash", activeOf(ads->LoadingAd_Splash.get())},
+                   {"bannerBack", activeOf(ads->bannerBack ? &ads->bannerBack->gameObject() : nullptr)},
+                   {"mRecBack", activeOf(ads->mRecBack ? &ads->mRecBack->gameObject() : nullptr)}}
+            : json(nullptr);
     j["impressions"] = impressions();
     impressions().clear();
     return j;

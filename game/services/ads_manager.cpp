@@ -12,7 +12,9 @@
 using engine::sdk::Mediary;
 
 namespace {
-Mediary& sdk() { return Mediary::get(); }
+Mediary& sdk() {
+    return Mediary::get();
+}
 constexpr const char* kPrefab = "Adsmanager";
 /// Where a banner goes when the designer gave no position for it.
 constexpr auto kDefaultBannerPosition = engine::sdk::BannerPosition::BottomCenter;
@@ -62,9 +64,15 @@ bool AdsManager::CheckInternetStatus() {
     if (!checkInternetConnection) return true;
     using R = engine::Application::Reachability;
     switch (engine::Application::internetReachability()) {
-        case R::NotReachable: Logs("Not reachable"); return false;
-        case R::ViaCarrierData: Logs("Reachable via carrier"); return true;
-        case R::ViaLocalArea: Logs("Reachable via wifi"); return true;
+        case R::NotReachable:
+            Logs("Not reachable");
+            return false;
+        case R::ViaCarrierData:
+            Logs("Reachable via carrier");
+            return true;
+        case R::ViaLocalArea:
+            Logs("Reachable via wifi");
+            return true;
     }
     Logs("Default internet status true");
     return true;
@@ -90,8 +98,10 @@ void AdsManager::OnSdkInitialized(const engine::sdk::MediarySdkConfiguration& co
     Mediary& m = sdk();
     if (isTestingAds) m.showMediationDebugger();
     if (configuration.consentDialogState == engine::sdk::ConsentDialogState::Applies || ForceUseGDPRDialoge) {
-        if (m.hasUserConsent()) m.setHasUserConsent(true);
-        else m.showConsentDialog();
+        if (m.hasUserConsent())
+            m.setHasUserConsent(true);
+        else
+            m.showConsentDialog();
     } else {
         m.setHasUserConsent(true);
     }
@@ -122,7 +132,8 @@ void AdsManager::LoadNextScene() {
 int AdsManager::GetBannerSize(float size) {
     const double px = static_cast<double>(engine::Canvas::dpi()) * size / 160.0;
     double r = std::round(px);  // halves away from zero...
-    if (std::fabs(px - std::trunc(px)) == 0.5) r = 2.0 * std::round(px / 2.0);  // ...but to the even neighbour
+    if (std::fabs(px - std::trunc(px)) == 0.5)
+        r = 2.0 * std::round(px / 2.0);  // ...but to the even neighbour
     return static_cast<int>(r);
 }
 
@@ -133,7 +144,8 @@ void AdsManager::SetBannerImageSize() {
         // In pixels on the screen, whatever the scale of the canvas the panel sits on.
         const engine::Canvas* c = rt->canvas();
         const float k = c && c->scaleFactor() > 0 ? c->scaleFactor() : 1.0f;
-        rt->sizeDelta = glm::vec2(static_cast<float>(GetBannerSize(wDp)), static_cast<float>(GetBannerSize(hDp))) / k;
+        rt->sizeDelta =
+            glm::vec2(static_cast<float>(GetBannerSize(wDp)), static_cast<float>(GetBannerSize(hDp))) / k;
     };
     size(bannerBack.get(), 320, 40);
     size(mRecBack.get(), 250, 250);
@@ -190,7 +202,8 @@ void AdsManager::Initialize_Banner() {
     Logs("Initialize Mediary Banner At Adsmanager");
     for (size_t i = 0; i < mediary_Banner_Id.size(); ++i) {
         const std::string& unit = mediary_Banner_Id[i];
-        sdk().createBanner(unit, i < mediary_BannerPosition.size() ? mediary_BannerPosition[i] : kDefaultBannerPosition);
+        sdk().createBanner(
+            unit, i < mediary_BannerPosition.size() ? mediary_BannerPosition[i] : kDefaultBannerPosition);
         sdk().setBannerExtraParameter(unit, "adaptive_banner", "true");
         sdk().setBannerBackgroundColor(unit, engine::Color::clear());
     }
@@ -318,9 +331,15 @@ void AdsManager::OnAppOpenDismissedEvent(const std::string&, const engine::sdk::
 
 // ------------------------------------------------------------------ links
 
-void AdsManager::RateUs() { engine::Application::openURL(rateUsLink); }
-void AdsManager::MoreApps() { engine::Application::openURL(moreAppsLink); }
-void AdsManager::PrivacyPolicy() { engine::Application::openURL(PrivacyPolicyURL); }
+void AdsManager::RateUs() {
+    engine::Application::openURL(rateUsLink);
+}
+void AdsManager::MoreApps() {
+    engine::Application::openURL(moreAppsLink);
+}
+void AdsManager::PrivacyPolicy() {
+    engine::Application::openURL(PrivacyPolicyURL);
+}
 
 // ------------------------------------------------------------------ focus and the no-internet dialog
 

@@ -19,7 +19,7 @@
 /// of the game the banner, MREC, interstitial, rewarded-video and app-open calls and the three links.
 class AdsManager : public engine::Component {
     DELVECRAFT_COMPONENT(AdsManager)
-public:
+  public:
     /// The key the ad network knows this game by: a setting like any other, never written to the log.
     static constexpr const char* kDefaultSdkKey =
         "xpO2VxYhsdNbJwxxXX_5Chn7pZYCL0j3WJ61WC9IlN8g8UiETAj0EbBiyBKj94FFaphlctUn82t5nak9jlXXRi";
@@ -102,7 +102,7 @@ public:
     static void reflect(engine::Reflector<AdsManager>& r);
     static void resetClassState() { Instance = nullptr; }
 
-private:
+  private:
     void StartInitializationProcessOfAds();
     void InitAds();
     void OnSdkInitialized(const engine::sdk::MediarySdkConfiguration& configuration);

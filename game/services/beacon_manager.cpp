@@ -44,12 +44,14 @@ void BeaconManager::send(const char* event, std::vector<engine::sdk::BeaconParam
 
 void BeaconManager::AnalyticsLevelStart(const std::string& mode, int levelnum) {
     DebugLog("Logging a level up event.");
-    send(Names::EventLevelStart, {{Names::ParameterLevelName, mode}, {Names::ParameterLevel, std::int64_t{levelnum}}});
+    send(Names::EventLevelStart,
+         {{Names::ParameterLevelName, mode}, {Names::ParameterLevel, std::int64_t{levelnum}}});
 }
 
 void BeaconManager::AnalyticsLevelComplete(const std::string& mode, int levelnum) {
     DebugLog("Logging a level up event.");
-    send(Names::EventLevelUp, {{Names::ParameterLevelName, mode}, {Names::ParameterLevel, std::int64_t{levelnum}}});
+    send(Names::EventLevelUp,
+         {{Names::ParameterLevelName, mode}, {Names::ParameterLevel, std::int64_t{levelnum}}});
 }
 
 void BeaconManager::AnalyticsLevelStart(int levelnum) {
@@ -87,4 +89,6 @@ void BeaconManager::ResetAnalyticsData() {
     if (Beacon* b = Beacon::current()) b->resetAnalyticsData();
 }
 
-void BeaconManager::DebugLog(const std::string& s) { engine::Log::write(s); }
+void BeaconManager::DebugLog(const std::string& s) {
+    engine::Log::write(s);
+}

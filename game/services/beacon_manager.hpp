@@ -10,12 +10,13 @@
 /// completion in particular). Every frame it also watches the back button (escape): it quits the game.
 class BeaconManager : public engine::Component {
     DELVECRAFT_COMPONENT(BeaconManager)
-public:
+  public:
     /// The analytics wrapper of the current scene.
     static inline BeaconManager* instance = nullptr;
 
     /// What the service's start-up check found; "unavailable for another reason" until it reports.
-    engine::sdk::BeaconDependencyStatus dependencyStatus = engine::sdk::BeaconDependencyStatus::UnavailableOther;
+    engine::sdk::BeaconDependencyStatus dependencyStatus =
+        engine::sdk::BeaconDependencyStatus::UnavailableOther;
     bool beaconInitialized = false;
 
     void awake() override { instance = this; }
@@ -38,7 +39,7 @@ public:
 
     static void reflect(engine::Reflector<BeaconManager>&) {}
 
-private:
+  private:
     void InitializeBeacon();
     void send(const char* event, std::vector<engine::sdk::BeaconParameter> parameters);
 };

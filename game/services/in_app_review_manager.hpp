@@ -6,7 +6,7 @@
 /// from the "InAppReviewManager" prefab on first use; copies remove themselves.
 class InAppReviewManager : public engine::Component {
     DELVECRAFT_COMPONENT(InAppReviewManager)
-public:
+  public:
     /// Review requests are made only when true.
     bool isEnable = true;
 
@@ -19,10 +19,11 @@ public:
     void InAppReview();
 
     static void reflect(engine::Reflector<InAppReviewManager>& r) {
-        r.field("isEnable", &InAppReviewManager::isEnable).op("InAppReview", &InAppReviewManager::InAppReview);
+        r.field("isEnable", &InAppReviewManager::isEnable)
+            .op("InAppReview", &InAppReviewManager::InAppReview);
     }
     static void resetClassState() { Instance = nullptr; }
 
-private:
+  private:
     static inline InAppReviewManager* Instance = nullptr;
 };

@@ -7,15 +7,21 @@
 
 using engine::sdk::Mediary;
 
-double MediaryCustomEvents::retryDelay(int attempt) { return std::pow(2.0, std::min(6, std::max(0, attempt))); }
+double MediaryCustomEvents::retryDelay(int attempt) {
+    return std::pow(2.0, std::min(6, std::max(0, attempt)));
+}
 
-void MediaryCustomEvents::log(const std::string& line) { AdsManager::instance()->Logs(line); }
+void MediaryCustomEvents::log(const std::string& line) {
+    AdsManager::instance()->Logs(line);
+}
 
 namespace {
 template <auto Fn, class E>
 void link(E& event, MediaryCustomEvents* self, bool on) {
-    if (on) event.template add<Fn>(self);
-    else event.template remove<Fn>(self);
+    if (on)
+        event.template add<Fn>(self);
+    else
+        event.template remove<Fn>(self);
 }
 }  // namespace
 
@@ -43,16 +49,24 @@ void MediaryCustomEvents::subscribe(bool on) {
     link<&M::OnRewardedAdRevenuePaidEvent>(m->onRewardedAdRevenuePaid, this, on);
 }
 
-void MediaryCustomEvents::onEnable() { subscribe(true); }
-void MediaryCustomEvents::onDisable() { subscribe(false); }
+void MediaryCustomEvents::onEnable() {
+    subscribe(true);
+}
+void MediaryCustomEvents::onDisable() {
+    subscribe(false);
+}
 
 // ------------------------------------------------------------------ banners and MREC: logged only
 
-void MediaryCustomEvents::On_Banner_AdLoadedEvent(Unit adUnitId, Info) { log("Mediary Banner Loaded : " + adUnitId); }
+void MediaryCustomEvents::On_Banner_AdLoadedEvent(Unit adUnitId, Info) {
+    log("Mediary Banner Loaded : " + adUnitId);
+}
 void MediaryCustomEvents::On_Banner_AdLoadedFailedEvent(Unit, Error errorInfo) {
     log("Mediary Banner Loaded Failed : " + errorInfo.message);
 }
-void MediaryCustomEvents::On_mRecBanner_AdLoadedEvent(Unit adUnitId, Info) { log("Mediary Banner Loaded : " + adUnitId); }
+void MediaryCustomEvents::On_mRecBanner_AdLoadedEvent(Unit adUnitId, Info) {
+    log("Mediary Banner Loaded : " + adUnitId);
+}
 void MediaryCustomEvents::On_mRecBanner_AdLoadedFailedEvent(Unit, Error errorInfo) {
     log("Mediary Banner Loaded Failed : " + errorInfo.message);
 }
@@ -67,18 +81,23 @@ void MediaryCustomEvents::OnInterstitialLoadedEvent(Unit, Info) {
 void MediaryCustomEvents::OnInterstitialLoadFailedEvent(Unit adUnitId, Error errorInfo) {
     ++interstitialRetryAttempt;
     const double delay = retryDelay(interstitialRetryAttempt);
-    log(std::string("Interstitial failed to load with error code: ") + engine::sdk::errorCodeName(errorInfo.code));
+    log(std::string("Interstitial failed to load with error code: ") +
+        engine::sdk::errorCodeName(errorInfo.code));
     startRoutine(requestInterstital(adUnitId, delay));
 }
 
-void MediaryCustomEvents::OnInterstitialDisplayedEvent(Unit, Info) { log("Mediary Interstitial Display "); }
+void MediaryCustomEvents::OnInterstitialDisplayedEvent(Unit, Info) {
+    log("Mediary Interstitial Display ");
+}
 
 void MediaryCustomEvents::OnInterstitialAdFailedToDisplayEvent(Unit adUnitId, Error, Info) {
     log("Mediary Interstitial failed to Display ");
     AdsManager::instance()->Request_Interstitial(adUnitId);
 }
 
-void MediaryCustomEvents::OnInterstitialClickedEvent(Unit, Info) { log("Mediary Interstitial clicked "); }
+void MediaryCustomEvents::OnInterstitialClickedEvent(Unit, Info) {
+    log("Mediary Interstitial clicked ");
+}
 
 void MediaryCustomEvents::OnInterstitialHiddenEvent(Unit adUnitId, Info) {
     log("Mediary Interstitial hidden ");
@@ -105,7 +124,9 @@ void MediaryCustomEvents::OnRewardedAdLoadFailedEvent(Unit adUnitId, Error) {
     invoke(&MediaryCustomEvents::requestRewardedVideo, static_cast<float>(retryDelay(rewardedRetryAttempt)));
 }
 
-void MediaryCustomEvents::requestRewardedVideo() { AdsManager::instance()->RequestRewardedVideo(); }
+void MediaryCustomEvents::requestRewardedVideo() {
+    AdsManager::instance()->RequestRewardedVideo();
+}
 
 void MediaryCustomEvents::OnRewardedAdDisplayedEvent(Unit adUnitId, Info) {
     log("Mediary Rewarded Ad is displayed : " + adUnitId);
@@ -116,7 +137,9 @@ void MediaryCustomEvents::OnRewardedAdFailedToDisplayEvent(Unit adUnitId, Error,
     AdsManager::instance()->RequestRewardedVideo();
 }
 
-void MediaryCustomEvents::OnRewardedAdClickedEvent(Unit adUnitId, Info) { log("Mediary Rewarded Ad clicked : " + adUnitId); }
+void MediaryCustomEvents::OnRewardedAdClickedEvent(Unit adUnitId, Info) {
+    log("Mediary Rewarded Ad clicked : " + adUnitId);
+}
 
 void MediaryCustomEvents::OnRewardedAdHiddenEvent(Unit adUnitId, Info) {
     log("Mediary Rewarded Ad hidden : " + adUnitId);
@@ -127,9 +150,12 @@ void MediaryCustomEvents::OnRewardedAdReceivedRewardEvent(Unit adUnitId, const e
                                                           Info adInfo) {
     const std::string placement = adInfo.placement.value_or("");
     log("Mediary Rewarded Ad reward recieved : " + adUnitId + " with placement : " + placement);
-    if (!AdsManager::RewardedVideoComplete.hasListeners()) return;  // nobody to give it to: the reward is lost
+    if (!AdsManager::RewardedVideoComplete.hasListeners())
+        return;  // nobody to give it to: the reward is lost
     log("Mediary Rewarded Video Ad complete event called");
     AdsManager::RewardedVideoComplete.raise(placement);
 }
 
-void MediaryCustomEvents::OnRewardedAdRevenuePaidEvent(Unit adUnitId, Info) { log("Mediary Rewarded Ad paid : " + adUnitId); }
+void MediaryCustomEvents::OnRewardedAdRevenuePaidEvent(Unit adUnitId, Info) {
+    log("Mediary Rewarded Ad paid : " + adUnitId);
+}

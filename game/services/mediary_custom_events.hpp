@@ -12,7 +12,7 @@
 /// manager. Subscribed only while active.
 class MediaryCustomEvents : public engine::Component {
     DELVECRAFT_COMPONENT(MediaryCustomEvents)
-public:
+  public:
     /// Consecutive interstitial load failures since the last successful interstitial load (any unit).
     int interstitialRetryAttempt = 0;
     /// Consecutive rewarded-video load failures since the last successful rewarded load.
@@ -44,12 +44,13 @@ public:
     void OnRewardedAdFailedToDisplayEvent(Unit adUnitId, Error errorInfo, Info adInfo);
     void OnRewardedAdClickedEvent(Unit adUnitId, Info adInfo);
     void OnRewardedAdHiddenEvent(Unit adUnitId, Info adInfo);
-    void OnRewardedAdReceivedRewardEvent(Unit adUnitId, const engine::sdk::MediaryReward& reward, Info adInfo);
+    void OnRewardedAdReceivedRewardEvent(Unit adUnitId, const engine::sdk::MediaryReward& reward,
+                                         Info adInfo);
     void OnRewardedAdRevenuePaidEvent(Unit adUnitId, Info adInfo);
 
     static void reflect(engine::Reflector<MediaryCustomEvents>&) {}
 
-private:
+  private:
     engine::Routine requestInterstital(std::string adUnit, double delay);
     void requestRewardedVideo();
     void subscribe(bool on);

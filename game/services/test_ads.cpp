@@ -3,18 +3,40 @@
 #include "engine/core/log.hpp"
 #include "game/services/ads_manager.hpp"
 
-void TestAds::onEnable() { AdsManager::RewardedVideoComplete.add<&TestAds::rewardedVideoGrant>(this); }
-void TestAds::onDisable() { AdsManager::RewardedVideoComplete.remove<&TestAds::rewardedVideoGrant>(this); }
+void TestAds::onEnable() {
+    AdsManager::RewardedVideoComplete.add<&TestAds::rewardedVideoGrant>(this);
+}
+void TestAds::onDisable() {
+    AdsManager::RewardedVideoComplete.remove<&TestAds::rewardedVideoGrant>(this);
+}
 
-void TestAds::showbanner() { AdsManager::instance()->ShowBanner(); }
-void TestAds::showbanner(int index) { AdsManager::instance()->ShowBanner(index); }
-void TestAds::hidebanner() { AdsManager::instance()->HideAllBanner(); }
-void TestAds::showmRecbanner() { AdsManager::instance()->Show_mRecBanner(); }
-void TestAds::hidemRecbanner() { AdsManager::instance()->Hide_mRecBanner(); }
-void TestAds::showInterstitial() { AdsManager::instance()->ShowInterstitial(); }
-void TestAds::showInterstitial(int index) { AdsManager::instance()->ShowInterstitial(index); }
-void TestAds::showrewardedVideo() { AdsManager::instance()->ShowRewardedVideo(std::nullopt); }
-void TestAds::showrewardedVideoWithparameter() { AdsManager::instance()->ShowRewardedVideo("giftbox"); }
+void TestAds::showbanner() {
+    AdsManager::instance()->ShowBanner();
+}
+void TestAds::showbanner(int index) {
+    AdsManager::instance()->ShowBanner(index);
+}
+void TestAds::hidebanner() {
+    AdsManager::instance()->HideAllBanner();
+}
+void TestAds::showmRecbanner() {
+    AdsManager::instance()->Show_mRecBanner();
+}
+void TestAds::hidemRecbanner() {
+    AdsManager::instance()->Hide_mRecBanner();
+}
+void TestAds::showInterstitial() {
+    AdsManager::instance()->ShowInterstitial();
+}
+void TestAds::showInterstitial(int index) {
+    AdsManager::instance()->ShowInterstitial(index);
+}
+void TestAds::showrewardedVideo() {
+    AdsManager::instance()->ShowRewardedVideo(std::nullopt);
+}
+void TestAds::showrewardedVideoWithparameter() {
+    AdsManager::instance()->ShowRewardedVideo("giftbox");
+}
 
 void TestAds::rewardedVideoGrant(std::string placement) {
     // Always written, whatever the ads manager's debug switch says.

@@ -8,7 +8,7 @@
 /// video event: a reward is logged with the placement name it came back with.
 class TestAds : public engine::Component {
     DELVECRAFT_COMPONENT(TestAds)
-public:
+  public:
     void onEnable() override;
     void onDisable() override;
 
@@ -25,6 +25,6 @@ public:
 
     static void reflect(engine::Reflector<TestAds>& r);
 
-private:
+  private:
     void rewardedVideoGrant(std::string placement);
 };

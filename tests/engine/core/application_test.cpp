@@ -1,6 +1,7 @@
+#include "engine/core/application.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
 
 using engine::Application;
@@ -27,18 +28,20 @@ TEST_P(Routes, OnlineOnlyWithAUsableDefaultRoute) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Routes,
     ::testing::Values(
-        RouteCase{"DefaultViaEthernet", "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", "", true},
-        RouteCase{"LocalSubnetOnly", "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", "", false},
-        RouteCase{"DefaultThatIsDown", "wlan0\t00000000\t0101A8C0\t0002\t0\t0\t600\t00000000\t0\t0\t0\n", "", false},
+        RouteCase{"DefaultViaEthernet", "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", "",
+                  true},
+        RouteCase{"LocalSubnetOnly", "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", "",
+                  false},
+        RouteCase{"DefaultThatIsDown", "wlan0\t00000000\t0101A8C0\t0002\t0\t0\t600\t00000000\t0\t0\t0\n", "",
+                  false},
         RouteCase{"DefaultReject", "eth0\t00000000\t00000000\t0201\t0\t0\t0\t00000000\t0\t0\t0\n", "", false},
-        RouteCase{"DefaultThroughLoopback", "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "", false},
-        RouteCase{"Ipv6Default",
-                  "",
+        RouteCase{"DefaultThroughLoopback", "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", "",
+                  false},
+        RouteCase{"Ipv6Default", "",
                   "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
                   "fd000000000000000000000000000001 00000400 00000002 00000000 00000003     eth0\n",
                   true},
-        RouteCase{"Ipv6LoopbackRejectOnly",
-                  "",
+        RouteCase{"Ipv6LoopbackRejectOnly", "",
                   "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
                   "00000000000000000000000000000000 ffffffff 00000001 00000000 00200200       lo\n"
                   "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
@@ -79,7 +82,8 @@ TEST_P(Links, OnlyWebAndStoreLinksReachTheOpenerAsGiven) {
         EXPECT_TRUE(engine::Log::take().empty());
     } else {
         EXPECT_TRUE(handed.empty());
-        EXPECT_EQ(engine::Log::take(), std::vector<std::string>{std::string("refused to open link: ") + c.url});
+        EXPECT_EQ(engine::Log::take(),
+                  std::vector<std::string>{std::string("refused to open link: ") + c.url});
     }
     Application::setURLOpener(nullptr);
     Application::resetForTests();
@@ -94,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Links,
                                            LinkCase{"https:///etc/passwd", false},
                                            LinkCase{"http:example.org", false},
                                            LinkCase{"file:///etc/passwd", false},
-                                           LinkCase{"javascript:alert(1)", false},
-                                           LinkCase{"--help", false},
+                                           LinkCase{"javascript:alert(1)", false}, LinkCase{"--help", false},
                                            LinkCase{"https://example.org/a b", false},
                                            LinkCase{"https://example.org/\n--x", false},
                                            LinkCase{"https://example.org/;rm -rf ~", false}));

@@ -1,3 +1,5 @@
+#include "engine/sdk/local_beacon.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 #include <thread>
 
 #include "engine/core/log.hpp"
-#include "engine/sdk/local_beacon.hpp"
 #include "tests/support/test_env.hpp"
 
 using namespace engine::sdk;
@@ -17,7 +18,8 @@ std::vector<nlohmann::json> readLines(const std::filesystem::path& p) {
     std::vector<nlohmann::json> out;
     std::ifstream in(p);
     std::string line;
-    while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+    while (std::getline(in, line))
+        out.push_back(nlohmann::json::parse(line));
     return out;
 }
 }  // namespace
@@ -26,12 +28,12 @@ TEST(LocalBeacon, WritesOneLinePerEventWithTypedParametersInOrder) {
     // 2024-03-05 06:07:08.009 UTC
     const auto when = std::chrono::system_clock::time_point(std::chrono::milliseconds(1709618828009LL));
     const std::string line = LocalBeacon::eventLine(
-        "level_up", {{"level_name", "Delvecraft_careermode"}, {"level", std::int64_t{3}}, {"percent", 0.4}}, when);
-    EXPECT_EQ(line,
-              R"({"time":"2024-03-05T06:07:08.009Z","event":"level_up","params":[)"
-              R"({"name":"level_name","type":"string","value":"Delvecraft_careermode"},)"
-              R"({"name":"level","type":"int64","value":3},)"
-              R"({"name":"percent","type":"double","value":0.4}]})");
+        "level_up", {{"level_name", "Delvecraft_careermode"}, {"level", std::int64_t{3}}, {"percent", 0.4}},
+        when);
+    EXPECT_EQ(line, R"({"time":"2024-03-05T06:07:08.009Z","event":"level_up","params":[)"
+                    R"({"name":"level_name","type":"string","value":"Delvecraft_careermode"},)"
+                    R"({"name":"level","type":"int64","value":3},)"
+                    R"({"name":"percent","type":"double","value":0.4}]})");
     // Text is escaped, not passed through: one event stays one line.
     const std::string tricky = LocalBeacon::eventLine("e", {{"t", "a\"b\nc"}}, when);
     EXPECT_EQ(tricky.find('\n'), std::string::npos);
@@ -75,7 +77,8 @@ TEST(LocalBeacon, RefusesBadNamesWithALogLine) {
     LocalBeacon b(dir.path() / "a.jsonl");
     b.setAnalyticsCollectionEnabled(true);
     engine::Log::clear();
-    for (const char* bad : {"", "1level", "level up", "level-up", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
+    for (const char* bad :
+         {"", "1level", "level up", "level-up", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"})
         b.logEvent(bad);
     b.logEvent("ok", {{"bad name", 1}});
     EXPECT_EQ(b.writtenEvents(), 0u);

@@ -1,8 +1,9 @@
+#include "engine/sdk/local_mediary.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
-#include "engine/sdk/local_mediary.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -134,16 +135,16 @@ TEST_P(LoadOutcomes, ReportWhatTheNetworkWasToldOrFound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadOutcomes,
-    ::testing::Values(
-        OutcomeCase{"Fill", AdLoadOutcome::Fill, MediaryErrorCode::NetworkError, true, "a", "loaded a"},
-        OutcomeCase{"NoFill", AdLoadOutcome::NoFill, MediaryErrorCode::NetworkError, true, "a",
-                    "failed a NoFill: No ad is available for this ad unit right now."},
-        OutcomeCase{"FailWithCode", AdLoadOutcome::Fail, MediaryErrorCode::NetworkTimeout, true, "a",
-                    "failed a NetworkTimeout: The ad request timed out."},
-        OutcomeCase{"Offline", AdLoadOutcome::Fill, MediaryErrorCode::NetworkError, false, "a",
-                    "failed a NoNetwork: The device is not connected to the internet."},
-        OutcomeCase{"NoUnitId", AdLoadOutcome::Fill, MediaryErrorCode::NetworkError, true, "",
-                    "failed  InvalidAdUnit: The ad unit id is empty or unknown."}),
+    ::testing::Values(OutcomeCase{"Fill", AdLoadOutcome::Fill, MediaryErrorCode::NetworkError, true, "a",
+                                  "loaded a"},
+                      OutcomeCase{"NoFill", AdLoadOutcome::NoFill, MediaryErrorCode::NetworkError, true, "a",
+                                  "failed a NoFill: No ad is available for this ad unit right now."},
+                      OutcomeCase{"FailWithCode", AdLoadOutcome::Fail, MediaryErrorCode::NetworkTimeout, true,
+                                  "a", "failed a NetworkTimeout: The ad request timed out."},
+                      OutcomeCase{"Offline", AdLoadOutcome::Fill, MediaryErrorCode::NetworkError, false, "a",
+                                  "failed a NoNetwork: The device is not connected to the internet."},
+                      OutcomeCase{"NoUnitId", AdLoadOutcome::Fill, MediaryErrorCode::NetworkError, true, "",
+                                  "failed  InvalidAdUnit: The ad unit id is empty or unknown."}),
     [](const auto& info) { return info.param.name; });
 
 TEST(LocalMediary, SettingsBlockSetsTheDefaultAndTheScriptOverridesIt) {
@@ -174,7 +175,8 @@ TEST(LocalMediary, InitialisationCompletesOnceAndRefusesABrokenKey) {
     n.env.seconds(0.5);
     EXPECT_TRUE(n.rec.calls.empty());
     EXPECT_FALSE(n.m.isInitialized());
-    EXPECT_EQ(engine::Log::take(), std::vector<std::string>{"ad network: the SDK key is missing or malformed; ads stay off"});
+    EXPECT_EQ(engine::Log::take(),
+              std::vector<std::string>{"ad network: the SDK key is missing or malformed; ads stay off"});
 
     n.m.setSdkKey("a-good_key1");
     n.m.initializeSdk();
@@ -206,7 +208,7 @@ TEST(LocalMediary, FullscreenAdsShowOnceAndReportOnTheNextFrame) {
     EXPECT_EQ(n.m.overlays(), std::vector<std::string>{"interstitial"});
     EXPECT_TRUE(n.screen("Fullscreen")->activeSelf());
     EXPECT_FALSE(n.m.isInterstitialReady("a"));  // spent
-    n.m.showInterstitial("b");  // one full-screen ad at a time
+    n.m.showInterstitial("b");                   // one full-screen ad at a time
     const long long shown = engine::Time::frameCount();
     n.env.frames(1);
     EXPECT_EQ(n.rec.lastFrame, shown + 1);  // through the main-thread queue
@@ -244,7 +246,8 @@ TEST(LocalMediary, RewardedVideoRewardsOnlyWhenWatchedToTheEnd) {
     n.rec.take();
     n.m.showRewardedAd("r", std::nullopt);
     n.env.seconds(2.1);
-    EXPECT_EQ(n.rec.take(), (Calls{"rewarded displayed r", "rewarded paid r", "reward r reward placement=<none>"}));
+    EXPECT_EQ(n.rec.take(),
+              (Calls{"rewarded displayed r", "rewarded paid r", "reward r reward placement=<none>"}));
     EXPECT_TRUE(n.m.fullscreen()->rewardGranted);
     n.m.closeFullscreenAd();
     n.env.frames(1);

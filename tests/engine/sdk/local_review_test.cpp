@@ -1,8 +1,9 @@
+#include "engine/sdk/local_review.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
-#include "engine/sdk/local_review.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/support/test_env.hpp"
@@ -33,8 +34,9 @@ TEST(LocalReview, HeadlessRequestIsAnsweredInTheNextFrameWithoutAPrompt) {
     EXPECT_EQ(r.requests(), 1);
     EXPECT_EQ(r.launches(), 1);
     EXPECT_FALSE(r.promptVisible());
-    EXPECT_EQ(engine::Log::take(), (std::vector<std::string>{"in-app review: review flow requested",
-                                                              "in-app review: prompt answered at once (no player to ask)"}));
+    EXPECT_EQ(engine::Log::take(),
+              (std::vector<std::string>{"in-app review: review flow requested",
+                                        "in-app review: prompt answered at once (no player to ask)"}));
 }
 
 TEST(LocalReview, AFailedRequestLaunchesNothing) {

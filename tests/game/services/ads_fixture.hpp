@@ -42,13 +42,15 @@ inline void removeObject(json& scene, const std::string& object) {
 
 /// Counts AdImpression_BeaconEvent raises while it lives.
 class Impressions {
-public:
+  public:
     Impressions() { AdsManager::AdImpression_BeaconEvent.addRaw(this, &Impressions::note); }
     ~Impressions() { AdsManager::AdImpression_BeaconEvent.removeRaw(this, &Impressions::note); }
     std::vector<std::string> take() { return std::exchange(list_, {}); }
 
-private:
-    static void note(void* self, std::string label) { static_cast<Impressions*>(self)->list_.push_back(label); }
+  private:
+    static void note(void* self, std::string label) {
+        static_cast<Impressions*>(self)->list_.push_back(label);
+    }
     std::vector<std::string> list_;
 };
 
@@ -63,7 +65,8 @@ inline std::vector<TimedLine> runLogging(testing_support::TestEnv& env, double s
     const int n = static_cast<int>(seconds * 60.0 + 0.5);
     for (int i = 0; i < n; ++i) {
         env.frames(1);
-        for (std::string& l : engine::Log::take()) out.push_back({engine::Time::realtimeSinceStartup(), std::move(l)});
+        for (std::string& l : engine::Log::take())
+            out.push_back({engine::Time::realtimeSinceStartup(), std::move(l)});
     }
     return out;
 }
@@ -77,7 +80,8 @@ inline double firstTime(const std::vector<TimedLine>& lines, const std::string& 
 
 inline int countOf(const std::vector<std::string>& lines, const std::string& line) {
     int n = 0;
-    for (const std::string& l : lines) n += l == line;
+    for (const std::string& l : lines)
+        n += l == line;
     return n;
 }
 
@@ -88,6 +92,8 @@ inline void tap(engine::GameObject* o) {
     engine::UIEventSystem::pointerUp(0, p);
 }
 
-inline engine::sdk::LocalMediary& network() { return *engine::sdk::LocalMediary::active(); }
+inline engine::sdk::LocalMediary& network() {
+    return *engine::sdk::LocalMediary::active();
+}
 
 }  // namespace ads_fixture

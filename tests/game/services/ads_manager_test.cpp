@@ -1,9 +1,10 @@
+#include "game/services/ads_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/application.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "game/services/ads_manager.hpp"
 #include "game/services/mediary_custom_events.hpp"
 #include "tests/game/services/ads_fixture.hpp"
 
@@ -52,7 +53,8 @@ TEST(AdsManager, StartupRunsItsStepsInRealTimeAndLeavesTheSceneInGameTime) {
         {"InitMediary RewardedVideo At Adsmanager", init + 8},
         {"Mediary Rewarded Ad loaded succesfully : delvecraft-rewarded", init + 8.5},
     };
-    for (const Step& s : steps) EXPECT_NEAR(firstTime(lines, s.line), s.at, 0.1) << s.line;  // waits end on frames
+    for (const Step& s : steps)
+        EXPECT_NEAR(firstTime(lines, s.line), s.at, 0.1) << s.line;  // waits end on frames
     engine::Time::setTimeScale(1);
     env.seconds(13.9);
     EXPECT_EQ(engine::SceneManager::activeScene().buildIndex(), 0);
@@ -68,8 +70,9 @@ TEST(AdsManager, FirstFrameLogsTheOnlineStart) {
     TestEnv env;
     env.loadSceneJson(startup({{"checkInternetConnection", true}}).dump());
     env.frames(1);
-    EXPECT_EQ(engine::Log::take(), (std::vector<std::string>{"Reachable via wifi", "internet available load ads now",
-                                                              "InitMediary At Adsmanager"}));
+    EXPECT_EQ(engine::Log::take(),
+              (std::vector<std::string>{"Reachable via wifi", "internet available load ads now",
+                                        "InitMediary At Adsmanager"}));
 }
 
 TEST(AdsManager, RealStartupSceneReachesTheMainMenuAfterFourteenSeconds) {
@@ -109,7 +112,7 @@ TEST(AdsManager, FirstUseOutsideTheStartupSceneMakesOneFromThePrefab) {
     EXPECT_TRUE(made->internetStatusDialoge);
     EXPECT_TRUE(made->gameObject().getComponent<MediaryCustomEvents>());
     env.seconds(16);
-    EXPECT_TRUE(network().isInitialized());  // its start-up ran...
+    EXPECT_TRUE(network().isInitialized());                          // its start-up ran...
     EXPECT_EQ(engine::SceneManager::activeScene().buildIndex(), 1);  // ...but there is no scene to leave
 }
 
@@ -179,7 +182,8 @@ TEST(AdsManager, ARepeatedStartAsksTheNetworkAgainButSchedulesTheSceneChangeOnce
     EXPECT_EQ(countOf(lines, "InitMediary At Adsmanager"), 2);
     // Both registrations of the completion handler answer the one completion.
     std::vector<std::string> later;
-    for (auto& l : runLogging(env, 3)) later.push_back(l.line);
+    for (auto& l : runLogging(env, 3))
+        later.push_back(l.line);
     EXPECT_EQ(countOf(later, "Initialize Mediary Banner At Adsmanager"), 2);
 }
 
@@ -208,8 +212,10 @@ TEST_P(FocusReturn, ShowsTheAppOpenAdOnlyAfterMoreThanThirtySeconds) {
     EXPECT_EQ(lines[0], "application focus status : False");
     EXPECT_EQ(lines[1], "application focus status : True");
     EXPECT_EQ(lines[2], "span : " + std::to_string(c.seconds));
-    EXPECT_EQ(network().overlays(), c.showsAppOpen ? std::vector<std::string>{"appopen"} : std::vector<std::string>{});
-    EXPECT_EQ(impressions.take(), c.showsAppOpen ? std::vector<std::string>{"AppOpen"} : std::vector<std::string>{});
+    EXPECT_EQ(network().overlays(),
+              c.showsAppOpen ? std::vector<std::string>{"appopen"} : std::vector<std::string>{});
+    EXPECT_EQ(impressions.take(),
+              c.showsAppOpen ? std::vector<std::string>{"AppOpen"} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Away, FocusReturn,
@@ -251,12 +257,12 @@ TEST(AdsManager, InterstitialsComeFromTheirOwnUnitBehindTheSplash) {
     engine::Log::take();
     ads->ShowInterstitial();  // unit 0 only, and it is not loaded
     EXPECT_EQ(engine::Log::take(), (std::vector<std::string>{"ShowMediary Interstitial At Adsmanager",
-                                                              "ShowMediary Interstitial is Not ready"}));
+                                                             "ShowMediary Interstitial is Not ready"}));
     EXPECT_FALSE(ads->LoadingAd_Splash->activeSelf());
 
     ads->ShowInterstitial(1);
     EXPECT_EQ(engine::Log::take(), (std::vector<std::string>{"ShowMediary Interstitial At Adsmanager",
-                                                              "Mediary Interstitial is ready"}));
+                                                             "Mediary Interstitial is ready"}));
     // The impression is raised at the request, a second before the ad is asked for.
     EXPECT_EQ(impressions.take(), std::vector<std::string>{"Interstitial"});
     EXPECT_TRUE(ads->LoadingAd_Splash->activeSelf());
@@ -310,13 +316,15 @@ TEST(AdsManager, BannerAndMRecCallsShowHideAndRaiseImpressions) {
     EXPECT_TRUE(ads->mRecBack->gameObject().activeSelf());
     ads->HideAllBanner();
     ads->Hide_mRecBanner();
-    for (const auto& u : network().units()) EXPECT_FALSE(u.visible) << u.id;
+    for (const auto& u : network().units())
+        EXPECT_FALSE(u.visible) << u.id;
     EXPECT_FALSE(ads->bannerBack->gameObject().activeSelf());
     EXPECT_FALSE(ads->mRecBack->gameObject().activeSelf());
     EXPECT_EQ(impressions.take(), (std::vector<std::string>{"Banner", "MRect"}));
     EXPECT_EQ(engine::Log::take(),
-              (std::vector<std::string>{"Show Mediary Banner At Adsmanager", "Show Mediary mRecBanner At Adsmanager",
-                                        "Hide Mediary Banner At Adsmanager", "Hide Mediary mRecBanner At Adsmanager"}));
+              (std::vector<std::string>{
+                  "Show Mediary Banner At Adsmanager", "Show Mediary mRecBanner At Adsmanager",
+                  "Hide Mediary Banner At Adsmanager", "Hide Mediary mRecBanner At Adsmanager"}));
     // The banners were created with their extra parameter and a see-through background.
     EXPECT_EQ(network().bannerExtraParameters("delvecraft-banner-top").at("adaptive_banner"), "true");
 }
@@ -359,7 +367,8 @@ TEST(AdsManager, BannerSizeRoundsHalvesToTheEvenNeighbour) {
     struct {
         float dpi, dp;
         int px;
-    } cases[] = {{160, 320, 320}, {4, 100, 2}, {4, 140, 4}, {2, 200, 2}, {6, 200, 8}, {480, 50, 150}, {420, 250, 656}};
+    } cases[] = {{160, 320, 320}, {4, 100, 2},    {4, 140, 4},    {2, 200, 2},
+                 {6, 200, 8},     {480, 50, 150}, {420, 250, 656}};
     for (auto& c : cases) {
         engine::Canvas::setDpi(c.dpi);
         EXPECT_EQ(AdsManager::GetBannerSize(c.dp), c.px) << c.dpi << " dpi, " << c.dp << " dp";
@@ -400,5 +409,6 @@ TEST(AdsManager, TheSdkKeyIsNeverWritten) {
     TestEnv env;
     env.loadSceneJson(startup().dump());
     auto lines = runLogging(env, 10);
-    for (const auto& l : lines) EXPECT_EQ(l.line.find(AdsManager::kDefaultSdkKey), std::string::npos) << l.line;
+    for (const auto& l : lines)
+        EXPECT_EQ(l.line.find(AdsManager::kDefaultSdkKey), std::string::npos) << l.line;
 }

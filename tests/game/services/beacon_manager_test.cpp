@@ -1,3 +1,5 @@
+#include "game/services/beacon_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +11,6 @@
 #include "engine/input/input.hpp"
 #include "engine/sdk/local_beacon.hpp"
 #include "engine/sdk/local_review.hpp"
-#include "game/services/beacon_manager.hpp"
 #include "game/services/in_app_review_manager.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -26,14 +27,16 @@ std::vector<json> analytics(TestEnv& env) {
     std::vector<json> out;
     std::ifstream in(env.dataDir() / "analytics.jsonl");
     std::string line;
-    while (std::getline(in, line)) out.push_back(json::parse(line));
+    while (std::getline(in, line))
+        out.push_back(json::parse(line));
     return out;
 }
 
 // The event and its parameters as [name, type, value] triples, without the time.
 json shape(const json& line) {
     json params = json::array();
-    for (const json& p : line["params"]) params.push_back({p["name"], p["type"], p["value"]});
+    for (const json& p : line["params"])
+        params.push_back({p["name"], p["type"], p["value"]});
     return {line["event"], params};
 }
 }  // namespace
@@ -96,24 +99,30 @@ TEST_P(Events, EachOperationSendsItsEventWithTypedParametersInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, Events,
     ::testing::Values(
-        EventCase{"LevelStartWithMode", [](BeaconManager& b) { b.AnalyticsLevelStart("Delvecraft_careermode", 3); },
-                  "Logging a level up event.",
-                  json::parse(R"(["level_start", [["level_name", "string", "Delvecraft_careermode"], ["level", "int64", 3]]])")},
-        EventCase{"LevelCompleteWithMode", [](BeaconManager& b) { b.AnalyticsLevelComplete("Delvecraft_FreeMode", 31); },
-                  "Logging a level up event.",
-                  json::parse(R"(["level_up", [["level_name", "string", "Delvecraft_FreeMode"], ["level", "int64", 31]]])")},
-        EventCase{"LevelStart", [](BeaconManager& b) { b.AnalyticsLevelStart(4); }, "Logging a level up event.",
-                  json::parse(R"(["level_start", [["level", "int64", 4]]])")},
-        EventCase{"LevelComplete", [](BeaconManager& b) { b.AnalyticsLevelComplete(4); }, "Logging a level up event.",
-                  json::parse(R"(["level_up", [["level", "int64", 4]]])")},
+        EventCase{
+            "LevelStartWithMode", [](BeaconManager& b) { b.AnalyticsLevelStart("Delvecraft_careermode", 3); },
+            "Logging a level up event.",
+            json::parse(
+                R"(["level_start", [["level_name", "string", "Delvecraft_careermode"], ["level", "int64", 3]]])")},
+        EventCase{
+            "LevelCompleteWithMode",
+            [](BeaconManager& b) { b.AnalyticsLevelComplete("Delvecraft_FreeMode", 31); },
+            "Logging a level up event.",
+            json::parse(
+                R"(["level_up", [["level_name", "string", "Delvecraft_FreeMode"], ["level", "int64", 31]]])")},
+        EventCase{"LevelStart", [](BeaconManager& b) { b.AnalyticsLevelStart(4); },
+                  "Logging a level up event.", json::parse(R"(["level_start", [["level", "int64", 4]]])")},
+        EventCase{"LevelComplete", [](BeaconManager& b) { b.AnalyticsLevelComplete(4); },
+                  "Logging a level up event.", json::parse(R"(["level_up", [["level", "int64", 4]]])")},
         EventCase{"LevelFail", [](BeaconManager& b) { b.AnalyticsLevelFail(5); }, "Logging a level up event.",
                   json::parse(R"(["level_end", [["level", "int64", 5]]])")},
         EventCase{"Progress", [](BeaconManager& b) { b.AnalyticsProgress(); }, "Logging a progress event.",
                   json::parse(R"(["progress", [["percent", "double", 0.4]]])")},
-        EventCase{"Score", [](BeaconManager& b) { b.AnalyticsScore(5000000000LL); }, "Logging a post-score event.",
+        EventCase{"Score", [](BeaconManager& b) { b.AnalyticsScore(5000000000LL); },
+                  "Logging a post-score event.",
                   json::parse(R"(["post_score", [["score", "int64", 5000000000]]])")},
-        EventCase{"SessionStart", [](BeaconManager& b) { b.AnalyticsSessionStart(); }, "Logging a level up event.",
-                  json::parse(R"(["app_open", []])")}),
+        EventCase{"SessionStart", [](BeaconManager& b) { b.AnalyticsSessionStart(); },
+                  "Logging a level up event.", json::parse(R"(["app_open", []])")}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BeaconManager, ResetClearsTheGatheredData) {
@@ -148,9 +157,10 @@ TEST(BeaconManager, ALevelCompletionReachesAnalyticsAndAnOddOneAsksForAReview) {
         env.frames(2);
         const auto lines = analytics(env);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(shape(lines[0]), json::array({"level_up", json::array({json::array({"level_name", "string",
-                                                                                     "Delvecraft_careermode"}),
-                                                                         json::array({"level", "int64", level})})}));
+        EXPECT_EQ(shape(lines[0]),
+                  json::array({"level_up",
+                               json::array({json::array({"level_name", "string", "Delvecraft_careermode"}),
+                                            json::array({"level", "int64", level})})}));
         EXPECT_EQ(engine::sdk::LocalReview::active()->requests(), level % 2);
         EXPECT_EQ(engine::sdk::LocalReview::active()->launches(), level % 2);
     }

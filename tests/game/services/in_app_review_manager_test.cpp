@@ -1,8 +1,9 @@
+#include "game/services/in_app_review_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
 #include "engine/sdk/local_review.hpp"
-#include "game/services/in_app_review_manager.hpp"
 #include "tests/support/test_env.hpp"
 
 using engine::sdk::LocalReview;
@@ -38,9 +39,10 @@ TEST(InAppReviewManager, ReviewRequestsAreMadeOnlyWhenEnabled) {
         env.frames(1);
         EXPECT_EQ(LocalReview::active()->requests(), enabled ? 1 : 0);
         EXPECT_EQ(LocalReview::active()->launches(), enabled ? 1 : 0);
-        EXPECT_EQ(engine::Log::take(), enabled ? (Lines{"in-app review: review flow requested",
-                                                        "in-app review: prompt answered at once (no player to ask)"})
-                                               : Lines{});
+        EXPECT_EQ(engine::Log::take(),
+                  enabled ? (Lines{"in-app review: review flow requested",
+                                   "in-app review: prompt answered at once (no player to ask)"})
+                          : Lines{});
     }
 }
 

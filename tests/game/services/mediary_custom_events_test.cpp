@@ -1,8 +1,9 @@
+#include "game/services/mediary_custom_events.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
 #include "game/services/ads_manager.hpp"
-#include "game/services/mediary_custom_events.hpp"
 #include "game/services/test_ads.hpp"
 #include "tests/game/services/ads_fixture.hpp"
 
@@ -60,7 +61,8 @@ std::vector<double> retryGaps(Quiet& q, AdFormat f, const std::string& unit, int
         if (engine::Time::realtimeSinceStartup() > 400) break;
     }
     std::vector<double> gaps;
-    for (size_t i = 1; i < at.size(); ++i) gaps.push_back(at[i] - at[i - 1]);
+    for (size_t i = 1; i < at.size(); ++i)
+        gaps.push_back(at[i] - at[i - 1]);
     return gaps;
 }
 }  // namespace
@@ -73,7 +75,8 @@ TEST(MediaryCustomEvents, InterstitialRetriesBackOffAndAnySuccessResetsThem) {
     const double expected[] = {2, 4, 8, 16, 32, 64, 64};
     ASSERT_EQ(gaps.size(), 7u);
     // Each gap is the wait plus the frame the failure takes to come back.
-    for (size_t i = 0; i < 7; ++i) EXPECT_NEAR(gaps[i], expected[i], 0.05) << "retry " << i + 1;
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_NEAR(gaps[i], expected[i], 0.05) << "retry " << i + 1;
     EXPECT_EQ(q.events->interstitialRetryAttempt, 7);
     EXPECT_EQ(countOf(engine::Log::take(), "Interstitial failed to load with error code: NoNetwork"), 7);
 
@@ -95,9 +98,10 @@ TEST(MediaryCustomEvents, ALoadFailureRetriesTheUnitThatFailed) {
     q.env.seconds(2.1);
     EXPECT_EQ(q.loads(AdFormat::Interstitial, "i2"), 2);
     EXPECT_EQ(q.loads(AdFormat::Interstitial, "i0"), 0);
-    EXPECT_EQ(engine::Log::take(),
-              (Lines{"Request Mediary Interstitial At Adsmanager ", "Interstitial failed to load with error code: NoFill",
-                     "Request Mediary Interstitial At Adsmanager ", "Interstitial failed to load with error code: NoFill"}));
+    EXPECT_EQ(engine::Log::take(), (Lines{"Request Mediary Interstitial At Adsmanager ",
+                                          "Interstitial failed to load with error code: NoFill",
+                                          "Request Mediary Interstitial At Adsmanager ",
+                                          "Interstitial failed to load with error code: NoFill"}));
 }
 
 TEST(MediaryCustomEvents, CloseAndDisplayFailureReloadAtOnceAndLeaveTheCountersAlone) {
@@ -179,22 +183,25 @@ TEST_P(RewardHandOver, ReachesTheListenerOrIsLoggedAndDropped) {
     const RewardCase& c = GetParam();
     TestEnv env;
     json scene = quietAds(c.debugLog);
-    scene["objects"].push_back({{"name", "TestPanel"}, {"active", c.panelActive}, {"components", {{{"type", "TestAds"}}}}});
+    scene["objects"].push_back(
+        {{"name", "TestPanel"}, {"active", c.panelActive}, {"components", {{{"type", "TestAds"}}}}});
     env.loadSceneJson(scene.dump());
     env.frames(1);
     auto* panel = env.find("TestPanel")->getComponent<TestAds>();
     AdsManager::existing()->RequestRewardedVideo();
     env.frames(1);
     engine::Log::take();
-    if (c.withPlacement) panel->showrewardedVideoWithparameter();
-    else panel->showrewardedVideo();
+    if (c.withPlacement)
+        panel->showrewardedVideoWithparameter();
+    else
+        panel->showrewardedVideo();
     ASSERT_TRUE(network().fullscreen());
     EXPECT_EQ(network().fullscreen()->placement.has_value(), c.withPlacement);
     env.seconds(1.1);  // watched to the end
     Lines lines = engine::Log::take();
     std::erase_if(lines, [](const std::string& l) {
-        return l.rfind("Mediary Rewarded Ad is displayed", 0) == 0 || l.rfind("Mediary Rewarded Ad paid", 0) == 0 ||
-               l == "ShowMediary Rewarded Video At Adsmanager";
+        return l.rfind("Mediary Rewarded Ad is displayed", 0) == 0 ||
+               l.rfind("Mediary Rewarded Ad paid", 0) == 0 || l == "ShowMediary Rewarded Video At Adsmanager";
     });
     EXPECT_EQ(lines, c.expected);
     EXPECT_EQ(AdsManager::RewardedVideoComplete.hasListeners(), c.panelActive);
@@ -203,21 +210,35 @@ TEST_P(RewardHandOver, ReachesTheListenerOrIsLoggedAndDropped) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RewardHandOver,
     ::testing::Values(
-        RewardCase{"ToThePanel", true, true, true,
-                   {"Mediary Rewarded Ad reward recieved : delvecraft-rewarded with placement : giftbox",
-                    "Mediary Rewarded Video Ad complete event called", "Reward granted with parameter : giftbox"}},
-        RewardCase{"NoPlacement", true, false, true,
+        RewardCase{
+            "ToThePanel",
+            true,
+            true,
+            true,
+            {"Mediary Rewarded Ad reward recieved : delvecraft-rewarded with placement : giftbox",
+             "Mediary Rewarded Video Ad complete event called", "Reward granted with parameter : giftbox"}},
+        RewardCase{"NoPlacement",
+                   true,
+                   false,
+                   true,
                    {"Mediary Rewarded Ad reward recieved : delvecraft-rewarded with placement : ",
                     "Mediary Rewarded Video Ad complete event called", "Reward granted with parameter : "}},
-        RewardCase{"NobodyListens", false, true, true,
+        RewardCase{"NobodyListens",
+                   false,
+                   true,
+                   true,
                    {"Mediary Rewarded Ad reward recieved : delvecraft-rewarded with placement : giftbox"}},
         // The panel writes its line whatever the ads manager's switch says.
         RewardCase{"QuietManager", true, true, false, {"Reward granted with parameter : giftbox"}}),
     [](const auto& info) { return info.param.name; });
 
 namespace {
-engine::sdk::MediaryAdInfo adInfo() { return {"u1", AdFormat::Interstitial, std::string("menu"), "test", 0.0}; }
-engine::sdk::MediaryErrorInfo adError() { return {MediaryErrorCode::NetworkTimeout, "took too long"}; }
+engine::sdk::MediaryAdInfo adInfo() {
+    return {"u1", AdFormat::Interstitial, std::string("menu"), "test", 0.0};
+}
+engine::sdk::MediaryErrorInfo adError() {
+    return {MediaryErrorCode::NetworkTimeout, "took too long"};
+}
 
 struct HandlerCase {
     const char* name;
@@ -240,40 +261,62 @@ TEST_P(Handlers, WriteTheirLineAndReloadWhereTheyShould) {
 INSTANTIATE_TEST_SUITE_P(
     All, Handlers,
     ::testing::Values(
-        HandlerCase{"BannerLoaded", [](engine::sdk::Mediary& m) { m.onBannerLoaded.raise("u1", adInfo()); }, {"Mediary Banner Loaded : u1"}},
-        HandlerCase{"BannerFailed", [](engine::sdk::Mediary& m) { m.onBannerLoadFailed.raise("u1", adError()); },
+        HandlerCase{"BannerLoaded",
+                    [](engine::sdk::Mediary& m) { m.onBannerLoaded.raise("u1", adInfo()); },
+                    {"Mediary Banner Loaded : u1"}},
+        HandlerCase{"BannerFailed",
+                    [](engine::sdk::Mediary& m) { m.onBannerLoadFailed.raise("u1", adError()); },
                     {"Mediary Banner Loaded Failed : took too long"}},
-        HandlerCase{"MRecLoaded", [](engine::sdk::Mediary& m) { m.onMRecLoaded.raise("u1", adInfo()); }, {"Mediary Banner Loaded : u1"}},
-        HandlerCase{"MRecFailed", [](engine::sdk::Mediary& m) { m.onMRecLoadFailed.raise("u1", adError()); },
+        HandlerCase{"MRecLoaded",
+                    [](engine::sdk::Mediary& m) { m.onMRecLoaded.raise("u1", adInfo()); },
+                    {"Mediary Banner Loaded : u1"}},
+        HandlerCase{"MRecFailed",
+                    [](engine::sdk::Mediary& m) { m.onMRecLoadFailed.raise("u1", adError()); },
                     {"Mediary Banner Loaded Failed : took too long"}},
-        HandlerCase{"InterstitialLoaded", [](engine::sdk::Mediary& m) { m.onInterstitialLoaded.raise("u1", adInfo()); },
+        HandlerCase{"InterstitialLoaded",
+                    [](engine::sdk::Mediary& m) { m.onInterstitialLoaded.raise("u1", adInfo()); },
                     {"Mediary Interstitial Loaded "}},
-        HandlerCase{"InterstitialFailed", [](engine::sdk::Mediary& m) { m.onInterstitialLoadFailed.raise("u1", adError()); },
+        HandlerCase{"InterstitialFailed",
+                    [](engine::sdk::Mediary& m) { m.onInterstitialLoadFailed.raise("u1", adError()); },
                     {"Interstitial failed to load with error code: NetworkTimeout"}},
-        HandlerCase{"InterstitialDisplayed", [](engine::sdk::Mediary& m) { m.onInterstitialDisplayed.raise("u1", adInfo()); },
+        HandlerCase{"InterstitialDisplayed",
+                    [](engine::sdk::Mediary& m) { m.onInterstitialDisplayed.raise("u1", adInfo()); },
                     {"Mediary Interstitial Display "}},
-        HandlerCase{"InterstitialDisplayFailed",
-                    [](engine::sdk::Mediary& m) { m.onInterstitialDisplayFailed.raise("u1", adError(), adInfo()); },
-                    {"Mediary Interstitial failed to Display ", "Request Mediary Interstitial At Adsmanager "}},
-        HandlerCase{"InterstitialClicked", [](engine::sdk::Mediary& m) { m.onInterstitialClicked.raise("u1", adInfo()); },
+        HandlerCase{
+            "InterstitialDisplayFailed",
+            [](engine::sdk::Mediary& m) { m.onInterstitialDisplayFailed.raise("u1", adError(), adInfo()); },
+            {"Mediary Interstitial failed to Display ", "Request Mediary Interstitial At Adsmanager "}},
+        HandlerCase{"InterstitialClicked",
+                    [](engine::sdk::Mediary& m) { m.onInterstitialClicked.raise("u1", adInfo()); },
                     {"Mediary Interstitial clicked "}},
-        HandlerCase{"InterstitialHidden", [](engine::sdk::Mediary& m) { m.onInterstitialHidden.raise("u1", adInfo()); },
+        HandlerCase{"InterstitialHidden",
+                    [](engine::sdk::Mediary& m) { m.onInterstitialHidden.raise("u1", adInfo()); },
                     {"Mediary Interstitial hidden ", "Request Mediary Interstitial At Adsmanager "}},
-        HandlerCase{"RewardedLoaded", [](engine::sdk::Mediary& m) { m.onRewardedAdLoaded.raise("u1", adInfo()); },
+        HandlerCase{"RewardedLoaded",
+                    [](engine::sdk::Mediary& m) { m.onRewardedAdLoaded.raise("u1", adInfo()); },
                     {"Mediary Rewarded Ad loaded succesfully : u1"}},
-        HandlerCase{"RewardedFailed", [](engine::sdk::Mediary& m) { m.onRewardedAdLoadFailed.raise("u1", adError()); },
+        HandlerCase{"RewardedFailed",
+                    [](engine::sdk::Mediary& m) { m.onRewardedAdLoadFailed.raise("u1", adError()); },
                     {"Mediary Rewarded Ad loade failed : u1"}},
-        HandlerCase{"RewardedDisplayed", [](engine::sdk::Mediary& m) { m.onRewardedAdDisplayed.raise("u1", adInfo()); },
+        HandlerCase{"RewardedDisplayed",
+                    [](engine::sdk::Mediary& m) { m.onRewardedAdDisplayed.raise("u1", adInfo()); },
                     {"Mediary Rewarded Ad is displayed : u1"}},
-        HandlerCase{"RewardedDisplayFailed", [](engine::sdk::Mediary& m) { m.onRewardedAdDisplayFailed.raise("u1", adError(), adInfo()); },
-                    {"Mediary Rewarded Ad failed to display : u1", "InitMediary RewardedVideo At Adsmanager"}},
-        HandlerCase{"RewardedClicked", [](engine::sdk::Mediary& m) { m.onRewardedAdClicked.raise("u1", adInfo()); },
+        HandlerCase{
+            "RewardedDisplayFailed",
+            [](engine::sdk::Mediary& m) { m.onRewardedAdDisplayFailed.raise("u1", adError(), adInfo()); },
+            {"Mediary Rewarded Ad failed to display : u1", "InitMediary RewardedVideo At Adsmanager"}},
+        HandlerCase{"RewardedClicked",
+                    [](engine::sdk::Mediary& m) { m.onRewardedAdClicked.raise("u1", adInfo()); },
                     {"Mediary Rewarded Ad clicked : u1"}},
-        HandlerCase{"RewardedHidden", [](engine::sdk::Mediary& m) { m.onRewardedAdHidden.raise("u1", adInfo()); },
+        HandlerCase{"RewardedHidden",
+                    [](engine::sdk::Mediary& m) { m.onRewardedAdHidden.raise("u1", adInfo()); },
                     {"Mediary Rewarded Ad hidden : u1", "InitMediary RewardedVideo At Adsmanager"}},
-        HandlerCase{"RewardReceived", [](engine::sdk::Mediary& m) { m.onRewardedAdReceivedReward.raise("u1", {"coins", 5}, adInfo()); },
-                    {"Mediary Rewarded Ad reward recieved : u1 with placement : menu"}},
-        HandlerCase{"RewardedRevenuePaid", [](engine::sdk::Mediary& m) { m.onRewardedAdRevenuePaid.raise("u1", adInfo()); },
+        HandlerCase{
+            "RewardReceived",
+            [](engine::sdk::Mediary& m) { m.onRewardedAdReceivedReward.raise("u1", {"coins", 5}, adInfo()); },
+            {"Mediary Rewarded Ad reward recieved : u1 with placement : menu"}},
+        HandlerCase{"RewardedRevenuePaid",
+                    [](engine::sdk::Mediary& m) { m.onRewardedAdRevenuePaid.raise("u1", adInfo()); },
                     {"Mediary Rewarded Ad paid : u1"}}),
     [](const auto& info) { return info.param.name; });
 

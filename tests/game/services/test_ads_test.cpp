@@ -1,7 +1,8 @@
+#include "game/services/test_ads.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
-#include "game/services/test_ads.hpp"
 #include "tests/game/services/ads_fixture.hpp"
 
 using namespace ads_fixture;
@@ -41,20 +42,41 @@ TEST_P(Panel, ButtonsReachTheAdsManager) {
 INSTANTIATE_TEST_SUITE_P(
     Buttons, Panel,
     ::testing::Values(
-        PanelCall{"ShowBanner", [](TestAds& t) { t.showbanner(); }, {"Show Mediary Banner At Adsmanager"}, {"Banner"}},
-        PanelCall{"ShowBannerOne", [](TestAds& t) { t.showbanner(1); }, {"Show Mediary Banner At Adsmanager"}, {"Banner"}},
+        PanelCall{"ShowBanner",
+                  [](TestAds& t) { t.showbanner(); },
+                  {"Show Mediary Banner At Adsmanager"},
+                  {"Banner"}},
+        PanelCall{"ShowBannerOne",
+                  [](TestAds& t) { t.showbanner(1); },
+                  {"Show Mediary Banner At Adsmanager"},
+                  {"Banner"}},
         PanelCall{"ShowBannerPastTheEnd", [](TestAds& t) { t.showbanner(2); }, {"Index Out of bounds"}, {}},
         PanelCall{"ShowBannerNegative", [](TestAds& t) { t.showbanner(-1); }, {"Index Out of bounds"}, {}},
-        PanelCall{"HideBanners", [](TestAds& t) { t.hidebanner(); }, {"Hide Mediary Banner At Adsmanager"}, {}},
-        PanelCall{"ShowMRec", [](TestAds& t) { t.showmRecbanner(); }, {"Show Mediary mRecBanner At Adsmanager"}, {"MRect"}},
-        PanelCall{"HideMRec", [](TestAds& t) { t.hidemRecbanner(); }, {"Hide Mediary mRecBanner At Adsmanager"}, {}},
-        PanelCall{"ShowInterstitial", [](TestAds& t) { t.showInterstitial(); },
-                  {"ShowMediary Interstitial At Adsmanager", "ShowMediary Interstitial is ready"}, {"Interstitial"}},
-        PanelCall{"ShowInterstitialOne", [](TestAds& t) { t.showInterstitial(1); },
-                  {"ShowMediary Interstitial At Adsmanager", "Mediary Interstitial is ready"}, {"Interstitial"}},
-        PanelCall{"ShowInterstitialPastTheEnd", [](TestAds& t) { t.showInterstitial(2); },
-                  {"ShowMediary Interstitial At Adsmanager", "Index Out Of Bounds"}, {}},
-        PanelCall{"ShowRewarded", [](TestAds& t) { t.showrewardedVideo(); }, {"ShowMediary Rewarded Video At Adsmanager"},
+        PanelCall{
+            "HideBanners", [](TestAds& t) { t.hidebanner(); }, {"Hide Mediary Banner At Adsmanager"}, {}},
+        PanelCall{"ShowMRec",
+                  [](TestAds& t) { t.showmRecbanner(); },
+                  {"Show Mediary mRecBanner At Adsmanager"},
+                  {"MRect"}},
+        PanelCall{"HideMRec",
+                  [](TestAds& t) { t.hidemRecbanner(); },
+                  {"Hide Mediary mRecBanner At Adsmanager"},
+                  {}},
+        PanelCall{"ShowInterstitial",
+                  [](TestAds& t) { t.showInterstitial(); },
+                  {"ShowMediary Interstitial At Adsmanager", "ShowMediary Interstitial is ready"},
+                  {"Interstitial"}},
+        PanelCall{"ShowInterstitialOne",
+                  [](TestAds& t) { t.showInterstitial(1); },
+                  {"ShowMediary Interstitial At Adsmanager", "Mediary Interstitial is ready"},
+                  {"Interstitial"}},
+        PanelCall{"ShowInterstitialPastTheEnd",
+                  [](TestAds& t) { t.showInterstitial(2); },
+                  {"ShowMediary Interstitial At Adsmanager", "Index Out Of Bounds"},
+                  {}},
+        PanelCall{"ShowRewarded",
+                  [](TestAds& t) { t.showrewardedVideo(); },
+                  {"ShowMediary Rewarded Video At Adsmanager"},
                   {"RewardedVideo"}}),
     [](const auto& info) { return info.param.name; });
 
