@@ -20,6 +20,8 @@ namespace engine::sdk {
 /// thread: load results in the frame they come due, the rest from the main-thread queue.
 class LocalMediary final : public Mediary, public EngineSystem {
   public:
+    static constexpr const char* kNetworkName = "Local test ads";
+
     explicit LocalMediary(bool headless);
     ~LocalMediary() override;
 

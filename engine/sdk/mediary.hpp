@@ -33,6 +33,10 @@ inline constexpr int kAdFormatCount = 5;
 /// "banner", "mrec", "interstitial", "rewarded", "appopen".
 const char* adFormatName(AdFormat f);
 bool adFormatFromName(std::string_view name, AdFormat& out);
+/// Banners and MRECs are views that stay on screen; the other formats take the whole screen.
+inline bool isAdView(AdFormat f) {
+    return f == AdFormat::Banner || f == AdFormat::MRec;
+}
 
 /// Why a load or a display failed. The numbers are stable (scripts and settings may use them).
 enum class MediaryErrorCode {
