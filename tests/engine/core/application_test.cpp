@@ -16,6 +16,10 @@ struct RouteCase {
     std::string ipv6;
     bool online;
 };
+// Names the case in test listings.
+inline void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Routes : public ::testing::TestWithParam<RouteCase> {};
 }  // namespace
@@ -64,6 +68,10 @@ struct LinkCase {
     const char* url;
     bool opens;
 };
+// Names the case in test listings.
+inline void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.url;
+}
 
 class Links : public ::testing::TestWithParam<LinkCase> {};
 

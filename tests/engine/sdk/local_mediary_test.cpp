@@ -120,6 +120,10 @@ struct OutcomeCase {
     const char* unit;
     const char* expected;
 };
+// Names the case in test listings.
+inline void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LoadOutcomes : public ::testing::TestWithParam<OutcomeCase> {};
 

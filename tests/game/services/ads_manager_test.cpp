@@ -191,6 +191,10 @@ struct AwayCase {
     int seconds;
     bool showsAppOpen;
 };
+// Names the case in test listings.
+inline void PrintTo(const AwayCase& c, std::ostream* os) {
+    *os << c.seconds << " s away";
+}
 
 class FocusReturn : public ::testing::TestWithParam<AwayCase> {};
 
@@ -335,6 +339,10 @@ struct PanelCase {
     glm::vec2 banner;  // screen pixels
     glm::vec2 mrec;
 };
+// Names the case in test listings.
+inline void PrintTo(const PanelCase& c, std::ostream* os) {
+    *os << c.dpi << " dpi, " << c.screen.x << "x" << c.screen.y;
+}
 
 class BackingPanels : public ::testing::TestWithParam<PanelCase> {};
 

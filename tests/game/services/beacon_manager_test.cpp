@@ -79,6 +79,10 @@ struct EventCase {
     const char* debugLine;
     json expected;  // [event, [[name, type, value], ...]]
 };
+// Names the case in test listings.
+inline void PrintTo(const EventCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Events : public ::testing::TestWithParam<EventCase> {};
 

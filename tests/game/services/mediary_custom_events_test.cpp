@@ -176,6 +176,10 @@ struct RewardCase {
     bool debugLog;
     Lines expected;
 };
+// Names the case in test listings.
+inline void PrintTo(const RewardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RewardHandOver : public ::testing::TestWithParam<RewardCase> {};
 
@@ -245,6 +249,10 @@ struct HandlerCase {
     void (*raise)(engine::sdk::Mediary&);
     Lines expected;  // with the ads manager's log on
 };
+// Names the case in test listings.
+inline void PrintTo(const HandlerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Handlers : public ::testing::TestWithParam<HandlerCase> {};
 }  // namespace

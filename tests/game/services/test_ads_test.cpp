@@ -16,6 +16,10 @@ struct PanelCall {
     Lines log;
     Lines impressions;
 };
+// Names the case in test listings.
+inline void PrintTo(const PanelCall& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Panel : public ::testing::TestWithParam<PanelCall> {};
 }  // namespace
