@@ -7,4 +7,6 @@ class Session;
 
 /// press, down, up and pointer; the dump's "hud" field.
 void registerHudCommands(Session& session);
+/// focus, network, clock, ads; and the dump's "ads" section.
+void registerServicesCommands(Session& session);
 }  // namespace app

@@ -68,7 +68,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
         });
     }
     engine_ = std::make_unique<engine::Engine>();
-    systems_ = std::make_unique<Systems>(opts_.headless);
+    systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir);
     systems_->install(*engine_);
     engine::SceneFiles* files = files_.get();
     engine_->setSceneBuilder([files](engine::Scene& s, int index) { files->build(s, index); }, files->sceneCount());
@@ -78,6 +78,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     StateDump::addSection("events", [] { return takeEventTrace(); });
     registerCoreCommands();
     registerHudCommands(*this);
+    registerServicesCommands(*this);
 }
 
 Session::~Session() {

@@ -3,22 +3,42 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/ui/immediate_gui.hpp"
+#include "engine/sdk/local_beacon.hpp"
+#include "engine/sdk/local_mediary.hpp"
+#include "engine/sdk/local_review.hpp"
 
 namespace app {
 
-Systems::Systems(bool /*headless*/) {
+Systems::Systems(bool headless, const std::filesystem::path& dataDir) {
     list_.push_back(std::make_unique<engine::InputSystem>());
     list_.push_back(std::make_unique<engine::ImmediateGuiSystem>());
     // No sound device yet: the null output plays nothing and records every call, for the dump and tests.
     list_.push_back(std::make_unique<engine::AudioSystem>(std::make_unique<engine::NullAudioOutput>()));
+    auto mediary = std::make_unique<engine::sdk::LocalMediary>(headless);
+    mediary_ = mediary.get();
+    list_.push_back(std::move(mediary));
+    beacon_ =
+        std::make_unique<engine::sdk::LocalBeacon>(dataDir.empty() ? dataDir : dataDir / "analytics.jsonl");
+    review_ = std::make_unique<engine::sdk::LocalReview>(headless);
 }
-Systems::~Systems() = default;
+
+Systems::~Systems() {
+    if (engine::sdk::Mediary::current() == mediary_) engine::sdk::Mediary::use(nullptr);
+    if (engine::sdk::Beacon::current() == beacon_.get()) engine::sdk::Beacon::use(nullptr);
+    if (engine::sdk::InAppReview::current() == review_.get()) engine::sdk::InAppReview::use(nullptr);
+}
 
 void Systems::install(engine::Engine& e) {
-    for (auto& s : list_) e.addSystem(s.get());
+    for (auto& s : list_)
+        e.addSystem(s.get());
+    engine::sdk::Mediary::use(mediary_);
+    engine::sdk::Beacon::use(beacon_.get());
+    engine::sdk::InAppReview::use(review_.get());
 }
+
 void Systems::uninstall(engine::Engine& e) {
-    for (auto& s : list_) e.removeSystem(s.get());
+    for (auto& s : list_)
+        e.removeSystem(s.get());
 }
 
 }  // namespace app

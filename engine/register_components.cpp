@@ -9,6 +9,9 @@
 #include "engine/render/follow_camera.hpp"
 #include "engine/render/orbit_camera.hpp"
 #include "engine/ui/animator.hpp"
+#include "engine/sdk/local_mediary_settings.hpp"
+#include "engine/sdk/local_review.hpp"
+#include "engine/sdk/mediary_overlay.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
@@ -39,6 +42,9 @@ void registerComponents() {
     r.add<OrbitCamera>();
     r.add<MapItem>();
     r.add<MiniMapController>();
+    r.add<sdk::MediaryOverlay>();
+    r.add<sdk::MediaryTestSettings>();
+    r.add<sdk::ReviewPrompt>();
 }
 
 }  // namespace engine

@@ -23,6 +23,8 @@
 #include "game/services/ads_manager.hpp"
 #include "game/services/beacon_manager.hpp"
 #include "game/services/in_app_review_manager.hpp"
+#include "game/services/mediary_custom_events.hpp"
+#include "game/services/test_ads.hpp"
 
 namespace game {
 
@@ -48,6 +50,8 @@ void registerComponents() {
     r.add<BeaconManager>();
     r.add<InAppReviewManager>();
     defineSoundClips();
+    r.add<MediaryCustomEvents>();
+    r.add<TestAds>();
     engine::VehicleController::setInputFactory([] { return std::make_unique<Inputs>(); });
 }
 
