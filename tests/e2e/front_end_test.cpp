@@ -5,42 +5,52 @@
 using testing_support::runProgram;
 using testing_support::TempDir;
 
-// The front end walked as a player walks it, from the start-up scene on a fresh data folder.
+// The front end walked as a player walks it, from the start-up scene on a fresh data folder. The player
+// closes each full-screen ad the menus put up (`ads close`) before going on.
 TEST(FrontEnd, CareerThenFreeModeThroughTheMenus) {
     TempDir data;
     auto run = runProgram(R"(
 wait 15
+ads close
 dump
 press PlayClicked
-wait 2
+wait 2.5
+ads close
 dump
 press Career
 press Play
-wait 2
+wait 2.5
+ads close
 dump
 press LevelSelect(3)
 dump
+press LockDialogeOkBtn
 press Start
 frames 2
 dump
 press ObjectiveOk
 press SwitchSteer(2)
 press GamePause(true)
+wait 1.2
+ads close
 press MainMenu
 wait 4.5
 dump
 pref cash 7000
 press PlayClicked
-wait 2
+wait 2.5
+ads close
 press Free
 press Play
-wait 2
+wait 2.5
+ads close
 dump
 press NextVehicle
 press NextVehicle
 dump
 press BuyBtn
 dump
+press Congrats_Ok
 press Play
 frames 2
 dump
@@ -65,9 +75,10 @@ dump
     EXPECT_EQ(d[2]["prefs"]["levelno"], 1);
     EXPECT_EQ(d[2]["menu"]["lockedLevels"], nlohmann::json({2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
-    // A locked level changes nothing.
+    // A locked level changes nothing; its lock says why.
     EXPECT_EQ(d[3]["menu"]["selectedLevel"], 1);
     EXPECT_EQ(d[3]["prefs"]["levelno"], 1);
+    EXPECT_EQ(d[3]["menu"]["dialogs"], nlohmann::json({"lockDialog"}));
 
     // Start loads the level scene with level 1; the main menu comes back from the pause dialog.
     EXPECT_EQ(d[4]["scene"], 5);

@@ -167,8 +167,10 @@ def level_selection():
                      children=[obj("Highlight", active=False, components=[
                          rect(stretch=True), comp("Image", color=[1, 1, 1, 0.35], raycastTarget=False)])])
               for i in range(10)]
+    # A lock lies over its level's button: pressing it still asks for that level (which stays unselected
+    # while locked) and opens the dialog saying why.
     locks = [button(f"Lock{i + 1}", "LOCKED", grid(i), size=(220, 180), active=False, color=(0.2, 0.2, 0.2, 0.85),
-                    on_click=[op("LockClicked"), call(ls, "UIActions", "Show", "Canvas/LockDialog")])
+                    on_click=[op("LevelSelect", i + 1), call(ls, "UIActions", "Show", "Canvas/LockDialog")])
              for i in range(10)]
     pictures = [obj(f"Picture{i + 1}", active=(i == 0), components=[
         rect(anchor=(0.5, 0.5), pos=(0, -370), size=(520, 140)),

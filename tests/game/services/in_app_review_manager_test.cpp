@@ -22,10 +22,11 @@ TEST(InAppReviewManager, IsMadeFromItsPrefabOnFirstUseAndKeptForTheRun) {
     env.loadScene(2);
     EXPECT_EQ(InAppReviewManager::instance(), r);
     // A copy brought in later removes itself.
+    const size_t roots = env.engine().activeScene().rootCount();
     env.files().instantiate("InAppReviewManager", env.engine().activeScene());
     env.frames(1);
     EXPECT_EQ(InAppReviewManager::instance(), r);
-    EXPECT_EQ(env.engine().activeScene().rootCount(), 0u);
+    EXPECT_EQ(env.engine().activeScene().rootCount(), roots);
 }
 
 TEST(InAppReviewManager, ReviewRequestsAreMadeOnlyWhenEnabled) {
