@@ -7,6 +7,8 @@ class Session;
 
 /// press, down, up and pointer; the dump's "hud" field.
 void registerHudCommands(Session& session);
+/// focus, network, clock, ads; and the dump's "ads" section.
+void registerServicesCommands(Session& session);
 /// screenshot FILE: draws a frame and writes it as a PNG (in a window only).
 void registerRenderCommands(Session& session);
 }  // namespace app

@@ -134,7 +134,8 @@ void registerHudCommands(Session& session) {
     script.add("press", "press OP | press OP(ARG)", [](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "press OP | press OP(ARG)");
         const Wanted w = parseWanted(a[0]);
-        Button* b = reachableButton(w, Lists::Click);
+        // A tap calls what the button does on click, and also what it does on press or release.
+        Button* b = reachableButton(w, Lists::Any);
         const glm::vec2 at = centreOf(*b);
         engine::UIEventSystem::pointerDown(kPressId, at);
         engine::UIEventSystem::pointerUp(kPressId, at);

@@ -18,6 +18,7 @@
 #include "engine/render/image_file.hpp"
 #include "engine/render/render_system.hpp"
 #include "game/aids/state_dump.hpp"
+#include "game/menus/menu_dump.hpp"
 #include "game/core/event_catalog.hpp"
 #include "game/register_components.hpp"
 
@@ -71,7 +72,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
         });
     }
     engine_ = std::make_unique<engine::Engine>();
-    systems_ = std::make_unique<Systems>(opts_.headless, opts_.display);
+    systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir, opts_.display);
     systems_->install(*engine_);
     if (engine::Window* w = systems_->window()) {
         engine::Log::write(w->describe());
@@ -80,10 +81,12 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     engine::SceneFiles* files = files_.get();
     engine_->setSceneBuilder([files](engine::Scene& s, int index) { files->build(s, index); }, files->sceneCount());
     StateDump::addCoreSections();
+    addMenuDumpSection();
     traceAllEvents(true);
     StateDump::addSection("events", [] { return takeEventTrace(); });
     registerCoreCommands();
     registerHudCommands(*this);
+    registerServicesCommands(*this);
     registerRenderCommands(*this);
 }
 

@@ -4,11 +4,14 @@
 #include "engine/input/input_system.hpp"
 #include "engine/platform/platform_system.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/sdk/local_beacon.hpp"
+#include "engine/sdk/local_mediary.hpp"
+#include "engine/sdk/local_review.hpp"
 #include "engine/ui/immediate_gui.hpp"
 
 namespace app {
 
-Systems::Systems(bool headless, const DisplayOptions& display) {
+Systems::Systems(bool headless, const std::filesystem::path& dataDir, const DisplayOptions& display) {
     if (!headless) {
         engine::WindowOptions w;
         w.title = display.title;
@@ -26,6 +29,12 @@ Systems::Systems(bool headless, const DisplayOptions& display) {
     list_.push_back(std::make_unique<engine::ImmediateGuiSystem>());
     // No sound device yet: the null output plays nothing and records every call, for the dump and tests.
     list_.push_back(std::make_unique<engine::AudioSystem>(std::make_unique<engine::NullAudioOutput>()));
+    auto mediary = std::make_unique<engine::sdk::LocalMediary>(headless);
+    mediary_ = mediary.get();
+    list_.push_back(std::move(mediary));
+    beacon_ = std::make_unique<engine::sdk::LocalBeacon>(dataDir.empty() ? dataDir : dataDir / "analytics.jsonl");
+    review_ = std::make_unique<engine::sdk::LocalReview>(headless);
+    // Drawn last, after everything else in the frame has moved.
     if (window_) {
         auto render = std::make_unique<engine::RenderSystem>(engine::makeGLRenderer(*window_));
         render_ = render.get();
@@ -34,16 +43,25 @@ Systems::Systems(bool headless, const DisplayOptions& display) {
 }
 
 Systems::~Systems() {
+    if (engine::sdk::Mediary::current() == mediary_) engine::sdk::Mediary::use(nullptr);
+    if (engine::sdk::Beacon::current() == beacon_.get()) engine::sdk::Beacon::use(nullptr);
+    if (engine::sdk::InAppReview::current() == review_.get()) engine::sdk::InAppReview::use(nullptr);
     // Drawing and the platform's devices go before the window and its context.
     list_.clear();
     window_.reset();
 }
 
 void Systems::install(engine::Engine& e) {
-    for (auto& s : list_) e.addSystem(s.get());
+    for (auto& s : list_)
+        e.addSystem(s.get());
+    engine::sdk::Mediary::use(mediary_);
+    engine::sdk::Beacon::use(beacon_.get());
+    engine::sdk::InAppReview::use(review_.get());
 }
+
 void Systems::uninstall(engine::Engine& e) {
-    for (auto& s : list_) e.removeSystem(s.get());
+    for (auto& s : list_)
+        e.removeSystem(s.get());
 }
 
 }  // namespace app

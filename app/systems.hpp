@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,12 @@ namespace engine {
 class RenderSystem;
 class PlatformSystem;
 }  // namespace engine
+
+namespace engine::sdk {
+class LocalBeacon;
+class LocalMediary;
+class LocalReview;
+}  // namespace engine::sdk
 
 namespace app {
 
@@ -26,13 +33,15 @@ struct DisplayOptions {
 };
 
 /// The engine systems a run needs, in frame order: with a window the platform's events first, then
-/// input, the immediate-mode labels, sound, and drawing last. Headless runs have no window, no platform
-/// events and no renderer, so they draw nothing and pay nothing for it.
-/// Both the program and the in-process tests make theirs here, so they run the same frame.
+/// input, the immediate-mode labels, sound, the ad network, and drawing last; and the stand-ins for the
+/// outside services (ad network, analytics, store review), which are installed for the game to reach.
+/// Headless runs have no window, no platform events and no renderer, so they draw nothing and pay nothing
+/// for it. Both the program and the in-process tests make theirs here, so they run the same frame.
 class Systems {
 public:
+    /// dataDir is the user's data folder (where the analytics stand-in writes); empty keeps nothing.
     /// Opening the window can fail: engine::WindowError (no display), std::runtime_error (no usable GL).
-    explicit Systems(bool headless, const DisplayOptions& display = {});
+    explicit Systems(bool headless, const std::filesystem::path& dataDir = {}, const DisplayOptions& display = {});
     ~Systems();
     void install(engine::Engine& e);
     void uninstall(engine::Engine& e);
@@ -46,8 +55,11 @@ private:
     // The window outlives the systems that draw to it and read its events.
     std::unique_ptr<engine::Window> window_;
     std::vector<std::unique_ptr<engine::EngineSystem>> list_;
-    engine::RenderSystem* render_ = nullptr;
-    engine::PlatformSystem* platform_ = nullptr;
+    engine::RenderSystem* render_ = nullptr;      // owned by list_
+    engine::PlatformSystem* platform_ = nullptr;  // owned by list_
+    engine::sdk::LocalMediary* mediary_ = nullptr;  // owned by list_
+    std::unique_ptr<engine::sdk::LocalBeacon> beacon_;
+    std::unique_ptr<engine::sdk::LocalReview> review_;
 };
 
 }  // namespace app

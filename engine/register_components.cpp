@@ -12,10 +12,14 @@
 #include "engine/render/orbit_camera.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/animator.hpp"
+#include "engine/sdk/local_mediary_settings.hpp"
+#include "engine/sdk/local_review.hpp"
+#include "engine/sdk/mediary_overlay.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_actions.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 
@@ -32,6 +36,7 @@ void registerComponents() {
     r.add<Image>();
     r.add<Text>();
     r.add<Button>();
+    r.add<UIActions>();
     r.add<Animator>();
     r.add<AnimationPlayer>();
     r.add<AudioSource>();
@@ -43,6 +48,9 @@ void registerComponents() {
     r.add<ParticleSystem>();
     r.add<MapItem>();
     r.add<MiniMapController>();
+    r.add<sdk::MediaryOverlay>();
+    r.add<sdk::MediaryTestSettings>();
+    r.add<sdk::ReviewPrompt>();
 }
 
 }  // namespace engine

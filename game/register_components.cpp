@@ -16,9 +16,15 @@
 #include "game/ingame/sound_clips.hpp"
 #include "game/ingame/sound_manager.hpp"
 #include "game/ingame/ui_manager.hpp"
+#include "game/menus/level_selection_script.hpp"
+#include "game/menus/main_menu_scipt.hpp"
+#include "game/menus/mode_selection.hpp"
+#include "game/menus/vehicle_selection.hpp"
 #include "game/services/ads_manager.hpp"
 #include "game/services/beacon_manager.hpp"
 #include "game/services/in_app_review_manager.hpp"
+#include "game/services/mediary_custom_events.hpp"
+#include "game/services/test_ads.hpp"
 
 namespace game {
 
@@ -28,6 +34,10 @@ void registerComponents() {
     r.add<LevelManager>();
     r.add<VehicleManager>();
     r.add<UIManager>();
+    r.add<MainMenuScipt>();
+    r.add<ModeSelection>();
+    r.add<LevelSelectionScript>();
+    r.add<vehicleSelection>();
     r.add<FPSDisplay>();
     r.add<Game_EndStatus_Manager>();
     r.add<Generic_UI_Controllers>();
@@ -40,6 +50,8 @@ void registerComponents() {
     r.add<BeaconManager>();
     r.add<InAppReviewManager>();
     defineSoundClips();
+    r.add<MediaryCustomEvents>();
+    r.add<TestAds>();
     engine::VehicleController::setInputFactory([] { return std::make_unique<Inputs>(); });
 }
 

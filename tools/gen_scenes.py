@@ -11,6 +11,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from scenegen.level import level_scene  # noqa: E402
+from scenegen.menus import garage, level_selection, main_menu, mode_selection  # noqa: E402
+from scenegen.services import prefabs as service_prefabs  # noqa: E402
+from scenegen.startup import startup_scene  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -24,11 +27,17 @@ def empty_scene(name):
 
 def documents():
     scenes = {name: empty_scene(name) for name in BUILD_ORDER}
+    scenes["startup"] = startup_scene()
     scenes["level"] = level_scene()
+    scenes["main_menu"] = main_menu()
+    scenes["mode_selection"] = mode_selection()
+    scenes["level_selection"] = level_selection()
+    scenes["garage"] = garage()
     out = {os.path.join(ASSETS, "scenes", "build.json"): {"scenes": BUILD_ORDER}}
     for name, doc in scenes.items():
         out[os.path.join(ASSETS, "scenes", name + ".json")] = doc
     prefabs = {}
+    prefabs.update(service_prefabs())
     for name, doc in prefabs.items():
         out[os.path.join(ASSETS, "prefabs", name + ".json")] = doc
     return out

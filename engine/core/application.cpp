@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/log.hpp"
 
@@ -22,7 +25,7 @@ struct AppState {
     bool focused = true;
     std::function<bool(const std::string&)> opener;
     std::vector<std::string> opened;
-    std::chrono::seconds clockOffset{0};
+    std::chrono::system_clock::duration clockOffset{0};
     std::optional<bool> network;
 };
 AppState& st() {
@@ -37,31 +40,67 @@ bool spawnOpener(const std::string& url) {
     char* argv[] = {const_cast<char*>(prog), arg.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) return false;
-    // Reap it without blocking the frame for long: the opener returns at once.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // The opener may take a while (it starts a browser); wait for it aside so that the frame goes on and
+    // no finished child is left behind as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 
-// A default route other than loopback: the desktop's notion of "reachable".
-bool hasNonLoopbackRoute() {
-    std::ifstream routes("/proc/net/route");
+constexpr unsigned kRouteUp = 0x0001;
+constexpr unsigned kRouteReject = 0x0200;
+
+bool hexField(const std::string& s, unsigned long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtoull(s.c_str(), &end, 16);
+    return end && *end == '\0';
+}
+}  // namespace
+
+bool Application::routeTablesHaveDefaultRoute(std::string_view ipv4, std::string_view ipv6) {
+    // IPv4 (/proc/net/route): Iface Destination Gateway Flags RefCnt Use Metric Mask ..., in hex.
+    std::istringstream v4{std::string(ipv4)};
     std::string line;
-    std::getline(routes, line);  // header
-    while (std::getline(routes, line)) {
+    std::getline(v4, line);  // header
+    while (std::getline(v4, line)) {
         std::istringstream in(line);
-        std::string iface, dest;
-        in >> iface >> dest;
-        if (!iface.empty() && iface != "lo") return true;
+        std::string iface, dest, gateway, flags, refcnt, use, metric, mask;
+        if (!(in >> iface >> dest >> gateway >> flags >> refcnt >> use >> metric >> mask)) continue;
+        unsigned long long d = 0, f = 0, m = 0;
+        if (!hexField(dest, d) || !hexField(flags, f) || !hexField(mask, m)) continue;
+        if (iface != "lo" && d == 0 && m == 0 && (f & kRouteUp) && !(f & kRouteReject)) return true;
     }
-    std::ifstream routes6("/proc/net/ipv6_route");
-    while (std::getline(routes6, line)) {
+    // IPv6 (/proc/net/ipv6_route): dest prefixlen src srcprefixlen nexthop metric refcnt use flags iface.
+    std::istringstream v6{std::string(ipv6)};
+    while (std::getline(v6, line)) {
         std::istringstream in(line);
         std::string f[10];
-        for (auto& x : f) in >> x;
-        if (!f[9].empty() && f[9] != "lo") return true;
+        bool complete = true;
+        for (auto& x : f) complete = complete && static_cast<bool>(in >> x);
+        if (!complete) continue;
+        unsigned long long prefix = 1, flags = 0;
+        if (!hexField(f[1], prefix) || !hexField(f[8], flags)) continue;
+        const bool anyDest = f[0].find_first_not_of('0') == std::string::npos;
+        if (f[9] != "lo" && anyDest && prefix == 0 && (flags & kRouteUp) && !(flags & kRouteReject)) return true;
     }
     return false;
+}
+
+namespace {
+// The desktop's notion of "reachable": a default route that is up, not a reject route and not through
+// the loopback interface. A machine on a local network without a way out counts as offline.
+bool hasDefaultRoute() {
+    auto slurp = [](const char* path) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    return Application::routeTablesHaveDefaultRoute(slurp("/proc/net/route"), slurp("/proc/net/ipv6_route"));
 }
 }  // namespace
 
@@ -85,7 +124,9 @@ bool Application::isOpenableURL(std::string_view url) {
     for (const char* a : allowed)
         if (scheme == a) {
             // http(s) links need a host part.
-            if ((scheme == "http" || scheme == "https") && url.substr(colon, 3) != "://") return false;
+            if ((scheme == "http" || scheme == "https") &&
+                (url.substr(colon, 3) != "://" || url.size() == colon + 3 || url[colon + 3] == '/'))
+                return false;
             return true;
         }
     return false;
@@ -108,11 +149,11 @@ void Application::setURLOpener(std::function<bool(const std::string&)> opener) {
 const std::vector<std::string>& Application::openedURLs() { return st().opened; }
 
 std::chrono::system_clock::time_point Application::now() { return std::chrono::system_clock::now() + st().clockOffset; }
-void Application::advanceClock(std::chrono::seconds s) { st().clockOffset += s; }
+void Application::advanceClock(std::chrono::system_clock::duration d) { st().clockOffset += d; }
 
 Application::Reachability Application::internetReachability() {
     auto& s = st();
-    bool online = s.network ? *s.network : hasNonLoopbackRoute();
+    bool online = s.network ? *s.network : hasDefaultRoute();
     return online ? Reachability::ViaLocalArea : Reachability::NotReachable;
 }
 void Application::setNetworkOverride(bool online) { st().network = online; }

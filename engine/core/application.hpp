@@ -34,12 +34,15 @@ public:
 
     /// The local wall clock, which tests can move forward.
     static std::chrono::system_clock::time_point now();
-    static void advanceClock(std::chrono::seconds s);
+    static void advanceClock(std::chrono::system_clock::duration d);
 
     /// Network reachability as the platform reports it.
     enum class Reachability { NotReachable, ViaCarrierData, ViaLocalArea };
     static Reachability internetReachability();
-    /// Forces reachability (tests, the script's "network" command); std::nullopt-like reset via clearNetworkOverride().
+    /// Desktop reachability from the kernel's route tables (the text of /proc/net/route and
+    /// /proc/net/ipv6_route): true when a default route is up and does not go through loopback.
+    static bool routeTablesHaveDefaultRoute(std::string_view ipv4, std::string_view ipv6);
+    /// Forces reachability (tests, the script's "network" command) until clearNetworkOverride().
     static void setNetworkOverride(bool online);
     static void clearNetworkOverride();
 

@@ -1,8 +1,35 @@
 #include "game/ingame/sound_manager.hpp"
 
+#include "engine/data/key_value_store.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/saved_keys.hpp"
 
-void SoundManager::awake() { instance = this; }
+void SoundManager::awake() {
+    instance = this;
+    // Before the sources wake: music that is switched off must not start on its own.
+    if (auto* music = backGroundMusicSource.get(); music && !musicOn()) {
+        music->playOnAwake = false;
+        music->mute = true;
+    }
+}
+
+void SoundManager::start() { applySettings(); }
+
+// The main menu stores the settings; every scene's sound manager honours them.
+bool SoundManager::soundEffectsOn() { return engine::Prefs::GetInt(SavedKeys::sound) != 1; }
+bool SoundManager::musicOn() { return engine::Prefs::GetInt(SavedKeys::music) != 1; }
+
+void SoundManager::applySettings() {
+    auto* music = backGroundMusicSource.get();
+    if (!music) return;
+    if (!musicOn()) {
+        music->stop();
+        music->mute = true;
+    } else if (music->mute) {
+        music->mute = false;
+        music->play();
+    }
+}
 
 void SoundManager::onDestroy() {
     if (instance == this) instance = nullptr;
@@ -19,15 +46,15 @@ void SoundManager::onDisable() {
 }
 
 void SoundManager::ClickSoundPlay() {
-    if (auto* s = generalMusicSource.get()) s->playOneShot(clickSound);
+    if (auto* s = generalMusicSource.get(); s && soundEffectsOn()) s->playOneShot(clickSound);
 }
 
 void SoundManager::OpenDoorSound() {
-    if (auto* s = generalMusicSource.get()) s->playOneShot(openDoorClip);
+    if (auto* s = generalMusicSource.get(); s && soundEffectsOn()) s->playOneShot(openDoorClip);
 }
 
 void SoundManager::CloseDoorSound() {
-    if (auto* s = generalMusicSource.get()) s->playOneShot(closeDoorClip);
+    if (auto* s = generalMusicSource.get(); s && soundEffectsOn()) s->playOneShot(closeDoorClip);
 }
 
 void SoundManager::StopAllSounds(bool isStop) {
@@ -37,7 +64,7 @@ void SoundManager::StopAllSounds(bool isStop) {
         if (music) music->stop();
         if (general) general->stop();
     } else {
-        if (music) music->play();
+        if (music && musicOn()) music->play();
         if (general) general->play();
     }
 }
@@ -51,5 +78,6 @@ void SoundManager::reflect(engine::Reflector<SoundManager>& r) {
     r.op("ClickSoundPlay", &SoundManager::ClickSoundPlay)
         .op("OpenDoorSound", &SoundManager::OpenDoorSound)
         .op("CloseDoorSound", &SoundManager::CloseDoorSound)
-        .op("StopAllSounds", &SoundManager::StopAllSounds);
+        .op("StopAllSounds", &SoundManager::StopAllSounds)
+        .op("applySettings", &SoundManager::applySettings);
 }

@@ -171,3 +171,42 @@ dump
         EXPECT_EQ(run.err, b.error) << b.script;
     }
 }
+
+// With the ad network started (it loads in real time, behind the objective dialog), pausing asks for an
+// interstitial and a level's end for the medium rectangle and an interstitial.
+TEST(HudFlow, PauseAndOutcomeAskForTheirAds) {
+    TempDir dir;
+    const auto run = runProgram(R"(
+network on
+pref levelno 3
+scene 5
+wait 8
+ads close
+dump
+press ObjectiveOk
+press SwitchSteer(2)
+press GamePause(true)
+wait 1.5
+dump
+ads close
+press GamePause(false)
+wait 3
+raise GameCompleteEvent
+wait 1.5
+dump
+)",
+                                dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto d = run.dumps();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_FALSE(d[0]["ads"]["loaded"]["interstitial"].empty());
+    const json& pauseAds = d[1]["ads"]["impressions"];
+    EXPECT_NE(std::find(pauseAds.begin(), pauseAds.end(), "Interstitial"), pauseAds.end()) << pauseAds;
+    EXPECT_TRUE(visible(d[1], "PauseDialoge"));
+    EXPECT_EQ(d[2]["ads"]["impressions"], json({"MRect", "Interstitial"}));
+    EXPECT_FALSE(d[2]["ads"]["mrec"].empty());
+    // An odd level asks for a review.
+    std::string log;
+    for (const auto& l : d[2]["log"]) log += l.get<std::string>() + "\n";
+    EXPECT_NE(log.find("review"), std::string::npos) << log;
+}

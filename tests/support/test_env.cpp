@@ -60,10 +60,12 @@ TestEnv::TestEnv() {
     files_->loadBuildList();
     engine::SceneFiles::use(files_.get());
     engine::Application::setURLOpener([](const std::string&) { return true; });
+    // In-process tests are online unless they turn the network off, whatever the machine has.
+    engine::Application::setNetworkOverride(true);
     engine_ = std::make_unique<engine::Engine>();
     engine::SceneFiles* f = files_.get();
     engine_->setSceneBuilder([f](engine::Scene& s, int i) { f->build(s, i); }, f->sceneCount());
-    systems_ = std::make_unique<app::Systems>(true);
+    systems_ = std::make_unique<app::Systems>(true, dir_.path());
     systems_->install(*engine_);
 }
 

@@ -24,8 +24,9 @@ private:
 };
 
 /// Everything a test needs to run game code in-process: a temporary data folder with a save store,
-/// every component registered, the real assets, and an Engine. Class-wide game state is reset before
-/// and after.
+/// every component registered, the real assets, an Engine with the run's systems and service stand-ins,
+/// and the network forced on (a test turns it off when it needs to). Class-wide game state is reset
+/// before and after.
 class TestEnv {
 public:
     TestEnv();

@@ -3,6 +3,7 @@ from .common import obj, comp
 from .level_hud import hud, minimap_canvas, map_canvas
 from .level_sites import level_objects
 from .level_vehicles import player, vehicles_root
+from .services import beacon_manager
 
 
 def cameras():
@@ -57,5 +58,6 @@ def level_scene():
             *cameras(),
             map_manager(),
             sound_manager(),
+            beacon_manager(),
         ],
     }

@@ -6,7 +6,6 @@
 #include "engine/core/scene.hpp"
 #include "engine/data/scene_files.hpp"
 #include "engine/ui/slider.hpp"
-#include "game/ingame/ui_manager.hpp"
 #include "tests/support/test_env.hpp"
 
 using engine::SceneError;
@@ -43,8 +42,8 @@ const BadFile kBadFiles[] = {
     {"reference to an object without the component",
      R"({"objects": [{"name": "Bar"}, {"name": "Hud", "components": [{"type": "RefHolder", "bar": "Bar"}]}]})",
      "Hud", "RefHolder.bar", "object 'Bar' has no Slider component"},
-    {"missing required reference", R"({"objects": [{"name": "Hud", "components": [{"type": "UIManager"}]}]})", "Hud",
-     "UIManager.taskBar", "required, but not set"},
+    {"missing required reference", R"({"objects": [{"name": "Levels", "components": [{"type": "LevelManager"}]}]})",
+     "Levels", "LevelManager.DrillerBtn", "required, but not set"},
     {"unknown object key", R"({"objects": [{"name": "A", "colour": 3}]})", "A", "colour", "unknown key"},
     {"wrong transform", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "A", "position",
      "expected [x, y, z], got a list"},
@@ -92,25 +91,25 @@ TEST(SceneFiles, MalformedJsonNamesLineAndColumn) {
 
 TEST(SceneFiles, ReferencesResolveAcrossTheFileAndPrefabsResolveInsideThemselves) {
     TestEnv env;
+    engine::ComponentRegistry::get().add<RefHolder>();
     TempDir assets;
     std::filesystem::create_directories(assets.path() / "prefabs");
-    // Inside a prefab, paths start at the copy's root; "." is the root itself.
+    // Inside a prefab, paths start at the copy's root; "." is the root itself, "/" the scene's roots.
     std::ofstream(assets.path() / "prefabs" / "bar.json")
-        << R"({"name": "BarRoot", "children": [{"name": "Fill", "components": [{"type": "Slider", "maxValue": 5}]}],
-              "components": [{"type": "UIManager", "taskBar": "Fill", "switchControlsBtn": ".",
-                              "GetOutTheCarBtn": ".", "drillerOnBtn": ".", "drillerOffBtn": ".",
-                              "VehicleControls": "/Elsewhere", "VehicleToolControls": "."}]})";
+        << R"({"name": "BarRoot", "children": [{"name": "Fill", "components": [{"type": "Slider", "maxValue": 5},
+                                                                         {"type": "RefHolder", "target": "."}]}],
+              "components": [{"type": "RefHolder", "bar": "Fill", "target": "/Elsewhere"}]})";
     engine::SceneFiles files(assets.path());
     engine::Scene& scene = env.engine().activeScene();
     scene.createObject("Elsewhere");
     engine::GameObject* copy = files.instantiate("bar", scene);
-    auto* ui = copy->getComponent<UIManager>();
-    ASSERT_TRUE(ui);
-    EXPECT_EQ(ui->taskBar.get(), copy->findChild("Fill")->getComponent<engine::Slider>());
-    EXPECT_EQ(ui->switchControlsBtn.get(), copy);
-    EXPECT_EQ(ui->VehicleControls.get(), scene.find("Elsewhere"));
-    // The copy is live: its component woke as it landed.
-    EXPECT_TRUE(ui->isActiveAndEnabled());
+    auto* holder = copy->getComponent<RefHolder>();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->bar.get(), copy->findChild("Fill")->getComponent<engine::Slider>());
+    EXPECT_EQ(holder->target.get(), scene.find("Elsewhere"));
+    EXPECT_EQ(copy->findChild("Fill")->getComponent<RefHolder>()->target.get(), copy);
+    // The copy is live: its components woke as it landed.
+    EXPECT_TRUE(holder->isActiveAndEnabled());
 }
 
 TEST(SceneFiles, EveryBuiltSceneLoads) {

@@ -161,6 +161,9 @@ TEST(InGameMenu, RatingBombDrillerAndLinks) {
     menu(s).RateUsOk();
     EXPECT_FALSE(s.shown("HUD/Canvas/RateUsDialoge"));
     EXPECT_EQ(s.env.store().getInt("rateuscount"), -1);
+    // Accepting opens the game's store page through the ads manager.
+    ASSERT_EQ(engine::Application::openedURLs().size(), 1u);
+    const std::string storePage = engine::Application::openedURLs()[0];
 
     engine::GameObject* bomb = s.find("HUD/Canvas/BombTriggerBtn");
     bomb->setActive(true);
@@ -178,5 +181,5 @@ TEST(InGameMenu, RatingBombDrillerAndLinks) {
 
     menu(s).OpenOtherLink("https://example.com/more");
     menu(s).OpenOtherLink("file:///etc/passwd");
-    EXPECT_EQ(engine::Application::openedURLs(), std::vector<std::string>{"https://example.com/more"});
+    EXPECT_EQ(engine::Application::openedURLs(), (std::vector<std::string>{storePage, "https://example.com/more"}));
 }

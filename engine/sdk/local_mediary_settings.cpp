@@ -1,0 +1,109 @@
+#include "engine/sdk/local_mediary_settings.hpp"
+
+#include "engine/sdk/local_mediary.hpp"
+
+namespace engine {
+
+void FieldCodec<sdk::AdLoadOutcome>::read(const Json& j, sdk::AdLoadOutcome& v, const LoadContext& c) {
+    if (!j.is_string()) failExpected(c, "\"fill\", \"nofill\" or \"fail\"", j);
+    const std::string s = j.get<std::string>();
+    if (s == "fill")
+        v = sdk::AdLoadOutcome::Fill;
+    else if (s == "nofill")
+        v = sdk::AdLoadOutcome::NoFill;
+    else if (s == "fail")
+        v = sdk::AdLoadOutcome::Fail;
+    else
+        c.fail("expected \"fill\", \"nofill\" or \"fail\", got \"" + s + "\"");
+}
+
+void FieldCodec<sdk::MediaryErrorCode>::read(const Json& j, sdk::MediaryErrorCode& v, const LoadContext& c) {
+    std::string s;
+    if (j.is_string())
+        s = j.get<std::string>();
+    else if (j.is_number_integer())
+        s = std::to_string(j.get<long long>());
+    else
+        failExpected(c, "an error code name or number", j);
+    if (!sdk::errorCodeFromName(s, v)) c.fail("unknown error code '" + s + "'");
+}
+
+void FieldCodec<sdk::AdPosition>::read(const Json& j, sdk::AdPosition& v, const LoadContext& c) {
+    std::string s;
+    if (j.is_string())
+        s = j.get<std::string>();
+    else if (j.is_number_integer())
+        s = std::to_string(j.get<long long>());
+    else
+        failExpected(c, "a screen position (0 to 8, or a name such as \"BottomCenter\")", j);
+    if (!sdk::adPositionFromName(s, v))
+        c.fail("unknown screen position '" + s + "' (0 to 8, or a name such as \"BottomCenter\")");
+}
+
+void FieldCodec<sdk::ConsentDialogState>::read(const Json& j, sdk::ConsentDialogState& v,
+                                               const LoadContext& c) {
+    int x = 0;
+    FieldCodec<int>::read(j, x, c);
+    if (x < 0 || x > 2) c.fail("a consent dialog state is 0 (unknown), 1 (applies) or 2 (does not apply)");
+    v = static_cast<sdk::ConsentDialogState>(x);
+}
+
+}  // namespace engine
+
+namespace engine::sdk {
+
+const char* loadOutcomeName(AdLoadOutcome o) {
+    switch (o) {
+        case AdLoadOutcome::Fill:
+            return "fill";
+        case AdLoadOutcome::NoFill:
+            return "nofill";
+        case AdLoadOutcome::Fail:
+            return "fail";
+    }
+    return "?";
+}
+
+const AdFormatBehaviour& LocalMediarySettings::behaviour(AdFormat f) const {
+    return const_cast<LocalMediarySettings*>(this)->behaviour(f);
+}
+
+AdFormatBehaviour& LocalMediarySettings::behaviour(AdFormat f) {
+    switch (f) {
+        case AdFormat::Banner:
+            return banner;
+        case AdFormat::MRec:
+            return mrec;
+        case AdFormat::Interstitial:
+            return interstitial;
+        case AdFormat::Rewarded:
+            return rewarded;
+        case AdFormat::AppOpen:
+            return appOpen;
+    }
+    return banner;
+}
+
+void LocalMediarySettings::reflect(Reflector<LocalMediarySettings>& r) {
+    using S = LocalMediarySettings;
+    r.field("initDelay", &S::initDelay)
+        .field("loadDelay", &S::loadDelay)
+        .field("viewRetryDelay", &S::viewRetryDelay)
+        .field("rewardedVideoLength", &S::rewardedVideoLength)
+        .field("consentDialogState", &S::consentDialogState)
+        .field("headlessConsentAnswer", &S::headlessConsentAnswer)
+        .field("rewardLabel", &S::rewardLabel)
+        .field("rewardAmount", &S::rewardAmount)
+        .field("banner", &S::banner)
+        .field("mrec", &S::mrec)
+        .field("interstitial", &S::interstitial)
+        .field("rewarded", &S::rewarded)
+        .field("appOpen", &S::appOpen)
+        .field("frequencyCap", &S::frequencyCap);
+}
+
+void MediaryTestSettings::awake() {
+    if (auto* m = LocalMediary::active()) m->configure(network);
+}
+
+}  // namespace engine::sdk

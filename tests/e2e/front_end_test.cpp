@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/test_env.hpp"
+
+using testing_support::runProgram;
+using testing_support::TempDir;
+
+// The front end walked as a player walks it, from the start-up scene on a fresh data folder. The player
+// closes each full-screen ad the menus put up (`ads close`) before going on.
+TEST(FrontEnd, CareerThenFreeModeThroughTheMenus) {
+    TempDir data;
+    auto run = runProgram(R"(
+wait 15
+ads close
+dump
+press PlayClicked
+wait 2.5
+ads close
+dump
+press Career
+press Play
+wait 2.5
+ads close
+dump
+press LevelSelect(3)
+dump
+press LockDialogeOkBtn
+press Start
+frames 2
+dump
+press ObjectiveOk
+press SwitchSteer(2)
+press GamePause(true)
+wait 1.2
+ads close
+press MainMenu
+wait 4.5
+dump
+pref cash 7000
+press PlayClicked
+wait 2.5
+ads close
+press Free
+press Play
+wait 2.5
+ads close
+dump
+press NextVehicle
+press NextVehicle
+dump
+press BuyBtn
+dump
+press Congrats_Ok
+press Play
+frames 2
+dump
+)",
+                          data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto d = run.dumps();
+    ASSERT_EQ(d.size(), 10u);
+
+    // The start-up scene has moved on to the main menu, which stored the first-run settings.
+    EXPECT_EQ(d[0]["scene"], 1);
+    EXPECT_EQ(d[0]["prefs"]["traction"], 1);
+    EXPECT_EQ(d[0]["prefs"]["sound"], 0);
+    EXPECT_EQ(d[0]["prefs"]["music"], 0);
+    EXPECT_EQ(d[0]["menu"]["toggles"]["transmission"], "automatic");
+
+    EXPECT_EQ(d[1]["scene"], 2);  // Play reaches mode selection
+
+    // Career, Play: the level selection opens with only level 1.
+    EXPECT_EQ(d[2]["scene"], 3);
+    EXPECT_EQ(d[2]["prefs"]["unlocklevelno"], 1);
+    EXPECT_EQ(d[2]["prefs"]["levelno"], 1);
+    EXPECT_EQ(d[2]["menu"]["lockedLevels"], nlohmann::json({2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+    // A locked level changes nothing; its lock says why.
+    EXPECT_EQ(d[3]["menu"]["selectedLevel"], 1);
+    EXPECT_EQ(d[3]["prefs"]["levelno"], 1);
+    EXPECT_EQ(d[3]["menu"]["dialogs"], nlohmann::json({"lockDialog"}));
+
+    // Start loads the level scene with level 1; the main menu comes back from the pause dialog.
+    EXPECT_EQ(d[4]["scene"], 5);
+    EXPECT_EQ(d[4]["level"]["ActuallLevel"], 1);
+    EXPECT_EQ(d[5]["scene"], 1);
+
+    // Free, Play: the garage, showing vehicle 0 and the cash.
+    EXPECT_EQ(d[6]["scene"], 4);
+    EXPECT_EQ(d[6]["prefs"]["levelno"], 31);
+    EXPECT_EQ(d[6]["menu"]["garage"]["vehicle"], 0);
+    EXPECT_EQ(d[6]["menu"]["garage"]["cash"], "7000");
+
+    // Two pages on: the tractor with its price; buying it.
+    EXPECT_EQ(d[7]["menu"]["garage"]["vehicle"], 2);
+    EXPECT_EQ(d[7]["menu"]["garage"]["price"], "5000");
+    EXPECT_EQ(d[7]["menu"]["garage"]["locked"], true);
+    EXPECT_EQ(d[8]["prefs"]["vehicle2lock"], 1);
+    EXPECT_EQ(d[8]["prefs"]["cash"], 2000);
+    EXPECT_EQ(d[8]["menu"]["garage"]["cash"], "2000");
+    EXPECT_EQ(d[8]["menu"]["garage"]["locked"], false);
+    EXPECT_NE(std::find(d[8]["menu"]["dialogs"].begin(), d[8]["menu"]["dialogs"].end(), "ConratulationDialoge"),
+              d[8]["menu"]["dialogs"].end());
+
+    // Play: the level scene in free mode with the tractor.
+    EXPECT_EQ(d[9]["scene"], 5);
+    EXPECT_EQ(d[9]["level"]["ActuallLevel"], 31);
+    EXPECT_EQ(d[9]["vehicle"]["active"], 2);
+}
+
+TEST(FrontEnd, SoundAndMusicSettingsSilenceEveryScene) {
+    TempDir data;
+    auto run = runProgram(R"(
+pref sound 1
+pref music 1
+scene 1
+frames 2
+dump
+press SettingBtn
+dump
+scene 5
+frames 2
+raise ClickSoundEvent
+raise GamePauseEvent false
+dump
+)",
+                          data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto d = run.dumps();
+    ASSERT_EQ(d.size(), 3u);
+    for (const auto& dump : d)
+        for (const auto& s : dump["hud"]["sounds"]) {
+            EXPECT_NE(s["clip"], "click") << s;
+            if (s["clip"] == "music") EXPECT_FALSE(s["heard"].get<bool>()) << s;
+        }
+    EXPECT_EQ(d[0]["menu"]["toggles"]["sound"], "off");
+    EXPECT_EQ(d[0]["menu"]["toggles"]["music"], "off");
+}

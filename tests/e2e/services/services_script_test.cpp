@@ -1,0 +1,192 @@
+// The services through the real program and its input script, from a fresh data folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/test_env.hpp"
+
+using nlohmann::json;
+using testing_support::runProgram;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<json> analyticsLines(const fs::path& dataDir) {
+    std::vector<json> out;
+    std::ifstream in(dataDir / "analytics.jsonl");
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(json::parse(line));
+    return out;
+}
+
+// A copy of the game's assets whose start-up ads manager has other settings.
+fs::path assetsWithAdsSettings(const fs::path& dir, const json& settings) {
+    const fs::path assets = dir / "assets";
+    fs::copy(DELVECRAFT_TEST_ASSETS, assets, fs::copy_options::recursive);
+    const fs::path startup = assets / "scenes" / "startup.json";
+    json scene = json::parse(slurp(startup));
+    for (json& o : scene["objects"])
+        if (o["name"] == "Adsmanager")
+            for (json& c : o["components"])
+                if (c["type"] == "AdsManager") c.update(settings);
+    std::ofstream(startup) << scene.dump(1);
+    return assets;
+}
+
+bool programKnows(const std::string& command) {
+    TempDir dir;
+    const auto run = runProgram(command + "\n", dir.path());
+    return run.err.find("unknown command '" + command.substr(0, command.find(' ')) + "'") ==
+           std::string::npos;
+}
+
+// Every run says where the network stands: the machine running the tests may have none.
+constexpr const char* kOnline = "network on\n";
+}  // namespace
+
+TEST(ServicesScript, StartupSceneGivesWayToTheMainMenuAfterFourteenSeconds) {
+    TempDir dir;
+    const auto run = runProgram(std::string(kOnline) + "dump\nwait 13.9\ndump\nwait 0.2\ndump\n", dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto d = run.dumps();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0]["scene"], 0);
+    EXPECT_EQ(d[1]["scene"], 0);
+    EXPECT_EQ(d[2]["scene"], 1);
+    EXPECT_TRUE(d[1]["ads"]["initialized"].get<bool>());
+    // The start-up scene's analytics wrapper started collection, into the user's data folder.
+    EXPECT_TRUE(fs::exists(dir.path() / "analytics.jsonl"));
+}
+
+TEST(ServicesScript, ReturningAfterMoreThanThirtySecondsShowsTheAppOpenAd) {
+    TempDir dir;
+    const auto run = runProgram(std::string(kOnline) +
+                                    "wait 8\n"
+                                    "dump\n"
+                                    "ads close\n"  // the player closes the start-up's app-open ad
+                                    "wait 1\n"
+                                    "dump\n"
+                                    "focus lost\nclock +30\nfocus gained\nframes 1\ndump\n"
+                                    "focus lost\nclock +31\nfocus gained\nframes 1\ndump\n",
+                                dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto d = run.dumps();
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[0]["ads"]["overlays"], json::array({"appopen"}));
+    EXPECT_EQ(d[0]["ads"]["impressions"], json::array({"AppOpen"}));
+    // Closing it shows banner 0 and loads the next app-open ad.
+    EXPECT_EQ(d[1]["ads"]["overlays"], json::array());
+    EXPECT_EQ(d[1]["ads"]["banners"], json::array({"delvecraft-banner-top"}));
+    EXPECT_EQ(d[1]["ads"]["loaded"]["appopen"], json::array({"delvecraft-appopen"}));
+    EXPECT_EQ(d[2]["ads"]["overlays"], json::array());  // 30 s away: no ad
+    EXPECT_EQ(d[2]["ads"]["impressions"], json::array());
+    EXPECT_EQ(d[3]["ads"]["overlays"], json::array({"appopen"}));  // 31 s away
+    EXPECT_EQ(d[3]["ads"]["impressions"], json::array({"AppOpen"}));
+    EXPECT_EQ(d[3]["ads"]["banners"], json::array());  // the app-open ad hides the banners
+}
+
+TEST(ServicesScript, LoadFailuresShowInTheRetryCounters) {
+    TempDir dir;
+    const auto run = runProgram(std::string(kOnline) +
+                                    "ads fail interstitial NoNetwork\n"
+                                    "wait 12\ndump\n"
+                                    "ads fill interstitial\n"
+                                    "wait 20\ndump\n",
+                                dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto d = run.dumps();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_GE(d[0]["ads"]["retries"]["interstitialRetryAttempt"].get<int>(), 2);
+    EXPECT_EQ(d[0]["ads"]["loaded"]["interstitial"], json::array());
+    EXPECT_EQ(d[1]["ads"]["retries"]["interstitialRetryAttempt"], 0);
+    EXPECT_EQ(d[1]["ads"]["loaded"]["interstitial"].size(), 2u);
+}
+
+TEST(ServicesScript, BadServiceCommandsStopTheScript) {
+    struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"focus sideways", "usage: focus lost|gained"},
+        {"network maybe", "usage: network on|off"},
+        {"clock -5", "the clock only moves forward"},
+        {"clock +soon", "expected a number"},
+        {"ads fail widescreen", "unknown ad format 'widescreen'"},
+        {"ads fail interstitial Meltdown", "unknown error code 'Meltdown'"},
+        {"ads nofill interstitial NoFill", "usage: ads"},
+        {"ads", "usage: ads"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto run = runProgram(std::string(c.line) + "\n", dir.path());
+        EXPECT_EQ(run.status, 2) << c.line;
+        EXPECT_NE(run.err.find("script line 1: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.line << ": " << run.err;
+    }
+}
+
+// Pressing the retry button needs the script's press command, which comes with the in-game menu work;
+// until then this test skips itself.
+TEST(ServicesScript, OfflineStartKeepsTheNoInternetDialogUntilARetryOnline) {
+    if (!programKnows("press RecheckInternetConnection"))
+        GTEST_SKIP() << "the script has no press command yet";
+    TempDir dir;
+    const fs::path assets = assetsWithAdsSettings(dir.path(), {{"checkInternetConnection", true}});
+    const auto run = runProgram(
+        "network off\n"
+        "wait 20\ndump\n"
+        "press RecheckInternetConnection\n"  // still offline: nothing happens
+        "wait 2\ndump\n"
+        "network on\n"
+        "press RecheckInternetConnection\n"
+        "wait 1.5\ndump\n"
+        "wait 13\ndump\n",
+        dir.path() / "data", {"--assets", assets.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto d = run.dumps();
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[0]["scene"], 0);
+    EXPECT_EQ(d[0]["ads"]["dialogs"]["internetStatusDialoge"], true);
+    EXPECT_EQ(d[1]["ads"]["dialogs"]["internetStatusDialoge"], true);
+    EXPECT_FALSE(d[1]["ads"]["initialized"].get<bool>());
+    EXPECT_EQ(d[2]["ads"]["dialogs"]["internetStatusDialoge"], false);
+    EXPECT_EQ(d[2]["scene"], 0);
+    EXPECT_EQ(d[3]["scene"], 1);
+}
+
+// The level outcome, which reports a completion and asks for a review, is being built alongside; until
+// the level scene holds it this test skips itself.
+TEST(ServicesScript, ALevelCompletionWritesAnalyticsAndAnOddLevelAsksForAReview) {
+    if (slurp(fs::path(DELVECRAFT_TEST_ASSETS) / "scenes" / "level.json")
+            .find("\"Game_EndStatus_Manager\"") == std::string::npos)
+        GTEST_SKIP() << "the level scene has no level outcome component yet";
+    for (int level : {3, 4}) {
+        TempDir dir;
+        const auto run = runProgram(std::string(kOnline) + "pref levelno " + std::to_string(level) +
+                                        "\nscene 5\nframes 5\nraise GameCompleteEvent\nframes 5\ndump\n",
+                                    dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        bool levelUp = false;
+        for (const json& line : analyticsLines(dir.path())) {
+            if (line["event"] != "level_up") continue;
+            levelUp = true;
+            EXPECT_EQ(line["params"][0],
+                      (json{{"name", "level_name"}, {"type", "string"}, {"value", "Delvecraft_careermode"}}));
+            EXPECT_EQ(line["params"][1], (json{{"name", "level"}, {"type", "int64"}, {"value", level}}));
+        }
+        EXPECT_TRUE(levelUp) << "level " << level;
+        const std::string log = slurp(dir.path() / "delvecraft.log");
+        EXPECT_EQ(log.find("in-app review: review flow requested") != std::string::npos, level % 2 == 1)
+            << "level " << level;
+    }
+}

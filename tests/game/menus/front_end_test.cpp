@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/application.hpp"
+#include "game/core/event_manager.hpp"
+#include "game/menus/level_selection_script.hpp"
+#include "game/menus/main_menu_scipt.hpp"
+#include "game/menus/vehicle_selection.hpp"
+#include "tests/support/test_env.hpp"
+
+using testing_support::TestEnv;
+
+namespace {
+constexpr int kMainMenu = 1, kLevelSelection = 3, kGarage = 4;
+
+template <class T>
+T* component(TestEnv& env, const char* path) {
+    engine::GameObject* o = env.find(path);
+    return o ? o->getComponent<T>() : nullptr;
+}
+
+bool shown(engine::Handle<engine::GameObject>& h) { return h && h->activeSelf(); }
+}  // namespace
+
+struct ToggleCase {
+    const char* key;
+    int stored;
+    bool offFaceFirst;  // the face shown when the menu opens
+    int afterFirst, afterSecond;
+};
+
+class MenuToggles : public ::testing::TestWithParam<ToggleCase> {};
+
+TEST_P(MenuToggles, OddStoredValuesShowAndToggleByTheRules) {
+    const ToggleCase c = GetParam();
+    TestEnv env;
+    env.store().setInt(c.key, c.stored);
+    env.loadScene(kMainMenu);
+    env.frames(1);
+    auto* mm = component<MainMenuScipt>(env, "Canvas/Menu");
+    ASSERT_TRUE(mm);
+    const std::string key = c.key;
+    auto offShown = [&] {
+        if (key == "traction") return shown(mm->TManual) && !shown(mm->TAuto);
+        if (key == "sound") return shown(mm->soundOff) && !shown(mm->soundOn);
+        return shown(mm->musicOff) && !shown(mm->musicOn);
+    };
+    auto onShown = [&] {
+        if (key == "traction") return shown(mm->TAuto) && !shown(mm->TManual);
+        if (key == "sound") return shown(mm->soundOn) && !shown(mm->soundOff);
+        return shown(mm->musicOn) && !shown(mm->musicOff);
+    };
+    auto press = [&] {
+        if (key == "traction") mm->TransmissionNext();
+        else if (key == "sound") mm->SoundBtn();
+        else mm->MusicBtn();
+    };
+    EXPECT_EQ(offShown(), c.offFaceFirst);
+    EXPECT_EQ(onShown(), !c.offFaceFirst);
+    press();
+    EXPECT_EQ(env.store().getInt(c.key), c.afterFirst);
+    press();
+    EXPECT_EQ(env.store().getInt(c.key), c.afterSecond);
+    // The faces always follow the stored value.
+    const bool off = key == "traction" ? c.afterSecond == 2 : c.afterSecond == 1;
+    EXPECT_EQ(offShown(), off);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, MenuToggles,
+    ::testing::Values(ToggleCase{"traction", 0, false, 1, 2}, ToggleCase{"traction", 3, false, 1, 2},
+                      ToggleCase{"traction", 2, true, 1, 2}, ToggleCase{"sound", 5, false, 0, 1},
+                      ToggleCase{"sound", 1, true, 0, 1}, ToggleCase{"music", -1, false, 0, 1},
+                      ToggleCase{"music", 0, false, 1, 0}),
+    [](const auto& info) { return std::string(info.param.key) + std::to_string(info.index); });
+
+TEST(MainMenu, FirstRunStoresDefaultsAndExitAsksForAnInterstitial) {
+    TestEnv env;
+    env.loadScene(kMainMenu);
+    env.frames(1);
+    EXPECT_EQ(env.store().getInt("traction", -7), 1);
+    EXPECT_EQ(env.store().getInt("sound", -7), 0);
+    EXPECT_EQ(env.store().getInt("music", -7), 0);
+    auto* mm = component<MainMenuScipt>(env, "Canvas/Menu");
+    mm->ExitBtn();
+    EXPECT_TRUE(shown(mm->ExitDialoge));
+    mm->ExitNo();
+    EXPECT_FALSE(shown(mm->ExitDialoge));
+    mm->ExitYes();
+    EXPECT_TRUE(engine::Application::quitRequested());
+}
+
+struct LockCase {
+    int unlocked;  // -1: absent
+    std::vector<int> locked;
+};
+
+class LevelLocks : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(LevelLocks, LevelsPastTheHighestOpenOneShowALock) {
+    TestEnv env;
+    if (GetParam().unlocked >= 0) env.store().setInt("unlocklevelno", GetParam().unlocked);
+    env.store().setInt("levelno", 6);
+    env.loadScene(kLevelSelection);
+    env.frames(1);
+    auto* ls = component<LevelSelectionScript>(env, "Canvas/LevelSelection");
+    std::vector<int> locked;
+    for (int n = 1; n <= 10; ++n)
+        if (ls->isLocked(n)) locked.push_back(n);
+    EXPECT_EQ(locked, GetParam().locked);
+    EXPECT_EQ(env.store().getInt("levelno"), 1);  // opening always selects level 1
+    EXPECT_EQ(env.store().getInt("unlocklevelno"), GetParam().unlocked < 0 ? 1 : GetParam().unlocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LevelLocks,
+                         ::testing::Values(LockCase{-1, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                           LockCase{3, {4, 5, 6, 7, 8, 9, 10}}, LockCase{12, {}},
+                                           LockCase{10, {}}));
+
+TEST(LevelSelection, SelectingLevelsMovesHighlightAndPictureAndSkipsLockedOnes) {
+    TestEnv env;
+    env.store().setInt("unlocklevelno", 3);
+    env.loadScene(kLevelSelection);
+    env.frames(1);
+    auto* ls = component<LevelSelectionScript>(env, "Canvas/LevelSelection");
+    auto highlight = [&](int n) { return ls->levels->child(n - 1)->child(0)->activeSelf(); };
+    auto picture = [&](int n) { return ls->levelImages->child(n - 1)->activeSelf(); };
+    ls->LevelSelect(3);
+    EXPECT_TRUE(highlight(3));
+    EXPECT_FALSE(highlight(1));
+    EXPECT_TRUE(picture(3));
+    EXPECT_FALSE(picture(1));
+    EXPECT_EQ(env.store().getInt("levelno"), 3);
+    ls->LevelSelect(7);  // locked: nothing changes
+    EXPECT_TRUE(highlight(3));
+    EXPECT_FALSE(picture(7));
+    EXPECT_EQ(env.store().getInt("levelno"), 3);
+    EXPECT_EQ(ls->prevlevelNum, 3);
+}
+
+class Garage : public ::testing::Test {
+protected:
+    void open(int cash) {
+        env.store().setInt("cash", cash);
+        env.loadScene(kGarage);
+        env.frames(1);
+        vs = component<vehicleSelection>(env, "Canvas/Garage");
+        ASSERT_TRUE(vs);
+    }
+    int shownVehicle() {
+        for (int i = 0; i < vs->vehicleCount(); ++i)
+            if (vs->vehicle->child(i)->activeSelf()) return i;
+        return -1;
+    }
+    TestEnv env;
+    vehicleSelection* vs = nullptr;
+};
+
+TEST_F(Garage, PagingWrapsAroundBothWaysAndStoresTheShownVehicle) {
+    open(0);
+    vs->PrevVehicle(nullptr);
+    EXPECT_EQ(shownVehicle(), 4);
+    EXPECT_EQ(env.store().getInt("vehicle"), 4);
+    vs->NextVehicle(nullptr);
+    EXPECT_EQ(shownVehicle(), 0);
+    vs->NextVehicle(nullptr);
+    vs->NextVehicle(nullptr);
+    EXPECT_EQ(shownVehicle(), 2);
+    EXPECT_EQ(vs->vehicleprice->text, std::to_string(vs->vehicleprices[2]));
+}
+
+TEST_F(Garage, CashEqualToThePriceBuysAndOneLessWarns) {
+    open(0);
+    vs->NextVehicle(nullptr);
+    vs->NextVehicle(nullptr);
+    const int price = vs->vehicleprices[2];
+    env.store().setInt("cash", price - 1);
+    vs->BuyBtn(nullptr);
+    EXPECT_TRUE(vs->cashWaringDialoge->activeSelf());
+    EXPECT_EQ(env.store().getInt("cash"), price - 1);
+    EXPECT_FALSE(env.store().hasKey("vehicle2lock"));
+    vs->CashWarningBack();
+
+    env.store().setInt("cash", price);
+    vs->BuyBtn(nullptr);
+    EXPECT_EQ(env.store().getInt("cash"), 0);
+    EXPECT_EQ(env.store().getInt("vehicle2lock"), 1);
+    EXPECT_EQ(vs->cashtext->text, "0");
+    EXPECT_FALSE(vs->Buybtn->activeSelf());
+    EXPECT_FALSE(vs->vehiclelock->activeSelf());
+    EXPECT_TRUE(vs->ConratulationDialoge->activeSelf());
+    EXPECT_EQ(vs->ConratulationDialoge_text->text, "Congratulation! you unlocked bus succesfully.");
+    // Paging away and back shows it owned.
+    vs->NextVehicle(nullptr);
+    EXPECT_TRUE(vs->Buybtn->activeSelf());
+    vs->PrevVehicle(nullptr);
+    EXPECT_FALSE(vs->Buybtn->activeSelf());
+}
+
+TEST_F(Garage, BarsFillByStepsAndRestartFromEmptyOnEveryPageTurn) {
+    open(0);
+    const float target = vs->SpeedBarValue[0];
+    env.frames(5);
+    const float partial = vs->SpeedBar->fillAmount();
+    EXPECT_GT(partial, 0.0f);
+    EXPECT_LT(partial, target);
+    vs->NextVehicle(nullptr);  // before the bars finished
+    EXPECT_EQ(vs->SpeedBar->fillAmount(), 0.0f);
+    EXPECT_EQ(vs->Powerbar->fillAmount(), 0.0f);
+    env.frames(120);
+    // Each bar stops at its first step above its target.
+    const float t1 = vs->SpeedBarValue[1];
+    EXPECT_GT(vs->SpeedBar->fillAmount(), t1);
+    EXPECT_LE(vs->SpeedBar->fillAmount(), t1 + 0.02f + 1e-5f);
+    // A target of 1 waits at a full bar.
+    vs->NextVehicle(nullptr);
+    vs->NextVehicle(nullptr);
+    vs->NextVehicle(nullptr);
+    env.frames(120);
+    EXPECT_EQ(vs->Powerbar->fillAmount(), 1.0f);
+}
