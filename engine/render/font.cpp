@@ -22,6 +22,9 @@ namespace {
 /// The atlas is baked at this em height and scaled for every size drawn (mipmapped by the renderer).
 constexpr float kBakePx = 48.0f;
 constexpr int kAtlasSize = 1024;
+/// Empty pixels around each glyph, so the smaller mip levels the renderer samples (down to a quarter,
+/// see kAtlasMipLevels) do not blend in a neighbour.
+constexpr int kGlyphPadding = 5;
 struct Range {
     int first, count;
 };
@@ -141,7 +144,7 @@ std::unique_ptr<Font> Font::load(const fs::path& path, std::string& error) {
     im.chars.resize(static_cast<size_t>(total));
     std::vector<unsigned char> coverage(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, coverage.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr)) {
+    if (!stbtt_PackBegin(&pc, coverage.data(), kAtlasSize, kAtlasSize, 0, kGlyphPadding, nullptr)) {
         error = "cannot start packing the font atlas";
         return nullptr;
     }

@@ -36,6 +36,9 @@ public:
     static void resetDefault();
 
     const RgbaImage& atlas() const { return atlas_; }
+    /// The atlas's glyphs are padded for this many mip levels below the full size; a renderer that
+    /// mipmaps it stops there.
+    static constexpr int kAtlasMipLevels = 2;
     /// pixels, for a font of `px` pixels (its em height)
     float lineHeight(float px) const;
     float ascent(float px) const;

@@ -165,7 +165,10 @@ private:
     GLuint fontTexture() {
         const Font* f = Font::defaultFont();
         if (!f) return white_;
-        if (!fontTex_) fontTex_ = upload(f->atlas(), false);
+        if (!fontTex_) {
+            fontTex_ = upload(f->atlas(), false);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, Font::kAtlasMipLevels);
+        }
         return fontTex_;
     }
 

@@ -17,6 +17,9 @@
 #include "engine/input/input.hpp"
 #include "engine/register_components.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/register_components.hpp"
 
 extern char** environ;
@@ -46,6 +49,10 @@ void resetProcessState() {
     engine::Application::resetForTests();
     engine::AudioListener::setVolume(1.0f);
     engine::Materials::clear();
+    engine::Meshes::clear();
+    engine::UIEventSystem::reset();
+    engine::Canvas::setScreenSize({1920.0f, 1080.0f});
+    engine::Canvas::setDpi(160.0f);
     engine::Log::clear();
 }
 }  // namespace

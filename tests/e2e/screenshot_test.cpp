@@ -1,0 +1,293 @@
+// The game drawn in a real window under a virtual X server (Mesa's software OpenGL), read back from the
+// PNG the program writes, and compared with what the scene says should be on the screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "engine/render/camera.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "tests/support/png.hpp"
+#include "tests/support/screen_check.hpp"
+#include "tests/support/test_env.hpp"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720, kFrames = 30;
+
+struct Shot {
+    ProgramRun run;
+    std::optional<Picture> picture;
+};
+
+std::string xvfbRun() { return findOnPath("xvfb-run").string(); }
+
+/// The child leaves LeakSanitizer off: Mesa's driver and SDL's D-Bus use keep a few allocations to the
+/// end, and the driver is unloaded before the report, so they cannot be named in a suppression. Address
+/// and undefined-behaviour checks stay on. (Our own code on that path is leak-checked in-process.)
+std::string childAsanOptions() {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (given && *given ? std::string(given) + ":" : "") + "detect_leaks=0";
+}
+
+Shot shoot(const fs::path& dir, const std::vector<std::string>& gameArgs) {
+    Shot s;
+    const fs::path file = dir / "shot.png";
+    // Several tests start servers at once: each begins its search for a free display at its own number.
+    const std::string firstDisplay = std::to_string(100 + ::getpid() % 800);
+    std::vector<std::string> args = {xvfbRun(), "-a", "-n", firstDisplay, "-s",
+                                     "-screen 0 " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+                                     DELVECRAFT_BINARY, "--data-dir", (dir / "data").string(), "--screenshot",
+                                     file.string(), "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+    args.insert(args.end(), gameArgs.begin(), gameArgs.end());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fs::remove(file);
+        s.run = runCommand(args, dir, {childAsanOptions()});
+        // xvfb-run -a can still lose a race for a display number to another test's server: try again.
+        if (s.run.status == 0 || s.run.err.find("Xvfb failed to start") == std::string::npos) break;
+    }
+    if (s.run.status == 0) s.picture = readPng(file);
+    return s;
+}
+
+Shot shootScene(const fs::path& dir, int scene, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--assets", DELVECRAFT_TEST_ASSETS, "--scene", std::to_string(scene),
+                                     "--frames", std::to_string(kFrames)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return shoot(dir, args);
+}
+
+/// The same scene in-process, moved on by the same frames, with the canvases on the picture's screen.
+void sameFrames(TestEnv& env, int scene) {
+    engine::Canvas::setScreenSize({kWidth, kHeight});
+    env.loadScene(scene);
+    env.frames(kFrames);
+}
+
+engine::Color background() {
+    const auto& cams = engine::Camera::enabledCameras();
+    const engine::Camera* top = nullptr;
+    for (const engine::Camera* c : cams)
+        if (!top || c->depth >= top->depth) top = c;
+    return top ? top->background : engine::Color::black();
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += "  " + l + "\n";
+    return out;
+}
+
+/// Every visible label that nothing drawn later covers shows pixels of its colour.
+void expectTextsDrawn(const Picture& pic) {
+    const auto order = engine::UIEventSystem::drawOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto* t = order[i]->gameObject().getComponent<engine::Text>();
+        if (!t || !t->isActiveAndEnabled() || t->text.empty()) continue;
+        const engine::Rect r = order[i]->screenRect();
+        if (r.x < 0 || r.y < 0 || r.x + r.width > kWidth || r.y + r.height > kHeight) continue;  // off screen
+        bool covered = false;
+        for (size_t j = i + 1; j < order.size() && !covered; ++j) {
+            const auto* img = order[j]->gameObject().getComponent<engine::Image>();
+            const engine::Rect o = order[j]->screenRect();
+            covered = img && img->isActiveAndEnabled() && img->color.a > 0 && o.x < r.x + r.width &&
+                      r.x < o.x + o.width && o.y < r.y + r.height && r.y < o.y + o.height;
+        }
+        if (covered) continue;
+        EXPECT_GE(pixelsNear(pic, r, t->color, 60), 15) << order[i]->gameObject().path() << " '" << t->text << "'";
+    }
+}
+
+class Screenshot : public testing::Test {
+protected:
+    void SetUp() override {
+        if (xvfbRun().empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
+    }
+    TempDir dir_;
+};
+
+TEST_F(Screenshot, LevelShowsTheHudAndTheObjectiveDialogWhereTheirRectTransformsSay) {
+    Shot shot = shootScene(dir_.path(), 5);
+    ASSERT_EQ(shot.run.status, 0) << shot.run.err;
+    ASSERT_TRUE(shot.picture) << "no PNG was written";
+    const Picture& pic = *shot.picture;
+    ASSERT_EQ(pic.width, kWidth);
+    ASSERT_EQ(pic.height, kHeight);
+    EXPECT_GT(distinctColours(pic), 8) << "the picture is (nearly) blank";
+
+    TestEnv env;
+    sameFrames(env, 5);
+    engine::GameObject* dialog = env.find("HUD/Canvas/ObjectiveDialoge");
+    ASSERT_TRUE(dialog && dialog->activeInHierarchy()) << "the level starts with its objective dialog";
+    // Nothing 3D is in the level yet, so what the HUD leaves uncovered is the camera's background.
+    UiScreenCheck check(pic, background(), true);
+    EXPECT_TRUE(check.mismatches().empty()) << joined(check.mismatches());
+    EXPECT_GT(check.edgeProbes(), 50);
+    EXPECT_TRUE(check.edgeMismatches().empty()) << joined(check.edgeMismatches());
+
+    // The dialog's panel and its OK button, each where its rect transform puts it and in its colour.
+    const std::string panel = "HUD/Canvas/ObjectiveDialoge/Panel";
+    for (const std::string& stack : {panel, panel + "/OkBtn"}) {
+        std::string full;
+        for (const UiRegion& r : check.regions())
+            if (r.stack.size() >= stack.size() && r.stack.compare(r.stack.size() - stack.size(), stack.size(), stack) == 0)
+                full = r.stack;
+        const UiRegion* r = check.region(full);
+        ASSERT_TRUE(r) << "nothing found drawn for " << stack;
+        EXPECT_GT(r->samples, 200) << stack;
+        EXPECT_GE(r->matching, 0.6 * r->samples) << stack;
+    }
+    // The objective's text is written in the dialog's title with the font.
+    auto* title = env.find("HUD/Canvas/ObjectiveDialoge/Panel/Title");
+    ASSERT_TRUE(title);
+    const auto* text = title->getComponent<engine::Text>();
+    EXPECT_FALSE(text->text.empty());
+    EXPECT_GE(pixelsNear(pic, title->getComponent<engine::RectTransform>()->screenRect(), text->color, 40), 300);
+    expectTextsDrawn(pic);
+}
+
+TEST_F(Screenshot, MainMenuShowsItsButtonsAndTheirLabels) {
+    Shot shot = shootScene(dir_.path(), 1);
+    ASSERT_EQ(shot.run.status, 0) << shot.run.err;
+    ASSERT_TRUE(shot.picture) << "no PNG was written";
+    const Picture& pic = *shot.picture;
+    EXPECT_GT(distinctColours(pic), 8) << "the picture is (nearly) blank";
+
+    TestEnv env;
+    sameFrames(env, 1);
+    UiScreenCheck check(pic, background(), true);
+    EXPECT_TRUE(check.mismatches().empty()) << joined(check.mismatches());
+    EXPECT_GT(check.edgeProbes(), 40);
+    EXPECT_TRUE(check.edgeMismatches().empty()) << joined(check.edgeMismatches());
+    int drawnImages = 0;
+    for (const UiRegion& r : check.regions())
+        if (!r.stack.empty() && r.samples >= 40) ++drawnImages;
+    EXPECT_GE(drawnImages, 3) << "the menu's images should cover most of the screen";
+    expectTextsDrawn(pic);
+}
+
+TEST_F(Screenshot, OpenGlEsDrawsTheSamePicture) {
+    Shot desktop = shootScene(dir_.path() / "gl", 5);
+    Shot es = shootScene(dir_.path() / "es", 5, {"--gles"});
+    ASSERT_EQ(desktop.run.status, 0) << desktop.run.err;
+    ASSERT_EQ(es.run.status, 0) << es.run.err;
+    ASSERT_TRUE(desktop.picture && es.picture);
+    ASSERT_EQ(desktop.picture->rgb.size(), es.picture->rgb.size());
+    long long diff = 0;
+    int worst = 0;
+    for (size_t i = 0; i < es.picture->rgb.size(); ++i) {
+        const int d = std::abs(es.picture->rgb[i] - desktop.picture->rgb[i]);
+        diff += d;
+        worst = std::max(worst, d);
+    }
+    EXPECT_LT(static_cast<double>(diff) / static_cast<double>(es.picture->rgb.size()), 0.5);
+    EXPECT_LE(worst, 8);
+}
+
+/// A small scene of our own: a camera looking along +z at unlit and lit boxes, a dust effect, a HUD bar.
+void writeFixture(const fs::path& assets) {
+    fs::create_directories(assets / "scenes");
+    std::ofstream(assets / "scenes" / "build.json") << R"({"scenes": ["fixture"]})";
+    std::ofstream(assets / "scenes" / "fixture.json") << R"({"name": "fixture", "objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "background": "#203040"}]},
+      {"name": "Sun", "rotation": [0, 90, 0], "components": [{"type": "Light", "ambient": "#202020"}]},
+      {"name": "Left", "position": [-3, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "box",
+        "material": {"name": "flatRed", "color": "#e01010", "unlit": true}}]},
+      {"name": "Right", "position": [3, 0, 0], "rotation": [0, 45, 0], "components": [{"type": "MeshRenderer",
+        "mesh": "box", "material": {"name": "grey", "color": "#c0c0c0"}}]},
+      {"name": "Behind", "position": [0, 0, -20], "components": [{"type": "MeshRenderer", "mesh": "sphere",
+        "material": {"name": "flatGreen", "color": "#10e010", "unlit": true}}]},
+      {"name": "Dust", "position": [0, -3, 0], "rotation": [-90, 0, 0], "components": [{"type": "ParticleSystem",
+        "emissionRate": 200, "startSpeed": 1.5, "spread": 10, "startSize": 0.6, "endSize": 0.6, "lifetime": 1.5,
+        "startColor": "#ffd000", "endColor": "#ffd000"}]}
+    ]})";
+}
+
+TEST_F(Screenshot, MeshesShowWhereTheCameraSeesThemLitFromTheLightsSide) {
+    const fs::path assets = dir_.path() / "assets";
+    writeFixture(assets);
+    Shot shot = shoot(dir_.path(), {"--assets", assets.string(), "--frames", "60"});
+    ASSERT_EQ(shot.run.status, 0) << shot.run.err;
+    ASSERT_TRUE(shot.picture);
+    const Picture& pic = *shot.picture;
+    auto rgb = [&](int x, int y) {
+        const std::uint8_t* p = pic.at(x, y);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // Distance fog tints everything a little towards the background.
+    auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(a[k] - b[k]) > 4) return false;
+        return true;
+    };
+    // 60° vertical view at 10 m: one metre is 720 / (2 · 10 · tan 30°) ≈ 62 pixels. The unlit box 3 m to the
+    // left shows at its own colour, left of the centre (the scene's +x is the screen's right).
+    const float pxPerMetre = kHeight / (2.0f * 10.0f * std::tan(glm::radians(30.0f)));
+    const int leftX = static_cast<int>(kWidth / 2 - 3 * pxPerMetre), midY = kHeight / 2;
+    EXPECT_TRUE(near(rgb(leftX, midY), {224, 16, 16}));
+    // The lit box turned 45° shows two faces meeting at its near edge (0.71 m in front of its centre): the
+    // light travels along +x, so the face towards -x is lit and the other dark.
+    const int edgeX = static_cast<int>(kWidth / 2 + 3 * kHeight / (2.0f * (10.0f - 0.7071f) * std::tan(glm::radians(30.0f))));
+    const auto litFace = rgb(edgeX - 25, midY), darkFace = rgb(edgeX + 25, midY);
+    EXPECT_GT(litFace[0], darkFace[0] + 60) << "lit " << litFace[0] << ", dark " << darkFace[0];
+    // The sphere behind the camera is not drawn; the background is.
+    EXPECT_EQ(rgb(kWidth / 2, midY - 100), (std::array<int, 3>{0x20, 0x30, 0x40}));
+    // The dust rises from 3 m below the centre: yellow above its source.
+    int yellow = 0;
+    for (int y = midY; y < midY + static_cast<int>(3 * pxPerMetre); ++y)
+        for (int x = kWidth / 2 - 20; x < kWidth / 2 + 20; ++x)
+            if (rgb(x, y)[0] > 150 && rgb(x, y)[1] > 120 && rgb(x, y)[2] < 90) ++yellow;
+    EXPECT_GT(yellow, 200);
+}
+
+TEST(Program, WindowOptionsAreCheckedAndNoDisplaySaysHowToRunHeadless) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--headless", "--screenshot", "x.png"}, 2, "cannot run --headless"},
+        {{"--screenshot", "x.png", "--frames", "0"}, 2, "--frames needs"},
+        {{"--frames", "5"}, 2, "--frames goes with --screenshot"},
+        {{"--size", "20x20"}, 2, "--size needs"},
+        {{"--size", "wide"}, 2, "--size needs"},
+        {{"--screenshot", "x.png", "--script", "s.txt"}, 2, "do not go together"},
+        // No X server to reach: one clear message and the headless way.
+        {{"--screenshot", "x.png"}, 1, "--headless"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {DELVECRAFT_BINARY, "--data-dir", (dir.path() / "data").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run =
+            runCommand(args, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", childAsanOptions()});
+        EXPECT_EQ(run.status, c.status) << c.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
+TEST(Program, PlayWithoutADisplaySaysSoInOneLine) {
+    TempDir dir;
+    const ProgramRun run = runCommand({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                                       "bash", std::string(DELVECRAFT_TEST_SOURCE_DIR) + "/../scripts/play.sh",
+                                       DELVECRAFT_BINARY},
+                                      dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_NE(run.out.find("--headless"), std::string::npos) << run.out;
+}
+
+}  // namespace
