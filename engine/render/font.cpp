@@ -274,7 +274,9 @@ std::vector<GlyphQuad> Font::layout(std::string_view utf8, float px, const Rect&
         for (size_t i = 0; i < cps.size(); ++i) {
             const char32_t cp = impl_->drawable(cps[i]);
             const stbtt_packedchar& pc = impl_->chars[static_cast<size_t>(impl_->glyphIndex(cp))];
-            if (pc.x1 > pc.x0 && pc.y1 > pc.y0) {
+            // Spaces pack as empty boxes (a pixel wide with oversampling): nothing to draw.
+            const bool blank = cp == U' ' || cp == U'\u00A0';
+            if (!blank && pc.x1 > pc.x0 && pc.y1 > pc.y0) {
                 GlyphQuad q;
                 q.min = {x + pc.xoff * s, baseline - pc.yoff2 * s};
                 q.max = {x + pc.xoff2 * s, baseline - pc.yoff * s};

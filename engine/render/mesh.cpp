@@ -135,10 +135,12 @@ std::shared_ptr<Mesh> Mesh::sphere(int segments, int rings) {
     for (int j = 0; j <= rings; ++j) {
         const float v = static_cast<float>(j) / static_cast<float>(rings);
         const float phi = kPi * v;  // from the bottom pole up
+        // Exactly 0 at the poles, so every pole vertex is the same point.
+        const float ring = (j == 0 || j == rings) ? 0.0f : std::sin(phi);
         for (int i = 0; i <= segments; ++i) {
             const float u = static_cast<float>(i) / static_cast<float>(segments);
             const float theta = 2.0f * kPi * u;
-            const glm::vec3 n{std::sin(phi) * std::cos(theta), -std::cos(phi), std::sin(phi) * std::sin(theta)};
+            const glm::vec3 n{ring * std::cos(theta), -std::cos(phi), ring * std::sin(theta)};
             m->vertices.push_back({n * r, n, {u, v}});
         }
     }
@@ -146,8 +148,9 @@ std::shared_ptr<Mesh> Mesh::sphere(int segments, int rings) {
     for (int j = 0; j < rings; ++j)
         for (int i = 0; i < segments; ++i) {
             const auto a = static_cast<std::uint32_t>(j) * row + static_cast<std::uint32_t>(i);
-            addTriangle(*m, a, a + row, a + 1);
-            addTriangle(*m, a + 1, a + row, a + row + 1);
+            // At the poles one of the two triangles has no area: leave it out.
+            if (j > 0) addTriangle(*m, a, a + row, a + 1);
+            if (j + 1 < rings) addTriangle(*m, a + 1, a + row, a + row + 1);
         }
     m->markChanged();
     return m;
