@@ -252,6 +252,30 @@ TEST_F(Screenshot, MeshesShowWhereTheCameraSeesThemLitFromTheLightsSide) {
     EXPECT_GT(yellow, 200);
 }
 
+TEST_F(Screenshot, AScriptInAWindowTakesScreenshotsAndHeadlessOnesCannot) {
+    const fs::path script = dir_.path() / "shots.txt";
+    const fs::path first = dir_.path() / "first.png", second = dir_.path() / "second.png";
+    std::ofstream(script) << "scene 1\nframes 5\nscreenshot " << first.string() << "\nscene 5\nframes 5\nscreenshot "
+                          << second.string() << "\n";
+    const std::string display = std::to_string(100 + ::getpid() % 800);
+    ProgramRun run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run = runCommand({xvfbRun(), "-a", "-n", display, "-s", "-screen 0 1280x720x24", DELVECRAFT_BINARY, "--data-dir",
+                          (dir_.path() / "data").string(), "--assets", DELVECRAFT_TEST_ASSETS, "--script", script.string()},
+                         dir_.path(), {childAsanOptions()});
+        if (run.status == 0 || run.err.find("Xvfb failed to start") == std::string::npos) break;
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto a = readPng(first), b = readPng(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->width, kWidth);
+    EXPECT_NE(a->rgb, b->rgb) << "the menu and the level look alike";
+
+    const ProgramRun headless = runProgram("screenshot " + first.string() + "\n", dir_.path() / "headless");
+    EXPECT_EQ(headless.status, 2);
+    EXPECT_NE(headless.err.find("screenshots need a window"), std::string::npos) << headless.err;
+}
+
 TEST(Program, WindowOptionsAreCheckedAndNoDisplaySaysHowToRunHeadless) {
     TempDir dir;
     struct Case {
