@@ -132,7 +132,9 @@ void Session::runUntilQuit(const volatile bool& interrupted) {
 void Session::runWindowed(const volatile bool& interrupted) {
     using clock = std::chrono::steady_clock;
     const double period = 1.0 / std::max(1, systems_->window()->refreshRate());
-    auto last = clock::now();
+    const auto began = clock::now();
+    const long long firstFrame = engine_->frameCount();
+    auto last = began;
     double dt = period;
     while (!interrupted && !engine::Application::quitRequested()) {
         const auto start = clock::now();
@@ -147,6 +149,12 @@ void Session::runWindowed(const volatile bool& interrupted) {
         dt = std::chrono::duration<double>(now - last).count();
         last = now;
     }
+    const double seconds = std::chrono::duration<double>(clock::now() - began).count();
+    const long long frames = engine_->frameCount() - firstFrame;
+    if (seconds > 0)
+        engine::Log::write("window closed after " + std::to_string(frames) + " frames in " +
+                           std::to_string(static_cast<int>(seconds)) + " s (" +
+                           std::to_string(static_cast<int>(frames / seconds + 0.5)) + " a second)");
 }
 
 bool Session::captureFrame(const fs::path& file, std::string& error) {

@@ -24,13 +24,16 @@ const KeyAxis kKeyAxes[] = {
     {"Horizontal1", {KeyCode::L, KeyCode::L}, {KeyCode::J, KeyCode::J}},
     {"Vertical1", {KeyCode::I, KeyCode::I}, {KeyCode::K, KeyCode::K}},
 };
-const char* kPadAxisNames[] = {"Horizontal", "Vertical", "Horizontal1", "Vertical1", "LeftTrigger", "RightTrigger"};
+const char* kPadAxisNames[] = {"Horizontal", "Vertical",    "Horizontal1",
+                               "Vertical1",  "LeftTrigger", "RightTrigger"};
 }  // namespace
 
 void InputRouter::setHeld(int source, KeyCode k, bool down) {
     const bool before = held(k);
-    if (down) heldBy_.insert({source, k});
-    else heldBy_.erase({source, k});
+    if (down)
+        heldBy_.insert({source, k});
+    else
+        heldBy_.erase({source, k});
     const bool after = held(k);
     if (before != after) Input::setKey(k, after);
 }
@@ -47,18 +50,21 @@ void InputRouter::padAxis(int pad, PadAxis axis, float value) {
 }
 
 void InputRouter::removePad(int pad) {
-    for (auto it = pads_.begin(); it != pads_.end();) it = it->first.first == pad ? pads_.erase(it) : std::next(it);
+    for (auto it = pads_.begin(); it != pads_.end();)
+        it = it->first.first == pad ? pads_.erase(it) : std::next(it);
     std::vector<KeyCode> keys;
     for (const auto& [source, key] : heldBy_)
         if (source == pad) keys.push_back(key);
-    for (KeyCode k : keys) setHeld(pad, k, false);
+    for (KeyCode k : keys)
+        setHeld(pad, k, false);
 }
 
 float InputRouter::deviceAxis(const std::string& name) const {
     float v = 0.0f;
     for (const KeyAxis& ka : kKeyAxes)
         if (name == ka.axis) {
-            v += (held(ka.plus[0]) || held(ka.plus[1]) ? 1.0f : 0.0f) - (held(ka.minus[0]) || held(ka.minus[1]) ? 1.0f : 0.0f);
+            v += (held(ka.plus[0]) || held(ka.plus[1]) ? 1.0f : 0.0f) -
+                 (held(ka.minus[0]) || held(ka.minus[1]) ? 1.0f : 0.0f);
         }
     for (const auto& [key, value] : pads_)
         if (name == kPadAxisNames[static_cast<int>(key.second)]) v += value;
@@ -75,7 +81,8 @@ void InputRouter::flushAxes() {
             written_[name] = v;
         }
     };
-    for (const char* n : kPadAxisNames) flush(n);
+    for (const char* n : kPadAxisNames)
+        flush(n);
 }
 
 void InputRouter::pointerDown(int id, const glm::vec2& p) {
@@ -107,9 +114,11 @@ void InputRouter::pointerUp(int id, const glm::vec2& p) {
 void InputRouter::releaseAll() {
     // Released where they last were, so a held pedal lets go but nothing is clicked by surprise elsewhere.
     const auto pointers = pointers_;
-    for (const auto& [id, at] : pointers) pointerUp(id, {at.x, screenHeight_ - at.y});
+    for (const auto& [id, at] : pointers)
+        pointerUp(id, {at.x, screenHeight_ - at.y});
     const auto held = heldBy_;
-    for (const auto& [source, key] : held) setHeld(source, key, false);
+    for (const auto& [source, key] : held)
+        setHeld(source, key, false);
     pads_.clear();
     flushAxes();
 }
@@ -130,10 +139,17 @@ glm::vec3 InputRouter::accelerationInG(const glm::vec3& d, ScreenOrientation o) 
     // The screen's right and up in device axes, as the screen is turned.
     glm::vec2 right{1, 0}, up{0, 1};
     switch (o) {
-        case ScreenOrientation::Portrait: break;
-        case ScreenOrientation::Landscape: right = {0, -1}, up = {1, 0}; break;        // device's right side up
-        case ScreenOrientation::LandscapeFlipped: right = {0, 1}, up = {-1, 0}; break;  // its left side up
-        case ScreenOrientation::PortraitFlipped: right = {-1, 0}, up = {0, -1}; break;
+        case ScreenOrientation::Portrait:
+            break;
+        case ScreenOrientation::Landscape:
+            right = {0, -1}, up = {1, 0};
+            break;  // device's right side up
+        case ScreenOrientation::LandscapeFlipped:
+            right = {0, 1}, up = {-1, 0};
+            break;  // its left side up
+        case ScreenOrientation::PortraitFlipped:
+            right = {-1, 0}, up = {0, -1};
+            break;
     }
     const glm::vec3 screen{right.x * d.x + right.y * d.y, up.x * d.x + up.y * d.y, d.z};
     // The sensor reads the push that holds the device up; the game reads gravity's pull.

@@ -1,10 +1,9 @@
 #pragma once
+#include <glm/glm.hpp>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
-
-#include <glm/glm.hpp>
 
 #include "engine/input/input.hpp"
 
@@ -25,7 +24,7 @@ enum class ScreenOrientation { Portrait, Landscape, PortraitFlipped, LandscapeFl
 /// - pointers: the mouse and fingers become UI pointer presses, drags and releases, in screen pixels with
 ///   the origin at the bottom-left (windows report from the top-left).
 class InputRouter {
-public:
+  public:
     /// Pointer ids of the mouse and the first finger (clear of the ids input scripts use).
     static constexpr int kMousePointer = 1000;
     static constexpr int kFirstFinger = 1001;
@@ -61,10 +60,12 @@ public:
     /// lying flat about (0, 0, -1).
     static glm::vec3 accelerationInG(const glm::vec3& deviceMs2, ScreenOrientation o);
 
-private:
+  private:
     void setHeld(int source, KeyCode k, bool down);
     bool held(KeyCode k) const;
-    glm::vec2 toScreen(const glm::vec2& fromTopLeft) const { return {fromTopLeft.x, screenHeight_ - fromTopLeft.y}; }
+    glm::vec2 toScreen(const glm::vec2& fromTopLeft) const {
+        return {fromTopLeft.x, screenHeight_ - fromTopLeft.y};
+    }
 
     std::set<std::pair<int, KeyCode>> heldBy_;
     std::map<std::pair<int, PadAxis>, float> pads_;

@@ -17,63 +17,105 @@ namespace {
 std::optional<KeyCode> keyOf(SDL_Scancode s) {
     // By position on the keyboard, so WASD and IJKL stay clusters on every layout.
     switch (s) {
-        case SDL_SCANCODE_Q: return KeyCode::Q;
-        case SDL_SCANCODE_E: return KeyCode::E;
-        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-        case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;  // a phone's back button
-        case SDL_SCANCODE_SPACE: return KeyCode::Space;
-        case SDL_SCANCODE_W: return KeyCode::W;
-        case SDL_SCANCODE_A: return KeyCode::A;
-        case SDL_SCANCODE_S: return KeyCode::S;
-        case SDL_SCANCODE_D: return KeyCode::D;
-        case SDL_SCANCODE_UP: return KeyCode::UpArrow;
-        case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
-        case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
-        case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
-        case SDL_SCANCODE_I: return KeyCode::I;
-        case SDL_SCANCODE_J: return KeyCode::J;
-        case SDL_SCANCODE_K: return KeyCode::K;
-        case SDL_SCANCODE_L: return KeyCode::L;
-        case SDL_SCANCODE_F11: return KeyCode::F11;
-        case SDL_SCANCODE_RETURN: return KeyCode::Return;
-        default: return std::nullopt;
+        case SDL_SCANCODE_Q:
+            return KeyCode::Q;
+        case SDL_SCANCODE_E:
+            return KeyCode::E;
+        case SDL_SCANCODE_ESCAPE:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_AC_BACK:
+            return KeyCode::Escape;  // a phone's back button
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_W:
+            return KeyCode::W;
+        case SDL_SCANCODE_A:
+            return KeyCode::A;
+        case SDL_SCANCODE_S:
+            return KeyCode::S;
+        case SDL_SCANCODE_D:
+            return KeyCode::D;
+        case SDL_SCANCODE_UP:
+            return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::RightArrow;
+        case SDL_SCANCODE_I:
+            return KeyCode::I;
+        case SDL_SCANCODE_J:
+            return KeyCode::J;
+        case SDL_SCANCODE_K:
+            return KeyCode::K;
+        case SDL_SCANCODE_L:
+            return KeyCode::L;
+        case SDL_SCANCODE_F11:
+            return KeyCode::F11;
+        case SDL_SCANCODE_RETURN:
+            return KeyCode::Return;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<KeyCode> padKeyOf(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return KeyCode::Space;  // brake
-        case SDL_CONTROLLER_BUTTON_B: return KeyCode::Escape;
-        case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::Escape;
-        case SDL_CONTROLLER_BUTTON_X: return KeyCode::Q;
-        case SDL_CONTROLLER_BUTTON_Y: return KeyCode::E;
-        case SDL_CONTROLLER_BUTTON_START: return KeyCode::Return;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::UpArrow;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::DownArrow;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::LeftArrow;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::RightArrow;
-        default: return std::nullopt;
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::Space;  // brake
+        case SDL_CONTROLLER_BUTTON_B:
+            return KeyCode::Escape;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::Escape;
+        case SDL_CONTROLLER_BUTTON_X:
+            return KeyCode::Q;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return KeyCode::E;
+        case SDL_CONTROLLER_BUTTON_START:
+            return KeyCode::Return;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return KeyCode::UpArrow;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return KeyCode::DownArrow;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return KeyCode::LeftArrow;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return KeyCode::RightArrow;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<PadAxis> padAxisOf(Uint8 axis) {
     switch (axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LeftX;
-        case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LeftY;
-        case SDL_CONTROLLER_AXIS_RIGHTX: return PadAxis::RightX;
-        case SDL_CONTROLLER_AXIS_RIGHTY: return PadAxis::RightY;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PadAxis::LeftTrigger;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::RightTrigger;
-        default: return std::nullopt;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return PadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            return PadAxis::RightX;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            return PadAxis::RightY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return PadAxis::LeftTrigger;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return PadAxis::RightTrigger;
+        default:
+            return std::nullopt;
     }
 }
 
 ScreenOrientation orientation() {
     switch (SDL_GetDisplayOrientation(0)) {
-        case SDL_ORIENTATION_LANDSCAPE: return ScreenOrientation::Landscape;
-        case SDL_ORIENTATION_LANDSCAPE_FLIPPED: return ScreenOrientation::LandscapeFlipped;
-        case SDL_ORIENTATION_PORTRAIT_FLIPPED: return ScreenOrientation::PortraitFlipped;
-        default: return ScreenOrientation::Portrait;
+        case SDL_ORIENTATION_LANDSCAPE:
+            return ScreenOrientation::Landscape;
+        case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+            return ScreenOrientation::LandscapeFlipped;
+        case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+            return ScreenOrientation::PortraitFlipped;
+        default:
+            return ScreenOrientation::Portrait;
     }
 }
 
@@ -92,7 +134,8 @@ struct PlatformSystem::Impl {
         if (!create) return -1;
         // The lowest id no finger on the screen has.
         int id = InputRouter::kFirstFinger;
-        while (std::any_of(fingers.begin(), fingers.end(), [id](const auto& kv) { return kv.second == id; })) ++id;
+        while (std::any_of(fingers.begin(), fingers.end(), [id](const auto& kv) { return kv.second == id; }))
+            ++id;
         fingers[f] = id;
         return id;
     }
@@ -117,7 +160,8 @@ PlatformSystem::PlatformSystem(Window& window) : window_(window), impl_(std::mak
 
 PlatformSystem::~PlatformSystem() {
     router_.releaseAll();
-    for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
+    for (auto& [id, pad] : impl_->pads)
+        SDL_GameControllerClose(pad);
     if (impl_->accelerometer) SDL_SensorClose(impl_->accelerometer);
     if (impl_->padsUp) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (impl_->sensorsUp) SDL_QuitSubSystem(SDL_INIT_SENSOR);
@@ -139,7 +183,8 @@ void PlatformSystem::focus(bool focused) {
 
 void PlatformSystem::beginFrame() {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) handle(&ev);
+    while (SDL_PollEvent(&ev))
+        handle(&ev);
     if (impl_->accelerometer) {
         float d[3] = {0, 0, 0};
         if (SDL_SensorGetData(impl_->accelerometer, d, 3) == 0)
@@ -152,21 +197,35 @@ void PlatformSystem::handle(const void* raw) {
     const SDL_Event& ev = *static_cast<const SDL_Event*>(raw);
     // Mouse positions are in window coordinates; the UI works in drawable pixels.
     auto mouse = [this](int x, int y) {
-        const glm::vec2 k = glm::vec2(window_.pixelSize()) / glm::max(glm::vec2(window_.size()), glm::vec2(1.0f));
+        const glm::vec2 k =
+            glm::vec2(window_.pixelSize()) / glm::max(glm::vec2(window_.size()), glm::vec2(1.0f));
         return (glm::vec2(static_cast<float>(x), static_cast<float>(y)) + 0.5f) * k;
     };
     auto finger = [this](float nx, float ny) { return glm::vec2(nx, ny) * glm::vec2(window_.pixelSize()); };
     switch (ev.type) {
-        case SDL_QUIT: Application::quit(); break;
-        case SDL_APP_WILLENTERBACKGROUND: focus(false); break;
-        case SDL_APP_DIDENTERFOREGROUND: focus(true); break;
+        case SDL_QUIT:
+            Application::quit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            focus(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            focus(true);
+            break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: focus(true); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: focus(false); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focus(false);
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: screenChanged(); break;
-                default: break;
+                case SDL_WINDOWEVENT_RESIZED:
+                    screenChanged();
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_KEYDOWN:
@@ -193,7 +252,8 @@ void PlatformSystem::handle(const void* raw) {
                 router_.pointerMove(InputRouter::kMousePointer, mouse(ev.motion.x, ev.motion.y));
             break;
         case SDL_FINGERDOWN:
-            router_.pointerDown(impl_->fingerPointer(ev.tfinger.fingerId, true), finger(ev.tfinger.x, ev.tfinger.y));
+            router_.pointerDown(impl_->fingerPointer(ev.tfinger.fingerId, true),
+                                finger(ev.tfinger.x, ev.tfinger.y));
             break;
         case SDL_FINGERMOTION:
             if (int id = impl_->fingerPointer(ev.tfinger.fingerId, false); id >= 0)
@@ -230,7 +290,8 @@ void PlatformSystem::handle(const void* raw) {
                 const bool isTrigger = *a == PadAxis::LeftTrigger || *a == PadAxis::RightTrigger;
                 // SDL's stick y grows downwards; the game's "Vertical" grows upwards.
                 const bool isY = *a == PadAxis::LeftY || *a == PadAxis::RightY;
-                float v = isTrigger ? InputRouter::trigger(ev.caxis.value) : InputRouter::stick(ev.caxis.value);
+                float v =
+                    isTrigger ? InputRouter::trigger(ev.caxis.value) : InputRouter::stick(ev.caxis.value);
                 if (isY) v = -v;
                 router_.padAxis(ev.caxis.which, *a, v);
             }
@@ -240,7 +301,8 @@ void PlatformSystem::handle(const void* raw) {
             if (auto k = padKeyOf(ev.cbutton.button))
                 router_.padButton(ev.cbutton.which, *k, ev.type == SDL_CONTROLLERBUTTONDOWN);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -13,14 +13,14 @@ class Window;
 /// player's keyboard, mouse, fingers, game pads and accelerometer (through an InputRouter). Install it
 /// before the input system, so this frame's presses show in this frame.
 class PlatformSystem : public EngineSystem {
-public:
+  public:
     explicit PlatformSystem(Window& window);
     ~PlatformSystem() override;
 
     void beginFrame() override;
     InputRouter& router() { return router_; }
 
-private:
+  private:
     struct Impl;
     void handle(const void* event);
     void focus(bool focused);

@@ -39,8 +39,8 @@ bool open(Window::Impl& im, const WindowOptions& o, bool es, std::string& why) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    im.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.size.x, o.size.y,
-                                 flags);
+    im.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.size.x,
+                                 o.size.y, flags);
     if (!im.window) {
         why = SDL_GetError();
         return false;
@@ -76,13 +76,17 @@ Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()) {
     if (!ok) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw WindowError("cannot open a window with OpenGL " +
-                          std::string(o.api == GraphicsApi::ES ? "ES 3.0" : o.api == GraphicsApi::Desktop ? "3.3" : "3.3 or ES 3.0") +
+                          std::string(o.api == GraphicsApi::ES        ? "ES 3.0"
+                                      : o.api == GraphicsApi::Desktop ? "3.3"
+                                                                      : "3.3 or ES 3.0") +
                           ": " + why);
     }
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
     // Adaptive vsync first (a late frame shows at once rather than waiting a whole refresh), then plain.
-    if (o.vsync) impl_->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
-    else SDL_GL_SetSwapInterval(0);
+    if (o.vsync)
+        impl_->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    else
+        SDL_GL_SetSwapInterval(0);
 }
 
 Window::~Window() {
@@ -104,21 +108,33 @@ glm::ivec2 Window::size() const {
     return {w, h};
 }
 
-void Window::present() { SDL_GL_SwapWindow(impl_->window); }
-bool Window::isGLES() const { return impl_->es; }
-bool Window::vsync() const { return impl_->vsync; }
-bool Window::isFullscreen() const { return impl_->fullscreen; }
-void* Window::nativeHandle() const { return impl_->window; }
+void Window::present() {
+    SDL_GL_SwapWindow(impl_->window);
+}
+bool Window::isGLES() const {
+    return impl_->es;
+}
+bool Window::vsync() const {
+    return impl_->vsync;
+}
+bool Window::isFullscreen() const {
+    return impl_->fullscreen;
+}
+void* Window::nativeHandle() const {
+    return impl_->window;
+}
 
 void Window::toggleFullscreen() {
     const bool want = !impl_->fullscreen;
-    if (SDL_SetWindowFullscreen(impl_->window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) impl_->fullscreen = want;
+    if (SDL_SetWindowFullscreen(impl_->window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        impl_->fullscreen = want;
 }
 
 int Window::refreshRate() const {
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(impl_->window);
-    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
     return 60;
 }
 
@@ -131,8 +147,9 @@ float Window::dpi() const {
 
 std::string Window::describe() const {
     const glm::ivec2 px = pixelSize();
-    return std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " + (impl_->es ? "OpenGL ES" : "OpenGL") + ", " +
-           std::to_string(px.x) + "x" + std::to_string(px.y) + (impl_->vsync ? ", vsync" : ", no vsync");
+    return std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " +
+           (impl_->es ? "OpenGL ES" : "OpenGL") + ", " + std::to_string(px.x) + "x" + std::to_string(px.y) +
+           (impl_->vsync ? ", vsync" : ", no vsync");
 }
 
 }  // namespace engine

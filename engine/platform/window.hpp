@@ -1,9 +1,8 @@
 #pragma once
+#include <glm/glm.hpp>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "engine/render/surface.hpp"
 
@@ -36,7 +35,7 @@ struct WindowOptions {
 /// An SDL window with an OpenGL (or OpenGL ES) context, current on the calling thread. The renderer draws
 /// to it through Surface.
 class Window final : public Surface {
-public:
+  public:
     /// Throws WindowError.
     explicit Window(const WindowOptions& options);
     ~Window() override;
@@ -65,7 +64,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

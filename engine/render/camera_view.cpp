@@ -1,7 +1,6 @@
 #include "engine/render/camera_view.hpp"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -27,7 +26,8 @@ CameraView cameraViewOf(const Camera& cam, float aspect) {
         const float h = std::max(cam.orthographicSize, 1e-3f);
         v.proj = glm::ortho(-h * aspect, h * aspect, -h, h, nearClip, farClip);
     } else {
-        v.proj = glm::perspective(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)), aspect, nearClip, farClip);
+        v.proj = glm::perspective(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)), aspect, nearClip,
+                                  farClip);
     }
     v.background = cam.background;
     v.depth = cam.depth;
@@ -36,8 +36,10 @@ CameraView cameraViewOf(const Camera& cam, float aspect) {
 
 std::vector<CameraView> activeCameraViews(float aspect) {
     std::vector<CameraView> out;
-    for (Camera* c : Camera::enabledCameras()) out.push_back(cameraViewOf(*c, aspect));
-    std::stable_sort(out.begin(), out.end(), [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+    for (Camera* c : Camera::enabledCameras())
+        out.push_back(cameraViewOf(*c, aspect));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
     return out;
 }
 

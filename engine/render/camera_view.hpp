@@ -1,8 +1,7 @@
 #pragma once
 #include <functional>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/color.hpp"
 

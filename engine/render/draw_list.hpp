@@ -1,8 +1,7 @@
 #pragma once
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/color.hpp"
 #include "engine/render/camera_view.hpp"

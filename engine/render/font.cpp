@@ -29,7 +29,8 @@ struct Range {
     int first, count;
 };
 // Printable ASCII, Latin-1, and a few signs the game's texts may use.
-constexpr Range kRanges[] = {{32, 95}, {160, 96}, {0x2013, 2}, {0x2018, 2}, {0x201C, 2}, {0x2022, 1}, {0x2026, 1}};
+constexpr Range kRanges[] = {{32, 95},    {160, 96},   {0x2013, 2}, {0x2018, 2},
+                             {0x201C, 2}, {0x2022, 1}, {0x2026, 1}};
 constexpr char32_t kMissing = U'?';
 
 std::unique_ptr<Font>& defaultSlot() {
@@ -114,7 +115,8 @@ struct Font::Impl {
         return chars[static_cast<size_t>(glyphIndex(drawable(cp)))].xadvance * px / kBakePx;
     }
     float kern(char32_t a, char32_t b, float px) const {
-        return static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b))) *
+        return static_cast<float>(
+                   stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b))) *
                emScale * px / kBakePx;
     }
 };
@@ -140,7 +142,8 @@ std::unique_ptr<Font> Font::load(const fs::path& path, std::string& error) {
     stbtt_GetFontVMetrics(&im.info, &im.ascent, &im.descent, &im.lineGap);
 
     int total = 0;
-    for (const Range& r : kRanges) total += r.count;
+    for (const Range& r : kRanges)
+        total += r.count;
     im.chars.resize(static_cast<size_t>(total));
     std::vector<unsigned char> coverage(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     stbtt_pack_context pc;
@@ -161,7 +164,8 @@ std::unique_ptr<Font> Font::load(const fs::path& path, std::string& error) {
         base += r.count;
     }
     // A glyph missing from the font packs as an empty box, which is fine.
-    const int packed = stbtt_PackFontRanges(&pc, im.file.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    const int packed =
+        stbtt_PackFontRanges(&pc, im.file.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
     stbtt_PackEnd(&pc);
     if (!packed) {
         error = "the font's glyphs do not fit the atlas";
@@ -208,9 +212,12 @@ void Font::resetDefault() {
 }
 
 float Font::lineHeight(float px) const {
-    return static_cast<float>(impl_->ascent - impl_->descent + impl_->lineGap) * impl_->emScale * px / kBakePx;
+    return static_cast<float>(impl_->ascent - impl_->descent + impl_->lineGap) * impl_->emScale * px /
+           kBakePx;
 }
-float Font::ascent(float px) const { return static_cast<float>(impl_->ascent) * impl_->emScale * px / kBakePx; }
+float Font::ascent(float px) const {
+    return static_cast<float>(impl_->ascent) * impl_->emScale * px / kBakePx;
+}
 
 float Font::lineWidth(std::string_view utf8, float px) const {
     const auto cps = decodeUtf8(utf8);
@@ -251,7 +258,8 @@ std::vector<std::string> Font::wrap(std::string_view utf8, float px, float width
     return lines;
 }
 
-std::vector<GlyphQuad> Font::layout(std::string_view utf8, float px, const Rect& rect, TextAnchor anchor) const {
+std::vector<GlyphQuad> Font::layout(std::string_view utf8, float px, const Rect& rect,
+                                    TextAnchor anchor) const {
     std::vector<GlyphQuad> out;
     if (px <= 0.0f || utf8.empty()) return out;
     const auto lines = wrap(utf8, px, rect.width);
@@ -261,15 +269,19 @@ std::vector<GlyphQuad> Font::layout(std::string_view utf8, float px, const Rect&
     const float lh = lineHeight(px);
     const float block = lh * static_cast<float>(lines.size());
     float top = rect.y + rect.height;
-    if (row == 1) top = rect.y + rect.height * 0.5f + block * 0.5f;
-    else if (row == 2) top = rect.y + block;
+    if (row == 1)
+        top = rect.y + rect.height * 0.5f + block * 0.5f;
+    else if (row == 2)
+        top = rect.y + block;
     const float s = px / kBakePx;
     float baseline = top - ascent(px);
     for (const std::string& line : lines) {
         const float w = lineWidth(line, px);
         float x = rect.x;
-        if (column == 1) x = rect.x + (rect.width - w) * 0.5f;
-        else if (column == 2) x = rect.x + rect.width - w;
+        if (column == 1)
+            x = rect.x + (rect.width - w) * 0.5f;
+        else if (column == 2)
+            x = rect.x + rect.width - w;
         const auto cps = decodeUtf8(line);
         for (size_t i = 0; i < cps.size(); ++i) {
             const char32_t cp = impl_->drawable(cps[i]);
@@ -280,8 +292,10 @@ std::vector<GlyphQuad> Font::layout(std::string_view utf8, float px, const Rect&
                 GlyphQuad q;
                 q.min = {x + pc.xoff * s, baseline - pc.yoff2 * s};
                 q.max = {x + pc.xoff2 * s, baseline - pc.yoff * s};
-                q.uvMin = {pc.x0 / static_cast<float>(kAtlasSize), 1.0f - pc.y1 / static_cast<float>(kAtlasSize)};
-                q.uvMax = {pc.x1 / static_cast<float>(kAtlasSize), 1.0f - pc.y0 / static_cast<float>(kAtlasSize)};
+                q.uvMin = {pc.x0 / static_cast<float>(kAtlasSize),
+                           1.0f - pc.y1 / static_cast<float>(kAtlasSize)};
+                q.uvMax = {pc.x1 / static_cast<float>(kAtlasSize),
+                           1.0f - pc.y0 / static_cast<float>(kAtlasSize)};
                 out.push_back(q);
             }
             x += pc.xadvance * s;

@@ -20,7 +20,7 @@ struct GlyphQuad {
 /// A TrueType font baked once into an atlas (white, coverage in alpha), drawn at any size by scaling.
 /// Covers printable ASCII and Latin-1; other characters show as '?'.
 class Font {
-public:
+  public:
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -51,7 +51,7 @@ public:
     /// The lines layout() makes, for tests and measuring.
     std::vector<std::string> wrap(std::string_view utf8, float px, float width) const;
 
-private:
+  private:
     Font() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;

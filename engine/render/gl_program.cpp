@@ -17,7 +17,8 @@ GLuint compile(GLenum stage, const std::string& source, const char* name) {
         std::string log(static_cast<size_t>(len > 1 ? len : 1), '\0');
         glGetShaderInfoLog(s, len, nullptr, log.data());
         glDeleteShader(s);
-        throw std::runtime_error(std::string("the ") + name + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+        throw std::runtime_error(std::string("the ") + name +
+                                 (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
                                  " shader does not build: " + log);
     }
     return s;

@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
-
-#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.hpp"
 #include "engine/render/font.hpp"
@@ -43,14 +42,16 @@ struct GpuMesh {
 };
 
 struct LitUniforms {
-    GLint model, viewProj, normalMat, uvTransform, tex, color, lightDir, lightColor, ambient, unlit, eye, fogColor,
-        fogDensity;
+    GLint model, viewProj, normalMat, uvTransform, tex, color, lightDir, lightColor, ambient, unlit, eye,
+        fogColor, fogDensity;
 };
 
-glm::vec4 toVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec4 toVec(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 class GLRenderer final : public Renderer {
-public:
+  public:
     explicit GLRenderer(Surface& surface) : surface_(surface), es_(surface.isGLES()) {
         const int version = epoxy_gl_version();
         if (es_ ? version < 30 : version < 33)
@@ -61,9 +62,9 @@ public:
         particle_ = gl::buildProgram(es_, "particle", gl::kParticleVertex, gl::kTintFragment);
         ui_ = gl::buildProgram(es_, "ui", gl::kUIVertex, gl::kTintFragment);
         auto u = [this](const char* n) { return glGetUniformLocation(lit_, n); };
-        litU_ = {u("uModel"),    u("uViewProj"),   u("uNormalMat"), u("uUVTransform"), u("uTex"),
-                 u("uColor"),    u("uLightDir"),   u("uLightColor"), u("uAmbient"),    u("uUnlit"),
-                 u("uEye"),      u("uFogColor"),   u("uFogDensity")};
+        litU_ = {u("uModel"), u("uViewProj"), u("uNormalMat"),  u("uUVTransform"), u("uTex"),
+                 u("uColor"), u("uLightDir"), u("uLightColor"), u("uAmbient"),     u("uUnlit"),
+                 u("uEye"),   u("uFogColor"), u("uFogDensity")};
         makeStream(uiVao_, uiVbo_, 2);
         makeStream(particleVao_, particleVbo_, 3);
         white_ = upload(*ProceduralTextures::get("white"), false);
@@ -72,8 +73,10 @@ public:
     }
 
     ~GLRenderer() override {
-        for (auto& [id, m] : meshes_) release(m);
-        for (auto& [name, t] : textures_) glDeleteTextures(1, &t);
+        for (auto& [id, m] : meshes_)
+            release(m);
+        for (auto& [name, t] : textures_)
+            glDeleteTextures(1, &t);
         glDeleteTextures(1, &white_);
         if (fontTex_) glDeleteTextures(1, &fontTex_);
         glDeleteBuffers(1, &uiVbo_);
@@ -93,13 +96,16 @@ public:
     void draw(const FrameDraw& frame) override {
         ++frame_;
         const glm::ivec2 size = glm::max(frame.size, glm::ivec2(1));
-        if (frame.capture) useCaptureTarget(size);
-        else glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (frame.capture)
+            useCaptureTarget(size);
+        else
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, size.x, size.y);
         glDepthMask(GL_TRUE);
         glClearColor(frame.background.r, frame.background.g, frame.background.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (const ScenePass& pass : frame.passes) drawPass(pass);
+        for (const ScenePass& pass : frame.passes)
+            drawPass(pass);
         drawUI(frame.ui, size);
         if (frame.capture) finishCapture(size);
         evictIdleMeshes();
@@ -112,7 +118,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // ------------------------------------------------------------------ resources
 
     void makeStream(GLuint& vao, GLuint& vbo, int posComponents) {
@@ -120,15 +126,16 @@ private:
         glGenBuffers(1, &vbo);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        const GLsizei stride =
-            posComponents == 2 ? static_cast<GLsizei>(sizeof(UIVertex)) : static_cast<GLsizei>(sizeof(ParticleVertex));
+        const GLsizei stride = posComponents == 2 ? static_cast<GLsizei>(sizeof(UIVertex))
+                                                  : static_cast<GLsizei>(sizeof(ParticleVertex));
         const size_t uvAt = sizeof(float) * static_cast<size_t>(posComponents);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, posComponents, GL_FLOAT, GL_FALSE, stride, nullptr);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(uvAt));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(uvAt + 2 * sizeof(float)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(uvAt + 2 * sizeof(float)));
         glBindVertexArray(0);
     }
 
@@ -186,16 +193,19 @@ private:
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
                      m.vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
-                     m.indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
+                     GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
         glBindVertexArray(0);
         g.count = static_cast<GLsizei>(m.indices.size());
         g.version = m.version();
@@ -235,7 +245,8 @@ private:
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
             glBindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, captureColor_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, captureDepth_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      captureDepth_);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
                 throw std::runtime_error("cannot make a framebuffer to read the frame back");
         }
@@ -262,7 +273,8 @@ private:
         for (int y = 0; y < size.y; ++y)
             std::memcpy(&capture_.pixels[static_cast<size_t>(y) * row],
                         &img.pixels[static_cast<size_t>(size.y - 1 - y) * row], row);
-        for (size_t i = 3; i < capture_.pixels.size(); i += 4) capture_.pixels[i] = 255;
+        for (size_t i = 3; i < capture_.pixels.size(); i += 4)
+            capture_.pixels[i] = 255;
         hasCapture_ = true;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, captureFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -298,12 +310,14 @@ private:
         glActiveTexture(GL_TEXTURE0);
 
         glDisable(GL_BLEND);
-        for (const MeshDraw& d : pass.opaque) drawMesh(d);
+        for (const MeshDraw& d : pass.opaque)
+            drawMesh(d);
         if (!pass.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (const MeshDraw& d : pass.transparent) drawMesh(d);
+            for (const MeshDraw& d : pass.transparent)
+                drawMesh(d);
             glDepthMask(GL_TRUE);
         }
         glBindVertexArray(0);
@@ -341,12 +355,17 @@ private:
                 const float h = ps->sizeAt(t) * 0.5f;
                 const glm::vec3 a = p.position + (-right - up) * h, b = p.position + (-right + up) * h;
                 const glm::vec3 cc = p.position + (right + up) * h, d = p.position + (right - up) * h;
-                particleVerts_.insert(particleVerts_.end(), {{a, {0, 0}, c}, {b, {0, 1}, c}, {cc, {1, 1}, c},
-                                                             {a, {0, 0}, c}, {cc, {1, 1}, c}, {d, {1, 0}, c}});
+                particleVerts_.insert(particleVerts_.end(), {{a, {0, 0}, c},
+                                                             {b, {0, 1}, c},
+                                                             {cc, {1, 1}, c},
+                                                             {a, {0, 0}, c},
+                                                             {cc, {1, 1}, c},
+                                                             {d, {1, 0}, c}});
             }
         if (particleVerts_.empty()) return;
         glUseProgram(particle_);
-        glUniformMatrix4fv(glGetUniformLocation(particle_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(glGetUniformLocation(particle_, "uViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(viewProj));
         glUniform1i(glGetUniformLocation(particle_, "uTex"), 0);
         glBindTexture(GL_TEXTURE_2D, texture("particle"));
         glEnable(GL_BLEND);
@@ -366,9 +385,12 @@ private:
 
     GLuint uiTexture(const UIQuad& q) {
         switch (q.texture) {
-            case UITextureKind::Font: return fontTexture();
-            case UITextureKind::Sprite: return texture(q.sprite);
-            case UITextureKind::White: break;
+            case UITextureKind::Font:
+                return fontTexture();
+            case UITextureKind::Sprite:
+                return texture(q.sprite);
+            case UITextureKind::White:
+                break;
         }
         return white_;
     }
@@ -380,7 +402,8 @@ private:
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(ui_);
-        glUniform2f(glGetUniformLocation(ui_, "uScreen"), static_cast<float>(size.x), static_cast<float>(size.y));
+        glUniform2f(glGetUniformLocation(ui_, "uScreen"), static_cast<float>(size.x),
+                    static_cast<float>(size.y));
         glUniform1i(glGetUniformLocation(ui_, "uTex"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(uiVao_);
@@ -392,14 +415,19 @@ private:
         for (const UIQuad& q : quads) {
             const GLuint t = uiTexture(q);
             const glm::vec4 c = toVec(q.color);
-            const glm::vec2 uv0 = q.uvMin, uv1 = {q.uvMin.x, q.uvMax.y}, uv2 = q.uvMax, uv3 = {q.uvMax.x, q.uvMin.y};
-            uiVerts_.insert(uiVerts_.end(), {{q.corners[0], uv0, c}, {q.corners[1], uv1, c}, {q.corners[2], uv2, c},
-                                             {q.corners[0], uv0, c}, {q.corners[2], uv2, c}, {q.corners[3], uv3, c}});
+            const glm::vec2 uv0 = q.uvMin, uv1 = {q.uvMin.x, q.uvMax.y}, uv2 = q.uvMax,
+                            uv3 = {q.uvMax.x, q.uvMin.y};
+            uiVerts_.insert(uiVerts_.end(), {{q.corners[0], uv0, c},
+                                             {q.corners[1], uv1, c},
+                                             {q.corners[2], uv2, c},
+                                             {q.corners[0], uv0, c},
+                                             {q.corners[2], uv2, c},
+                                             {q.corners[3], uv3, c}});
             if (runs.empty() || runs.back().first != t) runs.emplace_back(t, 0);
             runs.back().second += 6;
         }
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UIVertex)), uiVerts_.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UIVertex)),
+                     uiVerts_.data(), GL_STREAM_DRAW);
         GLint first = 0;
         for (const auto& [tex, count] : runs) {
             glBindTexture(GL_TEXTURE_2D, tex);
@@ -431,6 +459,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeGLRenderer(Surface& surface) { return std::make_unique<GLRenderer>(surface); }
+std::unique_ptr<Renderer> makeGLRenderer(Surface& surface) {
+    return std::make_unique<GLRenderer>(surface);
+}
 
 }  // namespace engine

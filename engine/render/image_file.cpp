@@ -14,7 +14,8 @@ bool writePng(const std::filesystem::path& file, const RgbaImage& img, std::stri
     }
     std::vector<unsigned char> rgb(static_cast<size_t>(img.width) * img.height * 3);
     for (size_t i = 0, n = static_cast<size_t>(img.width) * img.height; i < n; ++i)
-        for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = img.pixels[i * 4 + k];
+        for (int k = 0; k < 3; ++k)
+            rgb[i * 3 + k] = img.pixels[i * 4 + k];
     if (!stbi_write_png(file.c_str(), img.width, img.height, 3, rgb.data(), img.width * 3)) {
         error = "cannot write " + file.string();
         return false;

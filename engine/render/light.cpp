@@ -11,9 +11,17 @@ std::vector<Light*>& list() {
 }
 }  // namespace
 
-glm::vec3 Light::direction() const { return glm::normalize(transform().forward()); }
-void Light::onEnable() { list().push_back(this); }
-void Light::onDisable() { std::erase(list(), this); }
-Light* Light::main() { return list().empty() ? nullptr : list().back(); }
+glm::vec3 Light::direction() const {
+    return glm::normalize(transform().forward());
+}
+void Light::onEnable() {
+    list().push_back(this);
+}
+void Light::onDisable() {
+    std::erase(list(), this);
+}
+Light* Light::main() {
+    return list().empty() ? nullptr : list().back();
+}
 
 }  // namespace engine

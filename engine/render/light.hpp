@@ -11,7 +11,7 @@ namespace engine {
 /// The scene is lit by the one enabled last; with none, by a default sun from above.
 class Light : public Component {
     DELVECRAFT_COMPONENT(Light)
-public:
+  public:
     Color color = Color::white();
     /// multiplies the colour
     float intensity = 1.0f;
@@ -27,7 +27,9 @@ public:
     static Light* main();
 
     static void reflect(Reflector<Light>& r) {
-        r.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
+        r.field("color", &Light::color)
+            .field("intensity", &Light::intensity)
+            .field("ambient", &Light::ambient);
     }
 };
 

@@ -45,12 +45,14 @@ Mesh::Mesh() : id_(g_nextId++) {}
 void Mesh::markChanged() {
     ++version_;
     float r2 = 0.0f;
-    for (const auto& v : vertices) r2 = std::max(r2, glm::dot(v.position, v.position));
+    for (const auto& v : vertices)
+        r2 = std::max(r2, glm::dot(v.position, v.position));
     radius_ = std::sqrt(r2);
 }
 
 void Mesh::computeNormals() {
-    for (auto& v : vertices) v.normal = glm::vec3(0.0f);
+    for (auto& v : vertices)
+        v.normal = glm::vec3(0.0f);
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
         MeshVertex& a = vertices[indices[i]];
         MeshVertex& b = vertices[indices[i + 1]];
@@ -116,13 +118,16 @@ std::shared_ptr<Mesh> Mesh::cylinder(int segments) {
         m->vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
         for (int i = 0; i <= segments; ++i) {
             const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
-            m->vertices.push_back(
-                {{std::cos(a) * r, y, std::sin(a) * r}, n, {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
+            m->vertices.push_back({{std::cos(a) * r, y, std::sin(a) * r},
+                                   n,
+                                   {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)}});
         }
         for (int i = 0; i < segments; ++i) {
             const auto a = centre + 1 + static_cast<std::uint32_t>(i);
-            if (cap) addTriangle(*m, centre, a + 1, a);
-            else addTriangle(*m, centre, a, a + 1);
+            if (cap)
+                addTriangle(*m, centre, a + 1, a);
+            else
+                addTriangle(*m, centre, a, a + 1);
         }
     }
     m->markChanged();
@@ -179,7 +184,8 @@ std::shared_ptr<Mesh> Mesh::quad() {
     auto m = std::make_shared<Mesh>();
     addQuad(*m, {0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, -1});
     // The texture reads left to right as seen from the front.
-    for (auto& v : m->vertices) v.uv = {0.5f - v.position.x, v.position.y + 0.5f};
+    for (auto& v : m->vertices)
+        v.uv = {0.5f - v.position.x, v.position.y + 0.5f};
     m->markChanged();
     return m;
 }
@@ -188,11 +194,16 @@ std::shared_ptr<Mesh> Meshes::find(std::string_view name) {
     auto& r = registry();
     if (auto it = r.find(name); it != r.end()) return it->second;
     std::shared_ptr<Mesh> made;
-    if (name == "box") made = Mesh::box();
-    else if (name == "cylinder") made = Mesh::cylinder();
-    else if (name == "sphere") made = Mesh::sphere();
-    else if (name == "plane") made = Mesh::plane();
-    else if (name == "quad") made = Mesh::quad();
+    if (name == "box")
+        made = Mesh::box();
+    else if (name == "cylinder")
+        made = Mesh::cylinder();
+    else if (name == "sphere")
+        made = Mesh::sphere();
+    else if (name == "plane")
+        made = Mesh::plane();
+    else if (name == "quad")
+        made = Mesh::quad();
     else if (SceneFiles* files = SceneFiles::current(); files && safeName(name)) {
         const auto path = files->assetsDir() / "meshes" / (std::string(name) + ".json");
         if (std::filesystem::exists(path)) {
@@ -206,8 +217,12 @@ std::shared_ptr<Mesh> Meshes::find(std::string_view name) {
     return made;
 }
 
-void Meshes::add(const std::string& name, std::shared_ptr<Mesh> mesh) { registry()[name] = std::move(mesh); }
-void Meshes::clear() { registry().clear(); }
+void Meshes::add(const std::string& name, std::shared_ptr<Mesh> mesh) {
+    registry()[name] = std::move(mesh);
+}
+void Meshes::clear() {
+    registry().clear();
+}
 
 std::shared_ptr<Mesh> Meshes::fromJson(const Json& j, const LoadContext& c) {
     if (!j.is_object()) failExpected(c, "a mesh {\"positions\": [...], \"triangles\": [...]}", j);
@@ -222,7 +237,8 @@ std::shared_ptr<Mesh> Meshes::fromJson(const Json& j, const LoadContext& c) {
             return out;
         }
         if (!it->is_array() || it->size() % group != 0)
-            c.fail(std::string("mesh ") + key + " must be a list of numbers, " + std::to_string(group) + " a vertex");
+            c.fail(std::string("mesh ") + key + " must be a list of numbers, " + std::to_string(group) +
+                   " a vertex");
         for (const auto& x : *it) {
             if (!x.is_number()) c.fail(std::string("mesh ") + key + " must hold only numbers");
             out.push_back(x.get<float>());
@@ -240,7 +256,8 @@ std::shared_ptr<Mesh> Meshes::fromJson(const Json& j, const LoadContext& c) {
     for (size_t i = 0; i < n; ++i) {
         m->vertices[i].position = {pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]};
         if (!uvs.empty()) m->vertices[i].uv = {uvs[2 * i], uvs[2 * i + 1]};
-        if (!nor.empty()) m->vertices[i].normal = glm::normalize(glm::vec3(nor[3 * i], nor[3 * i + 1], nor[3 * i + 2]));
+        if (!nor.empty())
+            m->vertices[i].normal = glm::normalize(glm::vec3(nor[3 * i], nor[3 * i + 1], nor[3 * i + 2]));
     }
     auto tri = j.find("triangles");
     if (tri == j.end() || !tri->is_array()) c.fail("a mesh needs triangles: a list of vertex indices");
@@ -266,8 +283,8 @@ void FieldCodec<std::shared_ptr<Mesh>>::read(const Json& j, std::shared_ptr<Mesh
         const std::string name = j.get<std::string>();
         v = Meshes::find(name);
         if (!v)
-            c.fail("no mesh named '" + name + "' (box, cylinder, sphere, plane, quad, or a file meshes/" + name +
-                   ".json)");
+            c.fail("no mesh named '" + name + "' (box, cylinder, sphere, plane, quad, or a file meshes/" +
+                   name + ".json)");
         return;
     }
     v = Meshes::fromJson(j, c);

@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/data/reflect.hpp"
 
@@ -20,7 +19,7 @@ struct MeshVertex {
 /// Triangles in an object's own space, in metres. Each triangle (a, b, c) winds so that
 /// cross(b - a, c - a) points out of the surface, the side that is drawn.
 class Mesh {
-public:
+  public:
     Mesh();
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;
@@ -49,7 +48,7 @@ public:
     /// 1 m square in x and y, facing -z (towards a camera that looks along +z).
     static std::shared_ptr<Mesh> quad();
 
-private:
+  private:
     std::uint64_t id_;
     std::uint64_t version_ = 1;
     float radius_ = 0.0f;
@@ -58,7 +57,7 @@ private:
 /// Meshes by name: the shapes above ("box", "cylinder", "sphere", "plane", "quad"), those registered in
 /// code, and mesh files under the assets folder (meshes/<name>.json), read once.
 class Meshes {
-public:
+  public:
     /// nullptr when no mesh has the name; a broken mesh file throws SceneError.
     static std::shared_ptr<Mesh> find(std::string_view name);
     static void add(const std::string& name, std::shared_ptr<Mesh> mesh);

@@ -11,8 +11,14 @@ std::vector<MeshRenderer*>& list() {
 }
 }  // namespace
 
-void MeshRenderer::onEnable() { list().push_back(this); }
-void MeshRenderer::onDisable() { std::erase(list(), this); }
-const std::vector<MeshRenderer*>& MeshRenderer::active() { return list(); }
+void MeshRenderer::onEnable() {
+    list().push_back(this);
+}
+void MeshRenderer::onDisable() {
+    std::erase(list(), this);
+}
+const std::vector<MeshRenderer*>& MeshRenderer::active() {
+    return list();
+}
 
 }  // namespace engine

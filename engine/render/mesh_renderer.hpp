@@ -12,7 +12,7 @@ namespace engine {
 /// Draws a mesh at its object's place with a material, while it is active and enabled.
 class MeshRenderer : public Component {
     DELVECRAFT_COMPONENT(MeshRenderer)
-public:
+  public:
     std::shared_ptr<Mesh> mesh;
     /// nullptr draws the mesh plain white
     std::shared_ptr<Material> material;

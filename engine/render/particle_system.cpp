@@ -9,7 +9,9 @@ std::vector<ParticleSystem*>& list() {
     static std::vector<ParticleSystem*> l;
     return l;
 }
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 }  // namespace
 
 void ParticleSystem::reflect(Reflector<ParticleSystem>& r) {
@@ -51,8 +53,12 @@ void ParticleSystem::play() {
     emit(burst);
 }
 
-void ParticleSystem::stop() { playing_ = false; }
-void ParticleSystem::clear() { particles_.clear(); }
+void ParticleSystem::stop() {
+    playing_ = false;
+}
+void ParticleSystem::clear() {
+    particles_.clear();
+}
 
 void ParticleSystem::emit(int n) {
     const int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
@@ -104,11 +110,13 @@ void ParticleSystem::simulate(float dt) {
 
 Color ParticleSystem::colorAt(float t) const {
     t = std::clamp(t, 0.0f, 1.0f);
-    return {lerp(startColor.r, endColor.r, t), lerp(startColor.g, endColor.g, t), lerp(startColor.b, endColor.b, t),
-            lerp(startColor.a, endColor.a, t)};
+    return {lerp(startColor.r, endColor.r, t), lerp(startColor.g, endColor.g, t),
+            lerp(startColor.b, endColor.b, t), lerp(startColor.a, endColor.a, t)};
 }
 
-float ParticleSystem::sizeAt(float t) const { return lerp(startSize, endSize, std::clamp(t, 0.0f, 1.0f)); }
+float ParticleSystem::sizeAt(float t) const {
+    return lerp(startSize, endSize, std::clamp(t, 0.0f, 1.0f));
+}
 
 void ParticleSystem::onEnable() {
     rng_ = static_cast<std::uint32_t>(seed) * 2654435761u + 1u;
@@ -123,6 +131,8 @@ void ParticleSystem::onDisable() {
     particles_.clear();
 }
 
-const std::vector<ParticleSystem*>& ParticleSystem::active() { return list(); }
+const std::vector<ParticleSystem*>& ParticleSystem::active() {
+    return list();
+}
 
 }  // namespace engine

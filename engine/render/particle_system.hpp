@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/color.hpp"
 #include "engine/core/component.hpp"
@@ -16,7 +15,7 @@ namespace engine {
 /// space. They advance with game time when the scene is drawn; headless runs spend nothing on them.
 class ParticleSystem : public Component {
     DELVECRAFT_COMPONENT(ParticleSystem)
-public:
+  public:
     bool playOnAwake = true;
     /// keeps emitting; otherwise emission stops after `duration` seconds
     bool loop = true;
@@ -78,7 +77,7 @@ public:
 
     static void reflect(Reflector<ParticleSystem>& r);
 
-private:
+  private:
     float random01();
     std::vector<Particle> particles_;
     bool playing_ = false;

@@ -9,8 +9,8 @@ namespace engine {
 namespace {
 
 std::uint32_t hash2(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                      seed * 2246822519u;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
@@ -45,7 +45,9 @@ float fbm(int px, int py, int size, int cells, int octaves, std::uint32_t seed) 
     return sum / norm;
 }
 
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t byte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 void put(RgbaImage& img, int x, int y, float r, float g, float b, float a = 1.0f) {
     std::uint8_t* p = img.at(x, y);
@@ -69,10 +71,13 @@ RgbaImage tracks() {
         for (int x = 0; x < n; ++x) {
             const int inShoe = y % 16;
             float v = 0.30f + 0.06f * fbm(x, y, n, 8, 2, 11);
-            if (inShoe < 2) v = 0.12f;                      // the gap between shoes
-            else if (inShoe >= 6 && inShoe < 10) v = 0.48f;  // the grouser bar
-            else if (inShoe == 10) v = 0.22f;                // its shadow
-            if (x < 3 || x >= n - 3) v *= 0.7f;              // worn edges
+            if (inShoe < 2)
+                v = 0.12f;  // the gap between shoes
+            else if (inShoe >= 6 && inShoe < 10)
+                v = 0.48f;  // the grouser bar
+            else if (inShoe == 10)
+                v = 0.22f;                       // its shadow
+            if (x < 3 || x >= n - 3) v *= 0.7f;  // worn edges
             put(img, x, y, v, v, v * 0.96f);
         }
     return img;
@@ -84,7 +89,8 @@ RgbaImage water() {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const float w = fbm(x, y, n, 4, 4, 23);
-            const float ripple = 0.5f + 0.5f * std::sin(6.2831853f * (static_cast<float>(y) / n * 4.0f + w * 1.5f));
+            const float ripple =
+                0.5f + 0.5f * std::sin(6.2831853f * (static_cast<float>(y) / n * 4.0f + w * 1.5f));
             put(img, x, y, 0.10f + 0.08f * ripple, 0.32f + 0.12f * ripple, 0.45f + 0.15f * w, 0.85f);
         }
     return img;
@@ -98,8 +104,10 @@ RgbaImage road() {
         for (int x = 0; x < n; ++x) {
             const float g = 0.24f + 0.10f * fbm(x, y, n, 16, 3, 37) + 0.04f * (hash2(x, y, 5) % 100) / 100.0f;
             const bool line = std::abs(x - n / 2) <= 2 && (y % 64) < 36;
-            if (line) put(img, x, y, 0.92f, 0.85f, 0.45f);
-            else put(img, x, y, g, g, g * 1.03f);
+            if (line)
+                put(img, x, y, 0.92f, 0.85f, 0.45f);
+            else
+                put(img, x, y, g, g, g * 1.03f);
         }
     return img;
 }
@@ -129,11 +137,14 @@ RgbaImage sprite(int n, const std::function<float(float, float)>& coverage) {
     return img;
 }
 
-float edge(float d, float px) { return std::clamp(0.5f - d / px, 0.0f, 1.0f); }
+float edge(float d, float px) {
+    return std::clamp(0.5f - d / px, 0.0f, 1.0f);
+}
 
 RgbaImage circle() {
     const int n = 128;
-    return sprite(n, [n](float u, float v) { return edge(std::sqrt(u * u + v * v) - 1.0f, 2.0f / n * 1.5f); });
+    return sprite(n,
+                  [n](float u, float v) { return edge(std::sqrt(u * u + v * v) - 1.0f, 2.0f / n * 1.5f); });
 }
 
 // A steering wheel: the rim and three spokes meeting at the hub.
@@ -143,7 +154,7 @@ RgbaImage wheel() {
     return sprite(n, [px](float u, float v) {
         const float r = std::sqrt(u * u + v * v);
         float a = edge(std::abs(r - 0.86f) - 0.10f, px);  // the rim
-        a = std::max(a, edge(r - 0.22f, px));              // the hub
+        a = std::max(a, edge(r - 0.22f, px));             // the hub
         if (r < 0.8f) {
             // Spokes to the left, right and down (the wheel's "up" is the top of the picture).
             const float dh = std::abs(v) - 0.07f;
@@ -170,8 +181,8 @@ struct Entry {
     bool tiles;
 };
 const Entry kEntries[] = {
-    {"white", white, true},   {"tracks", tracks, true}, {"water", water, true},   {"road", road, true},
-    {"rock", rock, true},     {"circle", circle, false}, {"wheel", wheel, false}, {"particle", particle, false},
+    {"white", white, true}, {"tracks", tracks, true},  {"water", water, true},  {"road", road, true},
+    {"rock", rock, true},   {"circle", circle, false}, {"wheel", wheel, false}, {"particle", particle, false},
 };
 
 const Entry* entry(std::string_view name) {
@@ -196,7 +207,8 @@ std::shared_ptr<const RgbaImage> ProceduralTextures::get(std::string_view name) 
 const std::vector<std::string>& ProceduralTextures::names() {
     static const std::vector<std::string> n = [] {
         std::vector<std::string> v;
-        for (const Entry& e : kEntries) v.emplace_back(e.name);
+        for (const Entry& e : kEntries)
+            v.emplace_back(e.name);
         return v;
     }();
     return n;

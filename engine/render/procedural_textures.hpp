@@ -23,7 +23,7 @@ struct RgbaImage {
 /// ("tracks", "water", "road", "rock") tile seamlessly; sprites ("circle", "wheel", "particle") are
 /// white with alpha so an image's colour tints them.
 class ProceduralTextures {
-public:
+  public:
     /// The picture for a name, made once; nullptr for an unknown name.
     static std::shared_ptr<const RgbaImage> get(std::string_view name);
     /// Every name get() knows.

@@ -50,7 +50,8 @@ struct Frustum {
         planes[3] = m[3] - m[1];
         planes[4] = m[3] + m[2];
         planes[5] = m[3] - m[2];
-        for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+        for (glm::vec4& p : planes)
+            p /= glm::length(glm::vec3(p));
     }
     bool sees(const glm::vec3& centre, float radius) const {
         for (const glm::vec4& p : planes)
@@ -60,7 +61,8 @@ struct Frustum {
 };
 
 float maxScale(const glm::mat4& m) {
-    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    return std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
 
 }  // namespace
@@ -132,7 +134,8 @@ void RenderSystem::endFrame() {
     const float dt = Time::deltaTime();
     // Copy: an effect may not change the list, but keep the walk safe all the same.
     const std::vector<ParticleSystem*> effects = ParticleSystem::active();
-    for (ParticleSystem* p : effects) p->simulate(dt);
+    for (ParticleSystem* p : effects)
+        p->simulate(dt);
 
     FrameDraw f = gather(renderer_->screenSize(), cameras_);
     f.capture = captureNext_;

@@ -13,7 +13,7 @@ namespace engine {
 /// time, gathers what the active cameras see and the UI, and hands it to the renderer. Headless runs
 /// install none, so they pay nothing for drawing.
 class RenderSystem : public EngineSystem {
-public:
+  public:
     explicit RenderSystem(std::unique_ptr<Renderer> renderer);
     ~RenderSystem() override;
 
@@ -31,7 +31,7 @@ public:
     static FrameDraw gather(glm::ivec2 size, const CameraSource& cameras);
     static LightInfo sceneLight();
 
-private:
+  private:
     std::unique_ptr<Renderer> renderer_;
     CameraSource cameras_;
     bool captureNext_ = false;

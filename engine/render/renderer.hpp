@@ -12,7 +12,7 @@ class Surface;
 /// Draws a frame's draw lists. The OpenGL renderer draws to a window; the null renderer draws nothing
 /// (tests of what would be drawn, windowless runs that still want the lists).
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     /// pixels
     virtual glm::ivec2 screenSize() const = 0;
@@ -26,7 +26,7 @@ public:
 };
 
 class NullRenderer : public Renderer {
-public:
+  public:
     explicit NullRenderer(glm::ivec2 size = {1920, 1080}) : size_(size) {}
     glm::ivec2 screenSize() const override { return size_; }
     void draw(const FrameDraw& frame) override {
@@ -39,7 +39,7 @@ public:
     long long frames() const { return frames_; }
     size_t lastQuadCount() const { return lastQuads_; }
 
-private:
+  private:
     glm::ivec2 size_;
     long long frames_ = 0;
     size_t lastQuads_ = 0;

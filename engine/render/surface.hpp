@@ -6,7 +6,7 @@ namespace engine {
 /// Where an OpenGL renderer draws: a window's default framebuffer with a current context. The platform
 /// layer provides it.
 class Surface {
-public:
+  public:
     virtual ~Surface() = default;
     /// Drawable size in pixels (may differ from the window's size on high-density screens).
     virtual glm::ivec2 pixelSize() const = 0;

@@ -1,10 +1,9 @@
 #include "engine/render/ui_draw_list.hpp"
 
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <set>
 #include <string>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/log.hpp"
 #include "engine/render/font.hpp"
@@ -36,7 +35,8 @@ std::vector<Turn> turnsOf(const RectTransform& rt) {
         const float len = std::hypot(x.x, x.y);
         if (len < 1e-6f || (x.x > 0.0f && std::abs(x.y) < 1e-6f * len)) continue;
         const Rect sr = r->screenRect();
-        turns.push_back({{sr.x + r->pivot.x * sr.width, sr.y + r->pivot.y * sr.height}, x.x / len, x.y / len});
+        turns.push_back(
+            {{sr.x + r->pivot.x * sr.width, sr.y + r->pivot.y * sr.height}, x.x / len, x.y / len});
     }
     return turns;
 }
@@ -82,7 +82,8 @@ std::vector<UIQuad> buildUIQuads(const Font* font) {
         const Text* text = o.getComponent<Text>();
         const bool showImage = img && img->isActiveAndEnabled() && img->color.a > 0.0f;
         const bool showSlider = slider && slider->isActiveAndEnabled();
-        const bool showText = font && text && text->isActiveAndEnabled() && !text->text.empty() && text->color.a > 0;
+        const bool showText =
+            font && text && text->isActiveAndEnabled() && !text->text.empty() && text->color.a > 0;
         if (!showImage && !showSlider && !showText) continue;
         const Rect r = rt->screenRect();
         if (r.width <= 0.0f || r.height <= 0.0f) continue;

@@ -31,14 +31,17 @@ struct Shot {
     std::optional<Picture> picture;
 };
 
-std::string xvfbRun() { return findOnPath("xvfb-run").string(); }
+std::string xvfbRun() {
+    return findOnPath("xvfb-run").string();
+}
 
 /// The child leaves LeakSanitizer off: Mesa's driver and SDL's D-Bus use keep a few allocations to the
 /// end, and the driver is unloaded before the report, so they cannot be named in a suppression. Address
 /// and undefined-behaviour checks stay on. (Our own code on that path is leak-checked in-process.)
 std::string childAsanOptions() {
     const char* given = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (given && *given ? std::string(given) + ":" : "") + "detect_leaks=0";
+    return std::string("ASAN_OPTIONS=") + (given && *given ? std::string(given) + ":" : "") +
+           "detect_leaks=0";
 }
 
 Shot shoot(const fs::path& dir, const std::vector<std::string>& gameArgs) {
@@ -46,10 +49,20 @@ Shot shoot(const fs::path& dir, const std::vector<std::string>& gameArgs) {
     const fs::path file = dir / "shot.png";
     // Several tests start servers at once: each begins its search for a free display at its own number.
     const std::string firstDisplay = std::to_string(100 + ::getpid() % 800);
-    std::vector<std::string> args = {xvfbRun(), "-a", "-n", firstDisplay, "-s",
-                                     "-screen 0 " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-                                     DELVECRAFT_BINARY, "--data-dir", (dir / "data").string(), "--screenshot",
-                                     file.string(), "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+    std::vector<std::string> args = {
+        xvfbRun(),
+        "-a",
+        "-n",
+        firstDisplay,
+        "-s",
+        "-screen 0 " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+        DELVECRAFT_BINARY,
+        "--data-dir",
+        (dir / "data").string(),
+        "--screenshot",
+        file.string(),
+        "--size",
+        std::to_string(kWidth) + "x" + std::to_string(kHeight)};
     args.insert(args.end(), gameArgs.begin(), gameArgs.end());
     for (int attempt = 0; attempt < 3; ++attempt) {
         fs::remove(file);
@@ -85,7 +98,8 @@ engine::Color background() {
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;
-    for (const auto& l : lines) out += "  " + l + "\n";
+    for (const auto& l : lines)
+        out += "  " + l + "\n";
     return out;
 }
 
@@ -105,14 +119,16 @@ void expectTextsDrawn(const Picture& pic) {
                       r.x < o.x + o.width && o.y < r.y + r.height && r.y < o.y + o.height;
         }
         if (covered) continue;
-        EXPECT_GE(pixelsNear(pic, r, t->color, 60), 15) << order[i]->gameObject().path() << " '" << t->text << "'";
+        EXPECT_GE(pixelsNear(pic, r, t->color, 60), 15)
+            << order[i]->gameObject().path() << " '" << t->text << "'";
     }
 }
 
 class Screenshot : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (xvfbRun().empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
+        if (xvfbRun().empty())
+            GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
     }
     TempDir dir_;
 };
@@ -141,7 +157,8 @@ TEST_F(Screenshot, LevelShowsTheHudAndTheObjectiveDialogWhereTheirRectTransforms
     for (const std::string& stack : {panel, panel + "/OkBtn"}) {
         std::string full;
         for (const UiRegion& r : check.regions())
-            if (r.stack.size() >= stack.size() && r.stack.compare(r.stack.size() - stack.size(), stack.size(), stack) == 0)
+            if (r.stack.size() >= stack.size() &&
+                r.stack.compare(r.stack.size() - stack.size(), stack.size(), stack) == 0)
                 full = r.stack;
         const UiRegion* r = check.region(full);
         ASSERT_TRUE(r) << "nothing found drawn for " << stack;
@@ -153,7 +170,8 @@ TEST_F(Screenshot, LevelShowsTheHudAndTheObjectiveDialogWhereTheirRectTransforms
     ASSERT_TRUE(title);
     const auto* text = title->getComponent<engine::Text>();
     EXPECT_FALSE(text->text.empty());
-    EXPECT_GE(pixelsNear(pic, title->getComponent<engine::RectTransform>()->screenRect(), text->color, 40), 300);
+    EXPECT_GE(pixelsNear(pic, title->getComponent<engine::RectTransform>()->screenRect(), text->color, 40),
+              300);
     expectTextsDrawn(pic);
 }
 
@@ -239,7 +257,8 @@ TEST_F(Screenshot, MeshesShowWhereTheCameraSeesThemLitFromTheLightsSide) {
     EXPECT_TRUE(near(rgb(leftX, midY), {224, 16, 16}));
     // The lit box turned 45° shows two faces meeting at its near edge (0.71 m in front of its centre): the
     // light travels along +x, so the face towards -x is lit and the other dark.
-    const int edgeX = static_cast<int>(kWidth / 2 + 3 * kHeight / (2.0f * (10.0f - 0.7071f) * std::tan(glm::radians(30.0f))));
+    const int edgeX = static_cast<int>(
+        kWidth / 2 + 3 * kHeight / (2.0f * (10.0f - 0.7071f) * std::tan(glm::radians(30.0f))));
     const auto litFace = rgb(edgeX - 25, midY), darkFace = rgb(edgeX + 25, midY);
     EXPECT_GT(litFace[0], darkFace[0] + 60) << "lit " << litFace[0] << ", dark " << darkFace[0];
     // The sphere behind the camera is not drawn; the background is.
@@ -255,13 +274,14 @@ TEST_F(Screenshot, MeshesShowWhereTheCameraSeesThemLitFromTheLightsSide) {
 TEST_F(Screenshot, AScriptInAWindowTakesScreenshotsAndHeadlessOnesCannot) {
     const fs::path script = dir_.path() / "shots.txt";
     const fs::path first = dir_.path() / "first.png", second = dir_.path() / "second.png";
-    std::ofstream(script) << "scene 1\nframes 5\nscreenshot " << first.string() << "\nscene 5\nframes 5\nscreenshot "
-                          << second.string() << "\n";
+    std::ofstream(script) << "scene 1\nframes 5\nscreenshot " << first.string()
+                          << "\nscene 5\nframes 5\nscreenshot " << second.string() << "\n";
     const std::string display = std::to_string(100 + ::getpid() % 800);
     ProgramRun run;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        run = runCommand({xvfbRun(), "-a", "-n", display, "-s", "-screen 0 1280x720x24", DELVECRAFT_BINARY, "--data-dir",
-                          (dir_.path() / "data").string(), "--assets", DELVECRAFT_TEST_ASSETS, "--script", script.string()},
+        run = runCommand({xvfbRun(), "-a", "-n", display, "-s", "-screen 0 1280x720x24", DELVECRAFT_BINARY,
+                          "--data-dir", (dir_.path() / "data").string(), "--assets", DELVECRAFT_TEST_ASSETS,
+                          "--script", script.string()},
                          dir_.path(), {childAsanOptions()});
         if (run.status == 0 || run.err.find("Xvfb failed to start") == std::string::npos) break;
     }
@@ -296,8 +316,8 @@ TEST(Program, WindowOptionsAreCheckedAndNoDisplaySaysHowToRunHeadless) {
     for (const Case& c : cases) {
         std::vector<std::string> args = {DELVECRAFT_BINARY, "--data-dir", (dir.path() / "data").string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ProgramRun run =
-            runCommand(args, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", childAsanOptions()});
+        const ProgramRun run = runCommand(
+            args, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", childAsanOptions()});
         EXPECT_EQ(run.status, c.status) << c.args[0] << ": " << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
@@ -305,10 +325,10 @@ TEST(Program, WindowOptionsAreCheckedAndNoDisplaySaysHowToRunHeadless) {
 
 TEST(Program, PlayWithoutADisplaySaysSoInOneLine) {
     TempDir dir;
-    const ProgramRun run = runCommand({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
-                                       "bash", std::string(DELVECRAFT_TEST_SOURCE_DIR) + "/../scripts/play.sh",
-                                       DELVECRAFT_BINARY},
-                                      dir.path());
+    const ProgramRun run =
+        runCommand({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "bash",
+                    std::string(DELVECRAFT_TEST_SOURCE_DIR) + "/../scripts/play.sh", DELVECRAFT_BINARY},
+                   dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
     EXPECT_NE(run.out.find("--headless"), std::string::npos) << run.out;

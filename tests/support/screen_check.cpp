@@ -29,7 +29,8 @@ std::vector<Layer> layers() {
     for (engine::RectTransform* rt : engine::UIEventSystem::drawOrder()) {
         engine::GameObject& o = rt->gameObject();
         const engine::Rect r = rt->screenRect();
-        if (auto* img = o.getComponent<engine::Image>(); img && img->isActiveAndEnabled() && img->color.a > 0) {
+        if (auto* img = o.getComponent<engine::Image>();
+            img && img->isActiveAndEnabled() && img->color.a > 0) {
             Layer l;
             l.rect = r;
             if (img->filled) l.rect.width *= img->fillAmount();
@@ -38,7 +39,8 @@ std::vector<Layer> layers() {
             l.path = o.path();
             if (l.rect.width > 0) out.push_back(l);
         }
-        if (auto* s = o.getComponent<engine::Slider>(); s && s->isActiveAndEnabled() && s->normalizedValue() > 0) {
+        if (auto* s = o.getComponent<engine::Slider>();
+            s && s->isActiveAndEnabled() && s->normalizedValue() > 0) {
             Layer l;
             l.rect = r;
             l.unknown = true;
@@ -53,8 +55,8 @@ bool nearEdge(const engine::Rect& r, const glm::vec2& p, float margin) {
     const bool inX = p.x >= r.x - margin && p.x <= r.x + r.width + margin;
     const bool inY = p.y >= r.y - margin && p.y <= r.y + r.height + margin;
     if (!inX || !inY) return false;
-    return std::abs(p.x - r.x) < margin || std::abs(p.x - (r.x + r.width)) < margin || std::abs(p.y - r.y) < margin ||
-           std::abs(p.y - (r.y + r.height)) < margin;
+    return std::abs(p.x - r.x) < margin || std::abs(p.x - (r.x + r.width)) < margin ||
+           std::abs(p.y - r.y) < margin || std::abs(p.y - (r.y + r.height)) < margin;
 }
 
 }  // namespace
@@ -121,11 +123,11 @@ std::vector<std::string> UiScreenCheck::mismatches(double share, int minSamples)
     for (const UiRegion& r : regions_) {
         if (r.samples < minSamples || r.matching >= share * r.samples) continue;
         auto c = [](float v) { return std::to_string(static_cast<int>(std::lround(v * 255.0f))); };
-        out.push_back("[" + (r.stack.empty() ? std::string("background") : r.stack) + "]: " +
-                      std::to_string(r.matching) + " of " + std::to_string(r.samples) + " samples match; expected (" +
-                      c(r.expected.r) + ", " + c(r.expected.g) + ", " + c(r.expected.b) + "), mostly found (" +
-                      std::to_string(r.found[0]) + ", " + std::to_string(r.found[1]) + ", " +
-                      std::to_string(r.found[2]) + ")");
+        out.push_back("[" + (r.stack.empty() ? std::string("background") : r.stack) +
+                      "]: " + std::to_string(r.matching) + " of " + std::to_string(r.samples) +
+                      " samples match; expected (" + c(r.expected.r) + ", " + c(r.expected.g) + ", " +
+                      c(r.expected.b) + "), mostly found (" + std::to_string(r.found[0]) + ", " +
+                      std::to_string(r.found[1]) + ", " + std::to_string(r.found[2]) + ")");
     }
     return out;
 }
@@ -176,7 +178,8 @@ std::vector<std::string> UiScreenCheck::probeEdges(int* probes) const {
                 float a[3], b[3];
                 if (!expectedAt(in, 1.0f, a) || !expectedAt(outside, 1.0f, b)) continue;
                 float contrast = 0;
-                for (int k = 0; k < 3; ++k) contrast = std::max(contrast, std::abs(a[k] - b[k]));
+                for (int k = 0; k < 3; ++k)
+                    contrast = std::max(contrast, std::abs(a[k] - b[k]));
                 if (contrast < 40.0f / 255.0f) continue;
                 ++n;
                 auto px = [&](const glm::vec2& p) {
@@ -184,21 +187,26 @@ std::vector<std::string> UiScreenCheck::probeEdges(int* probes) const {
                 };
                 auto dist = [](const std::uint8_t* q, const float c[3]) {
                     float d = 0;
-                    for (int k = 0; k < 3; ++k) d += std::abs(q[k] - c[k] * 255.0f);
+                    for (int k = 0; k < 3; ++k)
+                        d += std::abs(q[k] - c[k] * 255.0f);
                     return d;
                 };
                 const std::uint8_t* qi = px(in);
                 const std::uint8_t* qo = px(outside);
                 if (dist(qi, a) > dist(qi, b) || dist(qo, b) > dist(qo, a))
-                    out.push_back(l.path + ": " + e.name + " edge at (" + std::to_string(static_cast<int>(on.x)) + ", " +
-                                  std::to_string(static_cast<int>(on.y)) + ") is not where its rect transform says");
+                    out.push_back(l.path + ": " + e.name + " edge at (" +
+                                  std::to_string(static_cast<int>(on.x)) + ", " +
+                                  std::to_string(static_cast<int>(on.y)) +
+                                  ") is not where its rect transform says");
             }
     }
     if (probes) *probes = n;
     return out;
 }
 
-std::vector<std::string> UiScreenCheck::edgeMismatches() const { return probeEdges(nullptr); }
+std::vector<std::string> UiScreenCheck::edgeMismatches() const {
+    return probeEdges(nullptr);
+}
 
 int UiScreenCheck::edgeProbes() const {
     int n = 0;
@@ -208,13 +216,16 @@ int UiScreenCheck::edgeProbes() const {
 
 int pixelsNear(const Picture& pic, const engine::Rect& rect, const engine::Color& color, int tol) {
     int n = 0;
-    const int want[3] = {static_cast<int>(std::lround(color.r * 255)), static_cast<int>(std::lround(color.g * 255)),
+    const int want[3] = {static_cast<int>(std::lround(color.r * 255)),
+                         static_cast<int>(std::lround(color.g * 255)),
                          static_cast<int>(std::lround(color.b * 255))};
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x) {
             if (!rect.contains({x + 0.5f, pic.height - y - 0.5f})) continue;
             const std::uint8_t* p = pic.at(x, y);
-            if (std::abs(p[0] - want[0]) <= tol && std::abs(p[1] - want[1]) <= tol && std::abs(p[2] - want[2]) <= tol) ++n;
+            if (std::abs(p[0] - want[0]) <= tol && std::abs(p[1] - want[1]) <= tol &&
+                std::abs(p[2] - want[2]) <= tol)
+                ++n;
         }
     return n;
 }

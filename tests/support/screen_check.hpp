@@ -26,7 +26,7 @@ struct UiRegion {
 /// Points within two pixels of an element's edge are skipped. The screen size is the canvases' screen
 /// size, which must be the picture's.
 class UiScreenCheck {
-public:
+  public:
     /// backgroundKnown: nothing 3D is in view, so the background is exactly `background`; otherwise the
     /// tolerance grows with how much of the background shows through.
     UiScreenCheck(const Picture& picture, engine::Color background, bool backgroundKnown);
@@ -50,7 +50,7 @@ public:
         std::string path;
     };
 
-private:
+  private:
     /// The colour expected at a point (screen pixels, origin bottom-left); false where the check does not
     /// know it (an unmodelled element, or within `margin` of an element's edge).
     bool expectedAt(const glm::vec2& p, float margin, float rgb[3]) const;

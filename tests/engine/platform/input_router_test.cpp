@@ -1,7 +1,8 @@
+#include "engine/platform/input_router.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/input/input.hpp"
-#include "engine/platform/input_router.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "tests/support/test_env.hpp"
@@ -57,8 +58,10 @@ TEST(InputRouter, KeysAndSticksMakeTheNamedAxes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.axis);
-        for (KeyCode k : c.keys) in.keyboardKey(k, true);
-        for (auto [a, v] : c.pad) in.padAxis(0, a, v);
+        for (KeyCode k : c.keys)
+            in.keyboardKey(k, true);
+        for (auto [a, v] : c.pad)
+            in.padAxis(0, a, v);
         in.flushAxes();
         EXPECT_FLOAT_EQ(engine::Input::getAxis(c.axis), c.value);
         in.releaseAll();
@@ -90,7 +93,12 @@ TEST(InputRouter, RawPadReadingsHaveDeadZones) {
         float stick, trigger;
     };
     const Case cases[] = {
-        {0, 0, 0}, {1500, 0, 0}, {-3000, 0, 0}, {3000, 0, 0.0437f}, {32767, 1, 1}, {-32768, -1, 0},
+        {0, 0, 0},
+        {1500, 0, 0},
+        {-3000, 0, 0},
+        {3000, 0, 0.0437f},
+        {32767, 1, 1},
+        {-32768, -1, 0},
         {16384, 0.4118f, 0.4737f},
     };
     for (const Case& c : cases) {
@@ -108,12 +116,12 @@ TEST(InputRouter, TiltReadsInGWithXToTheScreensRightHoweverItIsTurned) {
         glm::vec3 tilt;
     };
     const Case cases[] = {
-        {{0, 0, g}, O::Portrait, {0, 0, -1}},    // lying flat, screen up
-        {{0, g, 0}, O::Portrait, {0, -1, 0}},    // held upright
-        {{-g, 0, 0}, O::Portrait, {1, 0, 0}},    // on its right side
+        {{0, 0, g}, O::Portrait, {0, 0, -1}},  // lying flat, screen up
+        {{0, g, 0}, O::Portrait, {0, -1, 0}},  // held upright
+        {{-g, 0, 0}, O::Portrait, {1, 0, 0}},  // on its right side
         // Landscape with the device's right side up: the screen's right is the device's bottom.
-        {{g, 0, 0}, O::Landscape, {0, -1, 0}},   // held upright that way
-        {{0, g, 0}, O::Landscape, {1, 0, 0}},    // its top edge down, the screen's right side down
+        {{g, 0, 0}, O::Landscape, {0, -1, 0}},  // held upright that way
+        {{0, g, 0}, O::Landscape, {1, 0, 0}},   // its top edge down, the screen's right side down
         {{0, -g, 0}, O::LandscapeFlipped, {1, 0, 0}},
         {{g, 0, 0}, O::PortraitFlipped, {1, 0, 0}},
     };
@@ -158,7 +166,8 @@ TEST(InputRouter, TheMouseAndFingersPressTheHudFromTheBottomLeft) {
 
 TEST(InputRouter, DragsOffTheHudTurnTheWorld) {
     TestEnv env;
-    env.loadSceneJson(R"({"name": "t", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}]}]})");
+    env.loadSceneJson(
+        R"({"name": "t", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}]}]})");
     struct Log {
         std::vector<glm::vec2> moves;
         void on(glm::vec2, glm::vec2 d) { moves.push_back(d); }

@@ -1,10 +1,11 @@
+#include "engine/render/font.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "engine/core/log.hpp"
-#include "engine/render/font.hpp"
 #include "tests/support/test_env.hpp"
 
 using testing_support::TempDir;
@@ -21,7 +22,7 @@ engine::Rect bounds(const std::vector<engine::GlyphQuad>& qs) {
 }
 
 class FontTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         const auto path = engine::Font::findDefault();
@@ -123,10 +124,10 @@ TEST(Utf8, DecodesCodePointsAndReplacesBrokenSequences) {
         {"\xC3\xA9", U"\u00E9"},
         {"\xE2\x82\xAC", U"\u20AC"},
         {"\xF0\x9F\x9A\x9C", U"\U0001F69C"},
-        {"\xC3", U"\uFFFD"},                        // cut short
-        {"\x80x", U"\uFFFDx"},                      // a stray continuation byte
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},              // an overlong '/'
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},    // a surrogate half
+        {"\xC3", U"\uFFFD"},                      // cut short
+        {"\x80x", U"\uFFFDx"},                    // a stray continuation byte
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // an overlong '/'
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate half
     };
     for (const Case& c : cases) {
         const auto got = engine::decodeUtf8(c.in);

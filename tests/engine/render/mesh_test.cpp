@@ -1,10 +1,11 @@
+#include "engine/render/mesh.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/data/scene_error.hpp"
 #include "engine/data/scene_files.hpp"
-#include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -54,8 +55,10 @@ TEST(Mesh, BuiltInShapesAreSizedAsDesignersKnowThemAndFaceOutwards) {
         for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
             const glm::vec3 n = faceNormal(*m, t);
             EXPECT_GT(glm::length(n), 1e-6f) << "a triangle without area";
-            const glm::vec3 centroid = (m->vertices[m->indices[t]].position + m->vertices[m->indices[t + 1]].position +
-                                        m->vertices[m->indices[t + 2]].position) / 3.0f;
+            const glm::vec3 centroid =
+                (m->vertices[m->indices[t]].position + m->vertices[m->indices[t + 1]].position +
+                 m->vertices[m->indices[t + 2]].position) /
+                3.0f;
             // Flat shapes face their normal; solids face away from their centre.
             const glm::vec3 outward = s.name == std::string("plane")  ? glm::vec3(0, 1, 0)
                                       : s.name == std::string("quad") ? glm::vec3(0, 0, -1)
@@ -79,7 +82,8 @@ TEST(Mesh, AMeshWrittenInASceneFileGetsNormalsFromItsTriangles) {
     ASSERT_TRUE(mr && mr->mesh);
     ASSERT_EQ(mr->mesh->vertices.size(), 3u);
     const glm::vec3 n = glm::normalize(glm::cross(glm::vec3(0, 1, 1), glm::vec3(1, 0, 0)));
-    for (const auto& v : mr->mesh->vertices) EXPECT_NEAR(glm::dot(v.normal, n), 1.0f, 1e-5f);
+    for (const auto& v : mr->mesh->vertices)
+        EXPECT_NEAR(glm::dot(v.normal, n), 1.0f, 1e-5f);
     EXPECT_EQ(mr->mesh->vertices[1].uv, glm::vec2(0, 1));
     EXPECT_NEAR(mr->mesh->boundingRadius(), std::sqrt(2.0f), 1e-5f);
 }
@@ -122,7 +126,8 @@ TEST(Mesh, NamedMeshesAreReadOnceFromTheAssetsMeshFolder) {
     std::filesystem::create_directories(assets.path() / "meshes");
     std::ofstream(assets.path() / "meshes" / "wedge.json")
         << R"({"positions": [0, 0, 0, 0, 1, 0, 1, 0, 0], "triangles": [0, 1, 2]})";
-    std::ofstream(assets.path() / "meshes" / "broken.json") << R"({"positions": [0, 0, 0], "triangles": [0, 1, 2]})";
+    std::ofstream(assets.path() / "meshes" / "broken.json")
+        << R"({"positions": [0, 0, 0], "triangles": [0, 1, 2]})";
     engine::SceneFiles files(assets.path());
     engine::SceneFiles* before = engine::SceneFiles::current();
     engine::SceneFiles::use(&files);

@@ -1,14 +1,15 @@
+#include "engine/render/procedural_textures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/render/procedural_textures.hpp"
-
 namespace {
 int diff(const engine::RgbaImage& img, int x0, int y0, int x1, int y1) {
     int d = 0;
-    for (int k = 0; k < 4; ++k) d += std::abs(img.at(x0, y0)[k] - img.at(x1, y1)[k]);
+    for (int k = 0; k < 4; ++k)
+        d += std::abs(img.at(x0, y0)[k] - img.at(x1, y1)[k]);
     return d;
 }
 }  // namespace
@@ -26,17 +27,21 @@ TEST(ProceduralTextures, RepeatingSurfacesHaveNoSeam) {
         ASSERT_GT(w, 1);
         auto columnStep = [&](int x0, int x1) {
             long d = 0;
-            for (int y = 0; y < h; ++y) d += diff(*img, x0, y, x1, y);
+            for (int y = 0; y < h; ++y)
+                d += diff(*img, x0, y, x1, y);
             return static_cast<double>(d) / h;
         };
         auto rowStep = [&](int y0, int y1) {
             long d = 0;
-            for (int x = 0; x < w; ++x) d += diff(*img, x, y0, x, y1);
+            for (int x = 0; x < w; ++x)
+                d += diff(*img, x, y0, x, y1);
             return static_cast<double>(d) / w;
         };
         double widestColumnStep = 0, widestRowStep = 0;
-        for (int x = 0; x + 1 < w; ++x) widestColumnStep = std::max(widestColumnStep, columnStep(x, x + 1));
-        for (int y = 0; y + 1 < h; ++y) widestRowStep = std::max(widestRowStep, rowStep(y, y + 1));
+        for (int x = 0; x + 1 < w; ++x)
+            widestColumnStep = std::max(widestColumnStep, columnStep(x, x + 1));
+        for (int y = 0; y + 1 < h; ++y)
+            widestRowStep = std::max(widestRowStep, rowStep(y, y + 1));
         EXPECT_LE(columnStep(w - 1, 0), widestColumnStep + 1.0);
         EXPECT_LE(rowStep(h - 1, 0), widestRowStep + 1.0);
         // And it is a pattern, not a flat colour.
@@ -53,7 +58,8 @@ TEST(ProceduralTextures, SpritesAreWhiteShapesInAlphaAndUnknownNamesAreNothing) 
         EXPECT_EQ(img->at(0, 0)[3], 0) << "a corner is outside the shape";
         EXPECT_EQ(img->at(img->width - 1, img->height - 1)[3], 0);
         EXPECT_GT(img->at(img->width / 2, img->height / 2)[3], 200) << "the middle is inside";
-        for (size_t i = 0; i < img->pixels.size(); i += 4) ASSERT_EQ(img->pixels[i], 255);
+        for (size_t i = 0; i < img->pixels.size(); i += 4)
+            ASSERT_EQ(img->pixels[i], 255);
     }
     EXPECT_EQ(engine::ProceduralTextures::get("water"), engine::ProceduralTextures::get("water"));
     EXPECT_FALSE(engine::ProceduralTextures::get("marble"));

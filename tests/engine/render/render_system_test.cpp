@@ -1,3 +1,5 @@
+#include "engine/render/render_system.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/data/scene_error.hpp"
@@ -6,7 +8,6 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
-#include "engine/render/render_system.hpp"
 #include "tests/support/test_env.hpp"
 
 using testing_support::TestEnv;
@@ -31,7 +32,8 @@ std::vector<std::string> names(const std::vector<engine::MeshDraw>& ds) {
     std::vector<std::string> out;
     for (const auto& d : ds)
         for (engine::MeshRenderer* mr : engine::MeshRenderer::active())
-            if (mr->mesh.get() == d.mesh && mr->transform().localToWorld() == d.model) out.push_back(mr->gameObject().name);
+            if (mr->mesh.get() == d.mesh && mr->transform().localToWorld() == d.model)
+                out.push_back(mr->gameObject().name);
     return out;
 }
 }  // namespace
@@ -50,7 +52,8 @@ TEST(RenderSystem, DrawsWhatTheTopCameraSeesOpaqueFirstThenSeeThroughFarToNear) 
     // Behind the camera and switched off: left out.
     EXPECT_EQ(names(p.opaque), (std::vector<std::string>{"Near"}));
     EXPECT_EQ(names(p.transparent), (std::vector<std::string>{"Pond", "Glass"}));
-    // The scene's light: travelling down (the sun turned 90° about x looks down), its colour times its intensity.
+    // The scene's light: travelling down (the sun turned 90° about x looks down), its colour times its
+    // intensity.
     EXPECT_NEAR(p.light.direction.y, -1.0f, 1e-5f);
     EXPECT_EQ(p.light.color, glm::vec3(2.0f, 2.0f * 0x80 / 255.0f, 0.0f));
 
@@ -72,7 +75,8 @@ TEST(RenderSystem, DrawsWhatTheTopCameraSeesOpaqueFirstThenSeeThroughFarToNear) 
 
 TEST(CameraView, ProjectsWhatIsInFrontToTheScreenWithTheScenesRightOnTheRight) {
     TestEnv env;
-    env.loadSceneJson(R"({"name": "t", "objects": [{"name": "Cam", "position": [10, 2, 0], "rotation": [0, 90, 0],
+    env.loadSceneJson(
+        R"({"name": "t", "objects": [{"name": "Cam", "position": [10, 2, 0], "rotation": [0, 90, 0],
         "components": [{"type": "Camera", "fieldOfView": 60}]}]})");
     auto* cam = env.find("Cam")->getComponent<engine::Camera>();
     const engine::CameraView v = engine::cameraViewOf(*cam, 16.0f / 9.0f);
@@ -133,7 +137,8 @@ TEST(ParticleSystem, PlaysWhileItsObjectIsActiveAndRepeatsWithTheSameSeed) {
     // Playing from the start with its burst; turned 90° about x, forward is down: the sand pours down.
     EXPECT_TRUE(sand->isPlaying());
     EXPECT_EQ(sand->particles().size(), 10u);
-    for (int i = 0; i < 30; ++i) sand->simulate(0.02f);
+    for (int i = 0; i < 30; ++i)
+        sand->simulate(0.02f);
     EXPECT_EQ(sand->particles().size(), 60u) << "held at its most";
     for (const auto& p : sand->particles()) {
         EXPECT_LT(p.velocity.y, 0.0f);
@@ -147,7 +152,8 @@ TEST(ParticleSystem, PlaysWhileItsObjectIsActiveAndRepeatsWithTheSameSeed) {
     EXPECT_TRUE(sand->particles().empty());
     EXPECT_TRUE(engine::ParticleSystem::active().empty());
     env.find("Sand")->setActive(true);
-    for (int i = 0; i < 30; ++i) sand->simulate(0.02f);
+    for (int i = 0; i < 30; ++i)
+        sand->simulate(0.02f);
     EXPECT_EQ(sand->particles().front().position, first);
 
     // Stopped, the sand in the air falls out of its life; nothing new comes.

@@ -1,10 +1,11 @@
+#include "engine/render/ui_draw_list.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "engine/core/log.hpp"
 #include "engine/render/font.hpp"
-#include "engine/render/ui_draw_list.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
@@ -165,7 +166,9 @@ TEST(UIDrawList, SpritesTurnedElementsAndTexts) {
     EXPECT_EQ(odd[0]->texture, engine::UITextureKind::White);
     engine::buildUIQuads(nullptr);
     const auto log = engine::Log::take();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("unicorn-in-this-test") != l.npos; }), 1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("unicorn-in-this-test") != l.npos; }),
+              1);
 
     // The label's glyphs, in its colour, inside its rectangle, against its left side.
     const auto glyphs = withColor(quads, {0xfa / 255.0f, 0xfa / 255.0f, 0xfa / 255.0f, 1});
