@@ -82,6 +82,8 @@ Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()) {
                           ": " + why);
     }
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    // The game reads keys, not typed text (a phone would otherwise show its keyboard).
+    SDL_StopTextInput();
     // Adaptive vsync first (a late frame shows at once rather than waiting a whole refresh), then plain.
     if (o.vsync)
         impl_->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
