@@ -5,8 +5,15 @@
 #include "game/core/constants.hpp"
 #include "game/core/level_manager.hpp"
 #include "game/core/vehicle_manager.hpp"
+#include "game/ingame/centre_of_mass.hpp"
+#include "game/ingame/game_controller.hpp"
 #include "game/ingame/inputs.hpp"
+#include "game/ingame/steering_wheel_script.hpp"
 #include "game/ingame/ui_manager.hpp"
+#include "game/missions/digg.hpp"
+#include "game/missions/excavator_diging.hpp"
+#include "game/missions/texture_changer.hpp"
+#include "game/missions/water_movement.hpp"
 #include "game/services/ads_manager.hpp"
 #include "game/services/beacon_manager.hpp"
 #include "game/services/in_app_review_manager.hpp"
@@ -19,6 +26,12 @@ void registerComponents() {
     r.add<LevelManager>();
     r.add<VehicleManager>();
     r.add<UIManager>();
+    r.add<GameController>();
+    r.add<SteeringWheelScript>();
+    r.add<CentreOfMass>();
+    r.add<Digg>();
+    r.add<TextureChanger>();
+    r.add<WaterMovement>();
     r.add<AdsManager>();
     r.add<BeaconManager>();
     r.add<InAppReviewManager>();
@@ -30,6 +43,9 @@ void resetClassState() {
     LevelManager::resetClassState();
     VehicleManager::instance = nullptr;
     UIManager::instance = nullptr;
+    GameController::resetClassState();
+    SteeringWheelScript::resetClassState();
+    ExcavatorDiging::resetClassState();
     AdsManager::resetClassState();
     BeaconManager::instance = nullptr;
     InAppReviewManager::resetClassState();

@@ -48,6 +48,13 @@ glm::vec3 lossyScale(const GameObject& o);
 
 enum class EntryKind { Body, Still, Trigger };
 
+/// Work that runs at the start of every simulation step, before gravity and contacts (wheeled
+/// vehicles push on their suspension there, so that a vehicle at rest reads no speed).
+struct PreStepHook {
+    virtual ~PreStepHook() = default;
+    virtual void preStep(float dt) = 0;
+};
+
 /// One collider inside an entry.
 struct Slot {
     Collider* collider = nullptr;
@@ -130,6 +137,8 @@ struct WorldImpl {
     bool unloading = false;
     btEmptyShape emptyShape;
 
+    std::vector<PreStepHook*> preStepHooks;  // in registration order
+
     std::unordered_map<uint64_t, Pair> pairs;
     std::vector<uint64_t> dirtyPairs;
     std::set<uint64_t> reportedTriggers;
@@ -196,6 +205,13 @@ btDiscreteDynamicsWorld* bulletWorld();
 /// The Bullet body of a rigid body, built now if the world has not done so yet; nullptr when it does
 /// not simulate. entryId (when given) receives an id that changes whenever the Bullet body is replaced.
 btRigidBody* bulletBody(RigidBody& rb, unsigned* entryId = nullptr);
+/// The Bullet body of a rigid body as it is now (no rebuild): safe during a step.
+btRigidBody* currentBulletBody(const RigidBody& rb, unsigned* entryId = nullptr);
+/// The Bullet transform of a rigid body relative to its object: the object's pose moved to the centre of
+/// mass.
+btTransform bodyPoseOf(const RigidBody& rb);
+void addPreStepHook(PreStepHook* h);
+void removePreStepHook(PreStepHook* h);
 /// Whether a Bullet object is a trigger (it pushes nothing).
 inline bool isTriggerObject(const btCollisionObject* o) {
     return (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;

@@ -43,8 +43,35 @@ btRigidBody* bulletBody(RigidBody& rb, unsigned* entryId) {
     return e->rigid();
 }
 
+Entry* entryOf(const RigidBody& rb) { return rb.entry_; }
+
+btRigidBody* currentBulletBody(const RigidBody& rb, unsigned* entryId) {
+    Entry* e = entryOf(rb);
+    if (!e || !e->inWorld) return nullptr;
+    if (entryId) *entryId = e->id;
+    return e->rigid();
+}
+
+btTransform bodyPoseOf(const RigidBody& rb) { return WorldImpl::bodyWorldPose(rb); }
+
+void addPreStepHook(PreStepHook* h) {
+    if (g_world) g_world->impl().preStepHooks.push_back(h);
+}
+void removePreStepHook(PreStepHook* h) {
+    if (g_world) eraseValue(g_world->impl().preStepHooks, h);
+}
+
 WorldImpl::WorldImpl() {
     world.setGravity(btVector3(0, -9.81f, 0));
+    world.setInternalTickCallback(
+        [](btDynamicsWorld* w, btScalar dt) {
+            auto* self = static_cast<WorldImpl*>(w->getWorldUserInfo());
+            const std::vector<PreStepHook*> hooks = self->preStepHooks;
+            for (PreStepHook* h : hooks)
+                if (std::find(self->preStepHooks.begin(), self->preStepHooks.end(), h) != self->preStepHooks.end())
+                    h->preStep(dt);
+        },
+        this, true);
     // Same inputs, same run: pairs are processed in a fixed order, not in hash order.
     world.getDispatchInfo().m_deterministicOverlappingPairs = true;
 }

@@ -6,10 +6,12 @@
 
 namespace engine {
 
+class RigidBody;
 namespace detail {
 struct Entry;
 struct WorldImpl;
-}
+Entry* entryOf(const RigidBody& rb);
+}  // namespace detail
 
 /// Axes a body is held on, in world space. Freezing all of them holds it still.
 enum class RigidbodyConstraints : unsigned {
@@ -95,6 +97,7 @@ public:
 private:
     friend struct detail::Entry;
     friend struct detail::WorldImpl;
+    friend detail::Entry* detail::entryOf(const RigidBody&);
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
     glm::vec3 velocity_{0.0f};
     glm::vec3 angularVelocity_{0.0f};
