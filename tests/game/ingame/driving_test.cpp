@@ -6,6 +6,7 @@
 #include "engine/packages/vehicle_controller.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/ingame/centre_of_mass.hpp"
 #include "game/ingame/game_controller.hpp"
 #include "game/ingame/inputs.hpp"
 #include "tests/support/test_env.hpp"
@@ -193,4 +194,20 @@ TEST(Driving, AwdDrivesEveryAxleAndAFrozenVehicleStaysPut) {
     const glm::vec3 held = d.pos();
     d.env.seconds(1.0);
     EXPECT_LT(glm::distance(held, d.pos()), 1e-3f);
+}
+
+TEST(CentreOfMass, SetsItsBodysCentreBeforeTheFirstFrame) {
+    TestEnv env;
+    env.loadSceneJson(testing_support::vehicleSceneJson("DumperTruck").dump());
+    engine::GameObject* truck = env.find("Vehicles/DumperTruck");
+    auto* rb = truck->getComponent<engine::RigidBody>();
+    auto* com = truck->getComponent<CentreOfMass>();
+    ASSERT_TRUE(com);
+    EXPECT_EQ(rb->centerOfMass(), glm::vec3(0.0f));
+    env.frames(1);
+    EXPECT_EQ(com->rb.get(), rb);
+    EXPECT_EQ(rb->centerOfMass(), com->com);
+    EXPECT_EQ(com->com, glm::vec3(0, 1, 0));
+    // The truck stands where it was put: moving the centre moves no object.
+    EXPECT_NEAR(truck->transform().position().y, 10.0f, 1e-4f);
 }
