@@ -10,6 +10,7 @@
 
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
+#include "app/commands.hpp"
 #include "app/systems.hpp"
 #include "engine/register_components.hpp"
 #include "game/aids/state_dump.hpp"
@@ -74,6 +75,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     traceAllEvents(true);
     StateDump::addSection("events", [] { return takeEventTrace(); });
     registerCoreCommands();
+    registerInputCommands(*this);
 }
 
 Session::~Session() {
