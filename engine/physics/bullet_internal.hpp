@@ -107,6 +107,8 @@ struct Pair {
     Handle<Collider> colA, colB;
     /// A side that left by being deactivated or destroyed hears no exit.
     bool silentA = false, silentB = false;
+    /// Waiting in the dirty list for the next dispatch.
+    bool queued = false;
 };
 
 /// Who hears the exits of pairs that end because a collider or body leaves the world.

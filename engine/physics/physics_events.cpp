@@ -81,7 +81,10 @@ void WorldImpl::manifoldStarted(btPersistentManifold* m) {
         p.trigger = x->kind == EntryKind::Trigger || y->kind == EntryKind::Trigger;
     }
     p.manifolds.push_back(m);
-    dirtyPairs.push_back(key);
+    if (!p.queued) {
+        p.queued = true;
+        dirtyPairs.push_back(key);
+    }
 }
 
 void WorldImpl::manifoldEnded(btPersistentManifold* m) {
@@ -93,7 +96,10 @@ void WorldImpl::manifoldEnded(btPersistentManifold* m) {
     if (it == pairs.end()) return;
     auto& ms = it->second.manifolds;
     ms.erase(std::remove(ms.begin(), ms.end(), m), ms.end());
-    dirtyPairs.push_back(key);
+    if (!it->second.queued) {
+        it->second.queued = true;
+        dirtyPairs.push_back(key);
+    }
 }
 
 void WorldImpl::forgetPair(uint64_t key) {
@@ -111,6 +117,7 @@ void WorldImpl::dispatchEvents() {
         auto it = pairs.find(key);
         if (it == pairs.end()) continue;
         Pair& p = it->second;
+        p.queued = false;
         const bool touching = !p.manifolds.empty();
         ++callbackDepth;
         if (touching && !p.reported) {

@@ -74,6 +74,10 @@ WorldImpl::WorldImpl() {
         this, true);
     // Same inputs, same run: pairs are processed in a fixed order, not in hash order.
     world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // Only what moves needs new bounds each step: still things and sleeping bodies keep theirs, and
+    // everything this world moves itself (teleports, still colliders, children of bodies) gets its
+    // bounds at once.
+    world.setForceUpdateAllAabbs(false);
 }
 
 WorldImpl::~WorldImpl() {
@@ -530,7 +534,8 @@ void WorldImpl::syncIn() {
     syncStructure();
     const bool moved = Transform::globalVersion() != lastGlobalVersion;
     for (Entry* e : bodyEntries) {
-        applyBodySettings(*e);
+        // A sleeping body takes new settings when it wakes (setKinematic() and the like wake it).
+        if (e->kinematic || !e->inWorld || e->rigid()->isActive()) applyBodySettings(*e);
         if (!moved) continue;
         RigidBody& b = *e->body;
         const unsigned long long s = chainStamp(&b.gameObject(), nullptr);

@@ -53,7 +53,10 @@ void RigidBody::setConstraints(RigidbodyConstraints c) {
     }
 }
 
-void RigidBody::setKinematic(bool k) { isKinematic = k; }
+void RigidBody::setKinematic(bool k) {
+    isKinematic = k;
+    wakeUp();
+}
 
 glm::vec3 RigidBody::velocity() const {
     if (btRigidBody* rb = live(entry_)) return gl(rb->getLinearVelocity());
@@ -101,7 +104,10 @@ void RigidBody::addForce(const glm::vec3& f, ForceMode mode) {
     rb->activate(true);
 }
 
-void RigidBody::setCenterOfMass(const glm::vec3& c) { centerOfMass_ = c; }
+void RigidBody::setCenterOfMass(const glm::vec3& c) {
+    centerOfMass_ = c;
+    wakeUp();
+}
 
 bool RigidBody::isSleeping() const {
     btRigidBody* rb = live(entry_);

@@ -51,7 +51,8 @@ public:
     RigidBody();
     ~RigidBody() override;
 
-    // Designer settings; changes made at run time take effect at the next physics step.
+    // Designer settings; changes made at run time take effect at the next physics step (on a sleeping
+    // body, when it wakes: the setters below wake it).
     /// kilograms
     float mass = 1.0f;
     bool isKinematic = false;
