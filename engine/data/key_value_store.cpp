@@ -125,7 +125,7 @@ std::optional<fs::path> moveAside(const fs::path& file, std::error_code& ec) {
 // An empty view may carry no pointer at all, which SQLite would bind as NULL rather than as an empty key.
 int bindKey(sqlite3_stmt* statement, int index, std::string_view key) {
     static const char kEmpty = 0;
-    return sqlite3_bind_blob64(statement, index, key.data(), key.size(), SQLITE_STATIC);
+    return sqlite3_bind_blob64(statement, index, key.data() ? key.data() : &kEmpty, key.size(), SQLITE_STATIC);
 }
 
 // Resets a cached statement when a call is done with it: a SELECT left unreset keeps its read transaction,

@@ -533,6 +533,7 @@ void WorldImpl::syncStructure() {
 void WorldImpl::syncIn() {
     syncStructure();
     const bool moved = Transform::globalVersion() != lastGlobalVersion;
+    std::vector<Collider*> leaving;
     for (Entry* e : bodyEntries) {
         // A sleeping body takes new settings when it wakes (setKinematic() and the like wake it).
         if (e->kinematic || !e->inWorld || e->rigid()->isActive()) applyBodySettings(*e);
@@ -550,6 +551,11 @@ void WorldImpl::syncIn() {
             const unsigned long long cs = chainStamp(&slot.collider->gameObject(), &b.gameObject());
             if (cs == slot.stamp) continue;
             slot.stamp = cs;
+            if (hostOf(*slot.collider) != &b) {
+                // Moved out from under the body (a new parent): it finds its new place below.
+                leaving.push_back(slot.collider);
+                continue;
+            }
             if (slot.scale != lossyScale(slot.collider->gameObject()) || !compound) {
                 e->shapeDirty = true;
                 continue;
@@ -564,6 +570,11 @@ void WorldImpl::syncIn() {
             e->rigid()->activate(true);
         }
         if (e->shapeDirty) structureDirty = true;
+    }
+    for (Collider* c : leaving) {
+        detachSlot(*c, ExitTo::BothSides);
+        homeless.push_back(c);
+        structureDirty = true;
     }
     if (structureDirty) syncStructure();
     if (moved) {

@@ -298,3 +298,23 @@ TEST(Stepping, TheSameSceneGivesTheSameRun) {
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
 }
+
+TEST(RigidBodies, AColliderMovedOutFromUnderItsBodyStandsStill) {
+    TestEnv env;
+    auto& s = env.engine().activeScene();
+    GameObject* cart = makeBox(s, "Cart", {0, 5, 0});
+    GameObject* flag = cart->createChild("Flag");
+    flag->transform().setLocalPosition({0, 2, 0});
+    auto* flagCollider = flag->addComponent<engine::BoxCollider>();
+    env.frames(2);
+    EXPECT_EQ(flagCollider->attachedRigidbody(), cart->getComponent<engine::RigidBody>());
+    flag->setParent(nullptr);
+    const glm::vec3 letGo = flag->transform().position();
+    env.seconds(1.0);
+    EXPECT_EQ(flagCollider->attachedRigidbody(), nullptr);
+    EXPECT_EQ(flag->transform().position(), letGo);
+    EXPECT_LT(cart->transform().position().y, 1.0f);  // the cart falls on without it
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::raycast(letGo + glm::vec3(0, 5, 0), {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, flagCollider);
+}
