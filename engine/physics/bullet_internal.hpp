@@ -198,6 +198,16 @@ struct WorldImpl {
     void flushExits();
     std::vector<Pair> pendingExits;
     int callbackDepth = 0;
+    /// Holds exits back while the world changes its own lists; they go out when the outermost batch ends.
+    struct Batch {
+        explicit Batch(WorldImpl& w) : w(w) { ++w.callbackDepth; }
+        ~Batch() {
+            if (--w.callbackDepth == 0) w.flushExits();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        WorldImpl& w;
+    };
     void forgetPair(uint64_t key);
     static uint64_t keyOf(const Entry* x, const Entry* y);
 };

@@ -104,6 +104,7 @@ void WorldImpl::addBody(RigidBody& b) {
 }
 
 void WorldImpl::removeBody(RigidBody& b, ExitTo exits) {
+    Batch batch(*this);
     if (std::find(bodies.begin(), bodies.end(), &b) == bodies.end() && !b.entry_) return;
     eraseValue(bodies, &b);
     if (Entry* e = b.entry_) {
@@ -136,12 +137,14 @@ void WorldImpl::addCollider(Collider& c) {
 }
 
 void WorldImpl::removeCollider(Collider& c, ExitTo exits) {
+    Batch batch(*this);
     eraseValue(colliders, &c);
     eraseValue(homeless, &c);
     if (c.entry_) detachSlot(c, exits);
 }
 
 void WorldImpl::colliderChanged(Collider& c, bool rehome) {
+    Batch batch(*this);
     if (std::find(colliders.begin(), colliders.end(), &c) == colliders.end()) return;
     Entry* e = c.entry_;
     if (!e) {
@@ -496,6 +499,7 @@ void WorldImpl::placeSingle(Entry& e) {
 }
 
 void WorldImpl::syncStructure() {
+    Batch batch(*this);
     if (!structureDirty) return;
     structureDirty = false;
     if (rehomeAll) {
@@ -531,6 +535,7 @@ void WorldImpl::syncStructure() {
 }
 
 void WorldImpl::syncIn() {
+    Batch batch(*this);
     syncStructure();
     const bool moved = Transform::globalVersion() != lastGlobalVersion;
     std::vector<Collider*> leaving;
