@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -25,14 +26,19 @@ enum : int {
     kGroupDynamic = 1,  // Bullet's default group: queries (rays) use it
     kGroupStill = 2,
     kGroupKinematic = 4,
+    kGroupTerrain = 8,
     kGroupStillTrigger = 16,
     kGroupMovingTrigger = 64,
 };
-constexpr int kMaskDynamic = kGroupDynamic | kGroupStill | kGroupKinematic | kGroupStillTrigger | kGroupMovingTrigger;
+constexpr int kMaskDynamic =
+    kGroupDynamic | kGroupStill | kGroupKinematic | kGroupTerrain | kGroupStillTrigger | kGroupMovingTrigger;
 constexpr int kMaskStill = kGroupDynamic | kGroupMovingTrigger;
+// Triggers in the ground are found by our own test (the ground is everything under the surface), not by
+// Bullet, which only knows the surface.
+constexpr int kMaskTerrain = kGroupDynamic;
 constexpr int kMaskKinematic = kGroupDynamic | kGroupStillTrigger | kGroupMovingTrigger;
 constexpr int kMaskStillTrigger = kGroupDynamic | kGroupKinematic | kGroupMovingTrigger;
-constexpr int kMaskMovingTrigger = kMaskDynamic;
+constexpr int kMaskMovingTrigger = kMaskDynamic & ~kGroupTerrain;
 
 inline btVector3 bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -99,16 +105,31 @@ struct Entry {
 struct Pair {
     Entry* a = nullptr;
     Entry* b = nullptr;
+    unsigned idA = 0, idB = 0;
     bool trigger = false;
     /// Manifolds of this pair that hold at least one point (a compound body has one per child).
     std::vector<btPersistentManifold*> manifolds;
+    /// A trigger in the ground (our own test, see kMaskTerrain).
+    bool inGround = false;
     /// An enter was delivered and no exit yet.
     bool reported = false;
     Handle<Collider> colA, colB;
+    /// The bodies whose objects hear the pair (through their relays), and their registration numbers.
+    Handle<RigidBody> bodyA, bodyB;
+    unsigned long long relayA = 0, relayB = 0;
     /// A side that left by being deactivated or destroyed hears no exit.
     bool silentA = false, silentB = false;
     /// Waiting in the dirty list for the next dispatch.
     bool queued = false;
+
+    bool touching() const { return !manifolds.empty() || inGround; }
+};
+
+/// What a body's object has heard about one other entry: a body hears one enter and one exit per
+/// other collider, however many of its own colliders and triggers meet it.
+struct Relay {
+    int count = 0;
+    unsigned long long lastStay = 0;
 };
 
 /// Who hears the exits of pairs that end because a collider or body leaves the world.
@@ -144,6 +165,9 @@ struct WorldImpl {
     std::unordered_map<uint64_t, Pair> pairs;
     std::vector<uint64_t> dirtyPairs;
     std::set<uint64_t> reportedTriggers;
+    std::set<uint64_t> triggerPairs;  // every trigger pair in the table
+    std::map<std::tuple<unsigned long long, unsigned, bool>, Relay> relays;  // (body, other entry, trigger)
+    unsigned long long stepCount = 0;
 
     // Registration (physics_world.cpp)
     void addBody(RigidBody& b);
@@ -209,6 +233,17 @@ struct WorldImpl {
         WorldImpl& w;
     };
     void forgetPair(uint64_t key);
+    Pair& pairFor(Entry* x, Entry* y);
+    /// Triggers that follow bodies against every terrain: in the ground when part of them is below its
+    /// surface.
+    void findTriggersInGround();
+    /// Trigger pairs get fresh contact points every step (a trigger that passed through a surface would
+    /// otherwise keep points from the far side).
+    void refreshTriggerPoints();
+    void dropRelaysOf(const RigidBody& b);
+    template <class F>
+    void deliverSide(int phase, Collider* self, bool ownSilent, RigidBody* body, unsigned long long relay,
+                     unsigned otherId, bool trigger, F&& fn);
     static uint64_t keyOf(const Entry* x, const Entry* y);
 };
 

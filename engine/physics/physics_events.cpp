@@ -1,12 +1,16 @@
 // Contact and trigger pairs: Bullet tells when a manifold gets its first point and loses its last one;
 // after each step every pair whose state changed gets its enter or exit, once, in creation order, and
-// every overlapping trigger pair its stay.
+// every overlapping trigger pair its stay. A collider's own object hears each pair it is part of; its
+// body's object hears, through a relay, one enter and one exit per other collider, however many of the
+// body's colliders and triggers meet it.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/bullet_internal.hpp"
 
 namespace engine::detail {
 namespace {
+enum Phase { kEnter, kStay, kExit };
 
 /// The collider of entry e that the pair touches (a body's child, from the first contact point).
 Collider* touchingCollider(const Entry& e, const Pair& p) {
@@ -21,17 +25,14 @@ Collider* touchingCollider(const Entry& e, const Pair& p) {
     return e.slots.front().collider;
 }
 
-/// Calls fn on every active component of self's object and of its body's object.
+RigidBody* bodyOf(const Entry& e) { return e.kind == EntryKind::Still ? nullptr : e.body; }
+
+/// Calls fn on every active component of an object (those enabled when the call began).
 template <class F>
-void sendTo(Collider& self, F&& fn) {
+void sendToObject(GameObject& o, F& fn) {
     std::vector<Handle<Component>> targets;
-    GameObject* own = &self.gameObject();
-    RigidBody* rb = self.attachedRigidbody();
-    GameObject* bodyObject = rb ? &rb->gameObject() : nullptr;
-    for (GameObject* o : {own, bodyObject == own ? nullptr : bodyObject}) {
-        if (!o) continue;
-        for (auto& c : o->components()) targets.emplace_back(c.get());
-    }
+    targets.reserve(o.components().size());
+    for (auto& c : o.components()) targets.emplace_back(c.get());
     for (auto& h : targets)
         if (Component* c = h.get(); c && c->isActiveAndEnabled()) fn(*c);
 }
@@ -45,7 +46,7 @@ Collision collisionFor(const Entry& self, Collider& selfCol, const Entry& other,
     Collision c;
     c.collider = &otherCol;
     c.thisCollider = &selfCol;
-    c.rigidbody = other.kind == EntryKind::Body ? other.body : nullptr;
+    c.rigidbody = bodyOf(other);
     c.relativeVelocity = velocityOf(&other) - velocityOf(&self);
     for (const btPersistentManifold* m : p.manifolds) {
         const bool selfIs0 = m->getBody0() == self.object.get();
@@ -68,23 +69,30 @@ uint64_t WorldImpl::keyOf(const Entry* x, const Entry* y) {
     return (lo << 32) | hi;
 }
 
-void WorldImpl::manifoldStarted(btPersistentManifold* m) {
-    Entry* x = Entry::of(m->getBody0());
-    Entry* y = Entry::of(m->getBody1());
-    if (!x || !y || x == y) return;
+Pair& WorldImpl::pairFor(Entry* x, Entry* y) {
     const uint64_t key = keyOf(x, y);
     auto [it, inserted] = pairs.try_emplace(key);
     Pair& p = it->second;
     if (inserted) {
         p.a = x->id < y->id ? x : y;
         p.b = x->id < y->id ? y : x;
+        p.idA = p.a->id;
+        p.idB = p.b->id;
         p.trigger = x->kind == EntryKind::Trigger || y->kind == EntryKind::Trigger;
+        if (p.trigger) triggerPairs.insert(key);
     }
-    p.manifolds.push_back(m);
     if (!p.queued) {
         p.queued = true;
         dirtyPairs.push_back(key);
     }
+    return p;
+}
+
+void WorldImpl::manifoldStarted(btPersistentManifold* m) {
+    Entry* x = Entry::of(m->getBody0());
+    Entry* y = Entry::of(m->getBody1());
+    if (!x || !y || x == y) return;
+    pairFor(x, y).manifolds.push_back(m);
 }
 
 void WorldImpl::manifoldEnded(btPersistentManifold* m) {
@@ -94,20 +102,103 @@ void WorldImpl::manifoldEnded(btPersistentManifold* m) {
     const uint64_t key = keyOf(x, y);
     auto it = pairs.find(key);
     if (it == pairs.end()) return;
-    auto& ms = it->second.manifolds;
-    ms.erase(std::remove(ms.begin(), ms.end(), m), ms.end());
-    if (!it->second.queued) {
-        it->second.queued = true;
+    Pair& p = it->second;
+    p.manifolds.erase(std::remove(p.manifolds.begin(), p.manifolds.end(), m), p.manifolds.end());
+    if (!p.queued) {
+        p.queued = true;
         dirtyPairs.push_back(key);
     }
 }
 
 void WorldImpl::forgetPair(uint64_t key) {
     reportedTriggers.erase(key);
+    triggerPairs.erase(key);
     pairs.erase(key);
 }
 
+void WorldImpl::dropRelaysOf(const RigidBody& b) {
+    if (!b.seq_) return;
+    std::erase_if(relays, [&b](const auto& r) { return std::get<0>(r.first) == b.seq_; });
+}
+
+void WorldImpl::findTriggersInGround() {
+    std::vector<Entry*> grounds;
+    for (Entry* e : stillEntries)
+        if (e->inWorld && e->slots.front().collider->kind() == Collider::Kind::Terrain) grounds.push_back(e);
+    if (grounds.empty()) return;
+    for (Entry* t : triggerEntries) {
+        if (!t->body || !t->inWorld) continue;
+        btVector3 mn, mx;
+        t->object->getCollisionShape()->getAabb(t->object->getWorldTransform(), mn, mx);
+        for (Entry* g : grounds) {
+            const auto& tc = static_cast<const TerrainCollider&>(*g->slots.front().collider);
+            const Heightfield& h = *tc.heightfield();
+            const glm::vec3 corner = tc.gameObject().transform().position();
+            const int res = h.resolution();
+            const float cx = h.size().x / (res - 1), cz = h.size().z / (res - 1);
+            bool inGround = false;
+            if (mx.x() >= corner.x && mn.x() <= corner.x + h.size().x && mx.z() >= corner.z &&
+                mn.z() <= corner.z + h.size().z) {
+                // The highest ground under the trigger's bounds (the samples round them).
+                const int x0 = std::clamp(static_cast<int>(std::floor((mn.x() - corner.x) / cx)), 0, res - 1);
+                const int x1 = std::clamp(static_cast<int>(std::ceil((mx.x() - corner.x) / cx)), 0, res - 1);
+                const int z0 = std::clamp(static_cast<int>(std::floor((mn.z() - corner.z) / cz)), 0, res - 1);
+                const int z1 = std::clamp(static_cast<int>(std::ceil((mx.z() - corner.z) / cz)), 0, res - 1);
+                float top = 0.0f;
+                for (int z = z0; z <= z1; ++z)
+                    for (int x = x0; x <= x1; ++x) top = std::max(top, h.height(x, z));
+                inGround = mn.y() < corner.y + top * h.size().y;
+            }
+            const uint64_t key = keyOf(t, g);
+            auto it = pairs.find(key);
+            if (it == pairs.end() && !inGround) continue;
+            Pair& p = it != pairs.end() ? it->second : pairFor(t, g);
+            if (p.inGround == inGround) continue;
+            p.inGround = inGround;
+            if (!p.queued) {
+                p.queued = true;
+                dirtyPairs.push_back(key);
+            }
+        }
+    }
+}
+
+void WorldImpl::refreshTriggerPoints() {
+    for (uint64_t key : std::vector<uint64_t>(triggerPairs.begin(), triggerPairs.end())) {
+        auto it = pairs.find(key);
+        if (it == pairs.end() || it->second.manifolds.empty()) continue;
+        Pair& p = it->second;
+        // Both asleep or still: Bullet will not look at the pair this step, so its points stand.
+        if (!p.a->object->isActive() && !p.b->object->isActive()) continue;
+        for (btPersistentManifold* m : std::vector<btPersistentManifold*>(p.manifolds)) m->clearManifold();
+    }
+}
+
+template <class F>
+void WorldImpl::deliverSide(int phase, Collider* self, bool ownSilent, RigidBody* body, unsigned long long relay,
+                            unsigned otherId, bool trigger, F&& fn) {
+    GameObject* own = self ? &self->gameObject() : nullptr;
+    GameObject* bodyObject = body ? &body->gameObject() : nullptr;
+    if (own && own != bodyObject && !ownSilent) sendToObject(*own, fn);
+    if (!relay) return;
+    const auto key = std::make_tuple(relay, otherId, trigger);
+    if (phase == kEnter) {
+        if (relays[key].count++ == 0 && bodyObject) sendToObject(*bodyObject, fn);
+    } else if (phase == kStay) {
+        auto it = relays.find(key);
+        if (it == relays.end() || it->second.lastStay == stepCount || !bodyObject) return;
+        it->second.lastStay = stepCount;
+        sendToObject(*bodyObject, fn);
+    } else {
+        auto it = relays.find(key);
+        if (it == relays.end() || --it->second.count > 0) return;
+        relays.erase(it);
+        if (bodyObject) sendToObject(*bodyObject, fn);
+    }
+}
+
 void WorldImpl::dispatchEvents() {
+    ++stepCount;
     std::vector<uint64_t> keys;
     keys.swap(dirtyPairs);
     std::sort(keys.begin(), keys.end());
@@ -118,12 +209,11 @@ void WorldImpl::dispatchEvents() {
         if (it == pairs.end()) continue;
         Pair& p = it->second;
         p.queued = false;
-        const bool touching = !p.manifolds.empty();
         ++callbackDepth;
-        if (touching && !p.reported) {
+        if (p.touching() && !p.reported) {
             entered.push_back(key);
             deliverEnter(key);
-        } else if (!touching) {
+        } else if (!p.touching()) {
             Pair copy = p;
             forgetPair(key);
             if (copy.reported) deliverExit(std::move(copy));
@@ -150,51 +240,61 @@ void WorldImpl::deliverEnter(uint64_t key) {
     p.colA = ca;
     p.colB = cb;
     p.reported = true;
+    RigidBody* bodyA = bodyOf(*p.a);
+    RigidBody* bodyB = bodyOf(*p.b);
+    p.bodyA = bodyA;
+    p.bodyB = bodyB;
+    p.relayA = bodyA ? bodyA->seq_ : 0;
+    p.relayB = bodyB ? bodyB->seq_ : 0;
     const bool trigger = p.trigger;
     if (trigger) reportedTriggers.insert(key);
-    // Callbacks may end this pair (deactivating either side): look it up again before each side.
-    auto live = [this, key]() -> Pair* {
-        auto it = pairs.find(key);
-        return it != pairs.end() && it->second.colA && it->second.colB ? &it->second : nullptr;
-    };
+    const unsigned idA = p.idA, idB = p.idB;
+    const unsigned long long relayA = p.relayA, relayB = p.relayB;
     Handle<Collider> ha = ca, hb = cb;
+    Handle<RigidBody> hbodyA = bodyA, hbodyB = bodyB;
+    // Callbacks may end the pair: each side hears its enter all the same, and the exit after it.
     if (trigger) {
-        sendTo(*ca, [&](Component& c) {
-            if (Collider* other = hb.get()) c.onTriggerEnter(*other);
-        });
-        if (!live() || !ha) return;
-        sendTo(*cb, [&](Component& c) {
-            if (Collider* other = ha.get()) c.onTriggerEnter(*other);
-        });
+        auto toA = [&](Component& c) {
+            if (Collider* o = hb.get()) c.onTriggerEnter(*o);
+        };
+        auto toB = [&](Component& c) {
+            if (Collider* o = ha.get()) c.onTriggerEnter(*o);
+        };
+        deliverSide(kEnter, ha.get(), false, hbodyA.get(), relayA, idB, true, toA);
+        deliverSide(kEnter, hb.get(), false, hbodyB.get(), relayB, idA, true, toB);
         return;
     }
     const Collision forA = collisionFor(*p.a, *ca, *p.b, *cb, p);
     const Collision forB = collisionFor(*p.b, *cb, *p.a, *ca, p);
-    sendTo(*ca, [&](Component& c) {
+    auto toA = [&](Component& c) {
         if (hb) c.onCollisionEnter(forA);
-    });
-    if (!live() || !hb) return;
-    sendTo(*cb, [&](Component& c) {
+    };
+    auto toB = [&](Component& c) {
         if (ha) c.onCollisionEnter(forB);
-    });
+    };
+    deliverSide(kEnter, ha.get(), false, hbodyA.get(), relayA, idB, false, toA);
+    deliverSide(kEnter, hb.get(), false, hbodyB.get(), relayB, idA, false, toB);
 }
 
 void WorldImpl::deliverStay(uint64_t key) {
-    auto alive = [this, key]() -> Pair* {
-        auto it = pairs.find(key);
-        return it != pairs.end() && it->second.reported && it->second.colA && it->second.colB ? &it->second
-                                                                                             : nullptr;
+    auto it = pairs.find(key);
+    if (it == pairs.end() || !it->second.reported) return;
+    Pair& p = it->second;
+    Handle<Collider> ha = p.colA, hb = p.colB;
+    Handle<RigidBody> bodyA = p.bodyA, bodyB = p.bodyB;
+    const unsigned idA = p.idA, idB = p.idB;
+    const unsigned long long relayA = p.relayA, relayB = p.relayB;
+    auto toA = [&](Component& c) {
+        if (Collider* o = hb.get()) c.onTriggerStay(*o);
     };
-    Pair* p = alive();
-    if (!p) return;
-    Handle<Collider> ha = p->colA, hb = p->colB;
-    sendTo(*ha, [&](Component& c) {
-        if (hb) c.onTriggerStay(*hb);
-    });
-    if (!alive() || !ha) return;
-    sendTo(*hb, [&](Component& c) {
-        if (ha) c.onTriggerStay(*ha);
-    });
+    auto toB = [&](Component& c) {
+        if (Collider* o = ha.get()) c.onTriggerStay(*o);
+    };
+    if (!ha || !hb) return;
+    deliverSide(kStay, ha.get(), false, bodyA.get(), relayA, idB, true, toA);
+    auto again = pairs.find(key);
+    if (again == pairs.end() || !again->second.reported) return;
+    deliverSide(kStay, hb.get(), false, bodyB.get(), relayB, idA, true, toB);
 }
 
 void WorldImpl::deliverExit(Pair p) {
@@ -214,26 +314,29 @@ void WorldImpl::flushExits() {
 }
 
 void WorldImpl::deliverExitNow(const Pair& p) {
-    // A side that was deactivated or destroyed hears nothing; the other side does.
+    // A side that was deactivated or destroyed hears nothing itself; its body (if it stays) and the other
+    // side do.
     Handle<Collider> ha = p.colA, hb = p.colB;
-    auto side = [&](Handle<Collider>& self, Handle<Collider>& other) {
-        if (!self || !other) return;
+    auto side = [&](Handle<Collider>& self, Handle<Collider>& other, bool silent, const Handle<RigidBody>& body,
+                    unsigned long long relay, unsigned otherId) {
         if (p.trigger) {
-            sendTo(*self, [&](Component& c) {
+            auto fn = [&](Component& c) {
                 if (Collider* o = other.get()) c.onTriggerExit(*o);
-            });
+            };
+            deliverSide(kExit, self.get(), silent, body.get(), relay, otherId, true, fn);
         } else {
             Collision col;
             col.collider = other.get();
             col.thisCollider = self.get();
-            col.rigidbody = other->attachedRigidbody();
-            sendTo(*self, [&](Component& c) {
+            col.rigidbody = other ? other->attachedRigidbody() : nullptr;
+            auto fn = [&](Component& c) {
                 if (other) c.onCollisionExit(col);
-            });
+            };
+            deliverSide(kExit, self.get(), silent, body.get(), relay, otherId, false, fn);
         }
     };
-    if (!p.silentA) side(ha, hb);
-    if (!p.silentB) side(hb, ha);
+    side(ha, hb, p.silentA, p.bodyA, p.relayA, p.idB);
+    side(hb, ha, p.silentB, p.bodyB, p.relayB, p.idA);
 }
 
 std::vector<Pair> WorldImpl::takePairsOf(Entry* e, ExitTo exits) {

@@ -107,6 +107,7 @@ void WorldImpl::removeBody(RigidBody& b, ExitTo exits) {
     Batch batch(*this);
     if (std::find(bodies.begin(), bodies.end(), &b) == bodies.end() && !b.entry_) return;
     eraseValue(bodies, &b);
+    dropRelaysOf(b);
     if (Entry* e = b.entry_) {
         // Its solid colliders go elsewhere (a body above, or standing still) at the next step.
         for (Slot& s : e->slots) {
@@ -313,8 +314,9 @@ void WorldImpl::rebuildSingle(Entry& e) {
         }
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
-        e.group = kGroupStill;
-        e.mask = kMaskStill;
+        const bool ground = c.kind() == Collider::Kind::Terrain;
+        e.group = ground ? kGroupTerrain : kGroupStill;
+        e.mask = ground ? kMaskTerrain : kMaskStill;
     }
     e.object->setCollisionFlags(flags);
     if (e.kind == EntryKind::Trigger && e.body) {
@@ -690,13 +692,20 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::physicsStep(float dt) {
     Impl& w = *impl_;
     w.syncIn();
+    w.findTriggersInGround();
+    w.refreshTriggerPoints();
     w.world.stepSimulation(dt, 0);
     w.syncOut();
     w.dispatchEvents();
 }
 
 void PhysicsWorld::sceneUnloading() { impl_->unloading = true; }
-void PhysicsWorld::sceneLoaded() { impl_->unloading = false; }
+void PhysicsWorld::sceneLoaded() {
+    Impl& w = *impl_;
+    w.unloading = false;
+    // What bodies that stay heard about the old scene's colliders is over.
+    std::erase_if(w.relays, [&w](const auto& r) { return !w.entries.count(std::get<1>(r.first)); });
+}
 
 glm::vec3 PhysicsWorld::gravity() const { return detail::gl(impl_->world.getGravity()); }
 void PhysicsWorld::setGravity(const glm::vec3& g) {

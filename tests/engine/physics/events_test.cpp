@@ -318,3 +318,56 @@ TEST(RigidBodies, AColliderMovedOutFromUnderItsBodyStandsStill) {
     ASSERT_TRUE(engine::Physics::raycast(letGo + glm::vec3(0, 5, 0), {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider, flagCollider);
 }
+
+// The bucket of a (kinematic) excavator: its trigger meets the ground and another vehicle's trigger,
+// never its own body; the kinematic body itself still reports the trigger volumes it drives into.
+TEST(Triggers, ABodysOwnTriggerMeetsTheGroundAndOtherTriggersButNotItsBody) {
+    TestEnv env;
+    auto& s = env.engine().activeScene();
+    makeTerrain(s);  // ground at y = 10
+    GameObject* digger = makeBox(s, "Digger", {20, 12, 20}, {2, 2, 2});
+    digger->getComponent<engine::RigidBody>()->setKinematic(true);
+    auto* diggerHeard = digger->addComponent<Recorder>();
+    GameObject* bucket = digger->createChild("Bucket");
+    bucket->transform().setLocalPosition({0, -0.5f, 2.0f});
+    auto* bucketTrigger = bucket->addComponent<engine::BoxCollider>();
+    bucketTrigger->setTrigger(true);
+    auto* bucketHeard = bucket->addComponent<Recorder>();
+    GameObject* truck = makeBox(s, "Truck", {30, 12, 20}, {2, 2, 2});
+    truck->getComponent<engine::RigidBody>()->setKinematic(true);
+    GameObject* load = truck->createChild("Load");
+    load->transform().setLocalPosition({0, 1.5f, 0});
+    load->addComponent<engine::BoxCollider>()->setTrigger(true);
+    GameObject* zone = makeBox(s, "Zone", {20, 12, 40}, {4, 4, 4}, 0, true);
+    env.seconds(0.2);
+    EXPECT_TRUE(bucketHeard->events.empty());
+
+    bucket->transform().setLocalPosition({0, -2.5f, 2.0f});  // into the ground
+    env.seconds(0.1);
+    EXPECT_EQ(bucketHeard->count("enter Terrain"), 1);
+    bucket->transform().setLocalPosition({0, -6.0f, 2.0f});  // deep under it: still in the ground
+    env.seconds(0.1);
+    EXPECT_EQ(bucketHeard->count("exit Terrain"), 0);
+    bucket->transform().setLocalPosition({0, -0.5f, 2.0f});
+    env.seconds(0.1);
+    EXPECT_EQ(bucketHeard->count("exit Terrain"), 1);
+    EXPECT_EQ(diggerHeard->count("enter Terrain"), 1);  // the body hears its bucket's ground, once
+    EXPECT_EQ(diggerHeard->count("exit Terrain"), 1);
+
+    truck->transform().setPosition({20, 10.5f, 22});  // its load trigger round the bucket
+    env.seconds(0.1);
+    EXPECT_EQ(bucketHeard->count("enter Load"), 1);
+    EXPECT_EQ(diggerHeard->count("enter Load"), 1);  // the bucket's body hears it too
+
+    digger->transform().setPosition({20, 12, 40});  // driven (kinematic) into the still zone
+    env.seconds(0.1);
+    // Its body and its bucket both meet the zone: the bucket hears it, the body hears it once.
+    EXPECT_EQ(diggerHeard->count("enter Zone"), 1);
+    EXPECT_EQ(bucketHeard->count("enter Zone"), 1);
+    EXPECT_GT(diggerHeard->count("stay Zone"), 0);
+    EXPECT_EQ(diggerHeard->count("stay Zone"), bucketHeard->count("stay Zone"));
+    zone->setActive(false);
+    EXPECT_EQ(diggerHeard->count("exit Zone"), 1);
+    EXPECT_EQ(bucketHeard->count("exit Zone"), 1);
+    for (const auto& e : bucketHeard->events) EXPECT_EQ(e.find("Digger"), std::string::npos) << e;
+}
