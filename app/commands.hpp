@@ -9,4 +9,6 @@ class Session;
 void registerHudCommands(Session& session);
 /// focus, network, clock, ads; and the dump's "ads" section.
 void registerServicesCommands(Session& session);
+/// axis, key, tilt, touches, platform
+void registerInputCommands(Session& session);
 }  // namespace app

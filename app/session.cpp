@@ -79,6 +79,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     registerCoreCommands();
     registerHudCommands(*this);
     registerServicesCommands(*this);
+    registerInputCommands(*this);
 }
 
 Session::~Session() {

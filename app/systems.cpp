@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/ui/immediate_gui.hpp"
 #include "engine/sdk/local_beacon.hpp"
 #include "engine/sdk/local_mediary.hpp"
@@ -11,6 +12,7 @@ namespace app {
 
 Systems::Systems(bool headless, const std::filesystem::path& dataDir) {
     list_.push_back(std::make_unique<engine::InputSystem>());
+    list_.push_back(std::make_unique<engine::PhysicsWorld>());
     list_.push_back(std::make_unique<engine::ImmediateGuiSystem>());
     // No sound device yet: the null output plays nothing and records every call, for the dump and tests.
     list_.push_back(std::make_unique<engine::AudioSystem>(std::make_unique<engine::NullAudioOutput>()));
