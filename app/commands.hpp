@@ -9,6 +9,8 @@ class Session;
 void registerHudCommands(Session& session);
 /// focus, network, clock, ads; and the dump's "ads" section.
 void registerServicesCommands(Session& session);
+/// axis, key, tilt, touches, platform
+void registerInputCommands(Session& session);
 /// screenshot FILE: draws a frame and writes it as a PNG (in a window only).
 void registerRenderCommands(Session& session);
 }  // namespace app

@@ -87,6 +87,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     registerCoreCommands();
     registerHudCommands(*this);
     registerServicesCommands(*this);
+    registerInputCommands(*this);
     registerRenderCommands(*this);
 }
 

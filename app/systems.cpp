@@ -2,12 +2,13 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/input/input_system.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/platform/platform_system.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/ui/immediate_gui.hpp"
 #include "engine/sdk/local_beacon.hpp"
 #include "engine/sdk/local_mediary.hpp"
 #include "engine/sdk/local_review.hpp"
-#include "engine/ui/immediate_gui.hpp"
 
 namespace app {
 
@@ -26,6 +27,7 @@ Systems::Systems(bool headless, const std::filesystem::path& dataDir, const Disp
         list_.push_back(std::move(platform));
     }
     list_.push_back(std::make_unique<engine::InputSystem>());
+    list_.push_back(std::make_unique<engine::PhysicsWorld>());
     list_.push_back(std::make_unique<engine::ImmediateGuiSystem>());
     // No sound device yet: the null output plays nothing and records every call, for the dump and tests.
     list_.push_back(std::make_unique<engine::AudioSystem>(std::make_unique<engine::NullAudioOutput>()));

@@ -4,6 +4,7 @@
 #include "engine/data/reflect.hpp"
 #include "engine/packages/minimap.hpp"
 #include "engine/packages/vehicle_controller.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/follow_camera.hpp"
@@ -15,6 +16,8 @@
 #include "engine/sdk/local_mediary_settings.hpp"
 #include "engine/sdk/local_review.hpp"
 #include "engine/sdk/mediary_overlay.hpp"
+#include "engine/physics/wheel_collider.hpp"
+#include "engine/terrain/terrain.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
@@ -28,6 +31,12 @@ namespace engine {
 void registerComponents() {
     auto& r = ComponentRegistry::get();
     r.add<RigidBody>();
+    r.add<BoxCollider>();
+    r.add<SphereCollider>();
+    r.add<CapsuleCollider>();
+    r.add<TerrainCollider>();
+    r.add<WheelCollider>();
+    r.add<Terrain>();
     r.add<VehicleController>();
     r.add<Slider>();
     r.add<RectTransform>();

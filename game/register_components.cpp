@@ -8,6 +8,7 @@
 #include "game/core/level_manager.hpp"
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/camera_controler.hpp"
+#include "game/ingame/centre_of_mass.hpp"
 #include "game/ingame/fps_display.hpp"
 #include "game/ingame/game_controller.hpp"
 #include "game/ingame/inputs.hpp"
@@ -15,11 +16,16 @@
 #include "game/ingame/mini_map_manager.hpp"
 #include "game/ingame/sound_clips.hpp"
 #include "game/ingame/sound_manager.hpp"
+#include "game/ingame/steering_wheel_script.hpp"
 #include "game/ingame/ui_manager.hpp"
 #include "game/menus/level_selection_script.hpp"
 #include "game/menus/main_menu_scipt.hpp"
 #include "game/menus/mode_selection.hpp"
 #include "game/menus/vehicle_selection.hpp"
+#include "game/missions/digg.hpp"
+#include "game/missions/excavator_diging.hpp"
+#include "game/missions/texture_changer.hpp"
+#include "game/missions/water_movement.hpp"
 #include "game/services/ads_manager.hpp"
 #include "game/services/beacon_manager.hpp"
 #include "game/services/in_app_review_manager.hpp"
@@ -46,6 +52,11 @@ void registerComponents() {
     r.add<MapController>();
     r.add<SoundManager>();
     r.add<GameController>();
+    r.add<SteeringWheelScript>();
+    r.add<CentreOfMass>();
+    r.add<Digg>();
+    r.add<TextureChanger>();
+    r.add<WaterMovement>();
     r.add<AdsManager>();
     r.add<BeaconManager>();
     r.add<InAppReviewManager>();
@@ -62,7 +73,9 @@ void resetClassState() {
     UIManager::instance = nullptr;
     CameraControler::instance = nullptr;
     SoundManager::instance = nullptr;
-    GameController::gameControllers = nullptr;
+    GameController::resetClassState();
+    SteeringWheelScript::resetClassState();
+    ExcavatorDiging::resetClassState();
     AdsManager::resetClassState();
     BeaconManager::instance = nullptr;
     InAppReviewManager::resetClassState();

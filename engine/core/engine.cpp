@@ -381,6 +381,7 @@ void Engine::shutdown() {
     for (Component* c : activeComponents()) comps.emplace_back(c);
     for (auto& h : comps)
         if (Component* c = h.get(); c && c->enabledState_) c->onApplicationQuit();
+    for (EngineSystem* s : systems_) s->sceneUnloading();
     unloadActive();
     for (auto& h : rootHandles(*persistent_)) destroyNow(h.get());
     processDestroys();

@@ -22,7 +22,7 @@ public:
     virtual void physicsStep(float /*dt*/) {}
     /// After lateUpdate(): mixing, drawing.
     virtual void endFrame() {}
-    /// Before the current scene's objects are destroyed for a scene change.
+    /// Before the current scene's objects are destroyed for a scene change, or at shutdown.
     virtual void sceneUnloading() {}
     /// After a new scene has been built and woken.
     virtual void sceneLoaded() {}

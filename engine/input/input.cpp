@@ -1,6 +1,7 @@
 #include "engine/input/input.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace engine {
@@ -24,9 +25,17 @@ const char* kNames[kKeys] = {"Q", "E", "Escape", "Space", "W", "A", "S", "D", "U
 
 float Input::getAxis(std::string_view name) {
     auto it = st().axes.find(name);
-    return it == st().axes.end() ? 0.0f : it->second;
+    float v = it == st().axes.end() ? 0.0f : it->second;
+    auto key = [](KeyCode k) { return st().held[static_cast<int>(k)] ? 1.0f : 0.0f; };
+    if (name == "Horizontal")
+        v += std::max(key(KeyCode::D), key(KeyCode::RightArrow)) - std::max(key(KeyCode::A), key(KeyCode::LeftArrow));
+    else if (name == "Vertical")
+        v += std::max(key(KeyCode::W), key(KeyCode::UpArrow)) - std::max(key(KeyCode::S), key(KeyCode::DownArrow));
+    return std::clamp(v, -1.0f, 1.0f);
 }
-void Input::setAxis(std::string_view name, float v) { st().axes[std::string(name)] = std::clamp(v, -1.0f, 1.0f); }
+void Input::setAxis(std::string_view name, float v) {
+    st().axes[std::string(name)] = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+}
 
 bool Input::getKey(KeyCode k) { return st().held[static_cast<int>(k)]; }
 bool Input::getKeyDown(KeyCode k) { return st().down[static_cast<int>(k)]; }

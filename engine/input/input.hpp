@@ -5,6 +5,7 @@
 
 namespace engine {
 
+/// Keys the game reads. Escape is also the phone's back button.
 enum class KeyCode {
     Q, E, Escape, Space, W, A, S, D, UpArrow, DownArrow, LeftArrow, RightArrow, I, J, K, L, F11, Return,
     Count
@@ -14,8 +15,12 @@ enum class KeyCode {
 /// (window, sensors, on-screen joysticks) and the input script write it.
 class Input {
 public:
-    /// A named axis, -1..1: the standard "Horizontal"/"Vertical" and the virtual ones joysticks feed.
+    /// A named axis, -1..1: the standard "Horizontal"/"Vertical" and the virtual ones on-screen joysticks
+    /// feed ("Horizontal1", "Vertical1", ...). The standard axes also follow the keyboard: D or the right
+    /// arrow +1, A or the left arrow -1 (W/S and the up/down arrows for "Vertical"), added to the held
+    /// value and clamped.
     static float getAxis(std::string_view name);
+    /// Holds an axis at a value (clamped to -1..1) until it is set again.
     static void setAxis(std::string_view name, float value);
     static bool getKey(KeyCode k);
     /// True in the frame after the key went down.
@@ -24,7 +29,8 @@ public:
     static void setKey(KeyCode k, bool down);
     static int touchCount();
     static void setTouchCount(int n);
-    /// The device's acceleration in g; x points to the right of the screen.
+    /// The device's acceleration in g; x points to the right of the screen (a phone on its right side
+    /// reads about x = 1, lying flat about (0, 0, -1)).
     static glm::vec3 acceleration();
     static void setAcceleration(const glm::vec3& g);
 

@@ -6,7 +6,14 @@
 
 namespace engine {
 
-/// Axes a body is held on. Freezing all of them holds it still.
+class RigidBody;
+namespace detail {
+struct Entry;
+struct WorldImpl;
+Entry* entryOf(const RigidBody& rb);
+}  // namespace detail
+
+/// Axes a body is held on, in world space. Freezing all of them holds it still.
 enum class RigidbodyConstraints : unsigned {
     None = 0,
     FreezePositionX = 1u << 1,
@@ -26,10 +33,26 @@ inline bool has(RigidbodyConstraints set, RigidbodyConstraints f) {
     return (static_cast<unsigned>(set) & static_cast<unsigned>(f)) == static_cast<unsigned>(f);
 }
 
-/// A body the physics world moves: mass, dynamic or kinematic, constraints, velocity.
+/// How addForce() applies its vector.
+enum class ForceMode {
+    Force,           ///< newtons, over the coming physics step
+    Acceleration,    ///< metres per second squared, whatever the mass
+    Impulse,         ///< newton seconds, at once
+    VelocityChange,  ///< metres per second, at once, whatever the mass
+};
+
+/// A body the physics world moves: mass, dynamic or kinematic, constraints, velocity, sleeping.
+/// Its shape is made of the colliders on its object and on children that have no body of their own.
+/// A dynamic body moves its object after every physics step; writing the object's transform from game
+/// code teleports the body there. A kinematic body follows its object and pushes dynamic ones.
 class RigidBody : public Component {
     DELVECRAFT_COMPONENT(RigidBody)
 public:
+    RigidBody();
+    ~RigidBody() override;
+
+    // Designer settings; changes made at run time take effect at the next physics step (on a sleeping
+    // body, when it wakes: the setters below wake it).
     /// kilograms
     float mass = 1.0f;
     bool isKinematic = false;
@@ -39,15 +62,28 @@ public:
     float angularDrag = 0.05f;
 
     RigidbodyConstraints constraints() const { return constraints_; }
-    virtual void setConstraints(RigidbodyConstraints c) { constraints_ = c; }
-    virtual void setKinematic(bool k) { isKinematic = k; }
+    /// Freezes (or frees) position and rotation per world axis; frozen axes lose their velocity at once.
+    void setConstraints(RigidbodyConstraints c);
+    void setKinematic(bool k);
     /// metres per second, world space
-    virtual glm::vec3 velocity() const { return velocity_; }
-    virtual void setVelocity(const glm::vec3& v) { velocity_ = v; }
+    glm::vec3 velocity() const;
+    void setVelocity(const glm::vec3& v);
+    /// radians per second, world space
+    glm::vec3 angularVelocity() const;
+    void setAngularVelocity(const glm::vec3& w);
     float speed() const { return glm::length(velocity()); }
-    /// In the body's local space.
-    virtual glm::vec3 centerOfMass() const { return centerOfMass_; }
-    virtual void setCenterOfMass(const glm::vec3& c) { centerOfMass_ = c; }
+    void addForce(const glm::vec3& f, ForceMode mode = ForceMode::Force);
+    /// In the body's local space (metres from its object's origin).
+    glm::vec3 centerOfMass() const { return centerOfMass_; }
+    void setCenterOfMass(const glm::vec3& c);
+
+    /// A sleeping body costs nothing until something touches it, it is pushed or its ground changes.
+    bool isSleeping() const;
+    void sleep();
+    void wakeUp();
+
+    void onEnable() override;
+    void onDisable() override;
 
     static void reflect(Reflector<RigidBody>& r) {
         r.field("mass", &RigidBody::mass)
@@ -55,13 +91,22 @@ public:
             .field("useGravity", &RigidBody::useGravity)
             .field("drag", &RigidBody::drag)
             .field("angularDrag", &RigidBody::angularDrag)
-            .field("constraints", &RigidBody::constraints_);
+            .field("constraints", &RigidBody::constraints_)
+            .field("centerOfMass", &RigidBody::centerOfMass_);
     }
 
-protected:
+private:
+    friend struct detail::Entry;
+    friend struct detail::WorldImpl;
+    friend detail::Entry* detail::entryOf(const RigidBody&);
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
     glm::vec3 velocity_{0.0f};
+    glm::vec3 angularVelocity_{0.0f};
     glm::vec3 centerOfMass_{0.0f};
+    /// The world's record of this body while it simulates; nullptr otherwise.
+    detail::Entry* entry_ = nullptr;
+    /// Order of first registration with the physics world (events and rebuilds go by it).
+    unsigned long long seq_ = 0;
 };
 
 }  // namespace engine

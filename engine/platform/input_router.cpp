@@ -14,15 +14,13 @@ constexpr float kGravity = 9.80665f;
 
 struct KeyAxis {
     const char* axis;
-    KeyCode plus[2];
-    KeyCode minus[2];
+    KeyCode plus, minus;
 };
-// Two keys per direction: the letter cluster and the arrows (IJKL has none, so its letter repeats).
+// "Horizontal" and "Vertical" follow WASD and the arrows inside Input itself (the keys are set held);
+// the second joystick's axes come from I/J/K/L here.
 const KeyAxis kKeyAxes[] = {
-    {"Horizontal", {KeyCode::D, KeyCode::RightArrow}, {KeyCode::A, KeyCode::LeftArrow}},
-    {"Vertical", {KeyCode::W, KeyCode::UpArrow}, {KeyCode::S, KeyCode::DownArrow}},
-    {"Horizontal1", {KeyCode::L, KeyCode::L}, {KeyCode::J, KeyCode::J}},
-    {"Vertical1", {KeyCode::I, KeyCode::I}, {KeyCode::K, KeyCode::K}},
+    {"Horizontal1", KeyCode::L, KeyCode::J},
+    {"Vertical1", KeyCode::I, KeyCode::K},
 };
 const char* kPadAxisNames[] = {"Horizontal", "Vertical",    "Horizontal1",
                                "Vertical1",  "LeftTrigger", "RightTrigger"};
@@ -62,10 +60,7 @@ void InputRouter::removePad(int pad) {
 float InputRouter::deviceAxis(const std::string& name) const {
     float v = 0.0f;
     for (const KeyAxis& ka : kKeyAxes)
-        if (name == ka.axis) {
-            v += (held(ka.plus[0]) || held(ka.plus[1]) ? 1.0f : 0.0f) -
-                 (held(ka.minus[0]) || held(ka.minus[1]) ? 1.0f : 0.0f);
-        }
+        if (name == ka.axis) v += (held(ka.plus) ? 1.0f : 0.0f) - (held(ka.minus) ? 1.0f : 0.0f);
     for (const auto& [key, value] : pads_)
         if (name == kPadAxisNames[static_cast<int>(key.second)]) v += value;
     return std::clamp(v, -1.0f, 1.0f);

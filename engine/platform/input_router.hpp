@@ -17,10 +17,11 @@ enum class ScreenOrientation { Portrait, Landscape, PortraitFlipped, LandscapeFl
 
 /// Turns the player's devices into the engine's input, without knowing the platform library:
 /// - keys: held while any device holds them (the keyboard's Space and a pad's A button both brake);
-/// - axes: the keyboard's arrows / WASD give "Horizontal" and "Vertical", I/J/K/L "Vertical1" and
-///   "Horizontal1", a pad's sticks the same four, its triggers "LeftTrigger" and "RightTrigger" (0..1).
-///   Devices add up (clamped); an axis is written only when the devices' value for it changes, so an
-///   on-screen joystick that feeds the same axis keeps its value while the devices rest;
+/// - axes: I/J/K/L give "Vertical1" and "Horizontal1", a pad's sticks "Horizontal" / "Vertical" and the
+///   same two, its triggers "LeftTrigger" and "RightTrigger" (0..1); the arrows and WASD are held keys,
+///   which Input adds to "Horizontal" and "Vertical" itself. Devices add up (clamped); an axis is written
+///   only when the devices' value for it changes, so an on-screen joystick that feeds the same axis keeps
+///   its value while the devices rest;
 /// - pointers: the mouse and fingers become UI pointer presses, drags and releases, in screen pixels with
 ///   the origin at the bottom-left (windows report from the top-left).
 class InputRouter {

@@ -8,7 +8,9 @@
 #include "engine/core/log.hpp"
 #include "engine/data/key_value_store.hpp"
 #include "game/core/level_manager.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "game/core/vehicle_manager.hpp"
+#include "game/ingame/inputs.hpp"
 #include "game/ingame/ui_manager.hpp"
 
 using nlohmann::json;
@@ -59,11 +61,19 @@ json vehicleSection() {
     if (vm) {
         for (size_t i = 0; i < vm->gameObject().childCount(); ++i) {
             engine::GameObject* v = vm->gameObject().child(i);
-            list.push_back({{"index", i},
-                            {"name", v->name},
-                            {"tag", v->tag},
-                            {"active", v->activeSelf()},
-                            {"position", vec3(v->transform().position())}});
+            json entry = {{"index", i},
+                          {"name", v->name},
+                          {"tag", v->tag},
+                          {"active", v->activeSelf()},
+                          {"position", vec3(v->transform().position())}};
+            auto* rb = v->getComponent<engine::RigidBody>();
+            entry["speed"] = rb ? rb->speed() : 0.0f;
+            Inputs* in = VehicleManager::inputsOf(v);
+            entry["xAxis"] = in ? json(in->xAxis) : json(nullptr);
+            entry["yAxis"] = in ? json(in->yAxis) : json(nullptr);
+            entry["direction"] = in ? json(in->direction) : json(nullptr);
+            entry["BreakPress"] = in ? json(in->BreakPress) : json(nullptr);
+            list.push_back(std::move(entry));
         }
     }
     j["vehicles"] = list;

@@ -1,45 +1,52 @@
 #pragma once
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
+#include "engine/packages/vehicle_controller.hpp"
 
-/// The driving controller's pedal and steering-button handlers, by name, so the HUD's buttons can bind
-/// to them. (Stand-in: the driving input fills these in.)
+class Inputs;
+
+/// The level's driving controls: what the on-screen pedals and steering buttons do to the active
+/// vehicle's input block, the get-in and get-out requests (with a 3-second lock-out), and the link to
+/// the vehicle the vehicle manager announces.
 class GameController : public engine::Component {
     DELVECRAFT_COMPONENT(GameController)
 public:
+    /// The active vehicle's controller; its input block is what the handlers write.
+    engine::Handle<engine::VehicleController> carControls;
+    /// seconds of lock-out left after a get-in or get-out request
+    float drivingTimer = 0.0f;
+    /// The player asked to drive (true) or to walk (false).
+    static inline bool driving = false;
     static inline GameController* gameControllers = nullptr;
 
-    void RacePressed() {}
-    void RaceRelease() {}
-    void ReversePressed() {}
-    void ReverseRelease() {}
-    void BreakPressed() {}
-    void BreakReleased() {}
-    void LeftTurn() {}
-    void RightTurn() {}
-    void Turnreleased() {}
-    void resetInputs() {}
-    void GetInVehicle() {}
-    void GetOutVehicle() {}
+    void onEnable() override;
+    void onDisable() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
 
-    void start() override { gameControllers = this; }
-    void onDestroy() override {
-        if (gameControllers == this) gameControllers = nullptr;
-    }
+    void RacePressed();
+    void RaceRelease();
+    void ReversePressed();
+    void ReverseRelease();
+    void BreakPressed();
+    void BreakReleased();
+    void LeftTurn();
+    void RightTurn();
+    void Turnreleased();
+    void resetInputs();
+    void GetInVehicle();
+    void GetOutVehicle();
+    void Restart();
+    void SetVehicleControls(engine::GameObject* vehicle);
 
-    static void reflect(engine::Reflector<GameController>& r) {
-        using G = GameController;
-        r.op("RacePressed", &G::RacePressed)
-            .op("RaceRelease", &G::RaceRelease)
-            .op("ReversePressed", &G::ReversePressed)
-            .op("ReverseRelease", &G::ReverseRelease)
-            .op("BreakPressed", &G::BreakPressed)
-            .op("BreakReleased", &G::BreakReleased)
-            .op("LeftTurn", &G::LeftTurn)
-            .op("RightTurn", &G::RightTurn)
-            .op("Turnreleased", &G::Turnreleased)
-            .op("resetInputs", &G::resetInputs)
-            .op("GetInVehicle", &G::GetInVehicle)
-            .op("GetOutVehicle", &G::GetOutVehicle);
+    static void resetClassState() {
+        driving = false;
+        gameControllers = nullptr;
     }
+    static void reflect(engine::Reflector<GameController>& r);
+
+private:
+    /// The announced vehicle's input block, or nullptr before the first announcement.
+    Inputs* inputs() const;
 };

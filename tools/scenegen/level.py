@@ -1,5 +1,5 @@
 """The level scene (build index 5), in which every level is played."""
-from .common import obj, comp
+from .common import obj, comp, TERRAIN_SIZE, TERRAIN_FLAT
 from .level_hud import hud, minimap_canvas, map_canvas
 from .level_sites import level_objects
 from .level_vehicles import player, vehicles_root
@@ -40,6 +40,15 @@ def sound_manager():
     ])
 
 
+def terrain():
+    # Its corner is the world origin; two texture layers (ground, and dug earth for the excavator).
+    return obj("Terrain", tag="terrain", components=[
+        comp("Terrain", size=list(TERRAIN_SIZE), heightmapResolution=513, alphamapResolution=512,
+             alphamapLayers=2, flatHeight=TERRAIN_FLAT),
+        comp("TerrainCollider"),
+    ])
+
+
 def level_scene():
     return {
         "name": "level",
@@ -48,6 +57,7 @@ def level_scene():
             obj("GameManager", components=[comp("Constants"), comp("Game_EndStatus_Manager"),
                                            comp("Generic_UI_Controllers"), comp("FPSDisplay", enabled=False)]),
             obj("GameController", components=[comp("GameController")]),
+            terrain(),
             hud(),
             minimap_canvas(),
             map_canvas(),

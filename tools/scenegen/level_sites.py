@@ -1,5 +1,5 @@
 """The level objects under the level manager: one per career level, in level order."""
-from .common import obj, comp
+from .common import obj, comp, GROUND
 
 # Where each level's site lies on the 500 m x 500 m terrain (its corner is the world origin).
 SITES = {
@@ -9,40 +9,55 @@ SITES = {
 
 
 def at(level, dx=0.0, dz=0.0, y=0.0):
+    """A point of a level's site, y metres above the ground."""
     x, _, z = SITES[level]
-    return (x + dx, y, z + dz)
+    return (x + dx, GROUND + y, z + dz)
 
 
-def stones(prefix, count, level, tag="stone", dz=20.0):
-    return [obj(f"{prefix}{i + 1}", tag=tag, pos=at(level, -4 + (i % 5) * 2, dz + (i // 5) * 2, 0.5))
+def stone_parts(loose):
+    # Loose stones are pushed, picked and dropped; the ones that block the tunnel stand still.
+    parts = [comp("BoxCollider", size=[1.0, 1.0, 1.0])]
+    return ([comp("RigidBody", mass=150, drag=0.1, angularDrag=0.5)] if loose else []) + parts
+
+
+def stones(prefix, count, level, tag="stone", dz=20.0, loose=True):
+    return [obj(f"{prefix}{i + 1}", tag=tag, pos=at(level, -4 + (i % 5) * 2, dz + (i // 5) * 2, 0.5),
+                components=stone_parts(loose))
             for i in range(count)]
 
 
 def level_objects():
+    # Vehicles stand with their origin on the ground; the markers are a little above it.
     def vehiclepos(level, dz=-30.0):
-        return obj("vehiclepos", pos=at(level, 0, dz, 0.6))
+        return obj("vehiclepos", pos=at(level, 0, dz, 0.1))
 
     def dumperpos(level):
-        return obj("dumperpos", pos=at(level, 8, 4, 0.6), rot=(0, 90, 0))
+        return obj("dumperpos", pos=at(level, 8, 4, 0.1), rot=(0, 90, 0))
 
     def trigger(name, tag, level, dx=0, dz=0, active=None):
         # Task places show on the minimap; the missions remove their markers as the places are done.
-        marker = [comp("MapItem", icon="target", color="#ffd200")] if tag != "Untagged" else None
-        return obj(name, tag=tag, pos=at(level, dx, dz), active=active, components=marker)
+        # A volume 6 m across and 4 m high standing on the ground.
+        components = [comp("BoxCollider", isTrigger=True, center=[0.0, 2.0, 0.0], size=[6.0, 4.0, 6.0])]
+        if tag != "Untagged":
+            components.append(comp("MapItem", icon="target", color="#ffd200"))
+        return obj(name, tag=tag, pos=at(level, dx, dz), active=active, components=components)
+
+    def border(name, dx, dz):
+        return obj(name, pos=at(3, dx, dz, 0.5), components=[comp("BoxCollider", size=[1.0, 1.0, 1.0])])
 
     levels = [
         # 1: the engineer's blasting
         [trigger("Parking", "parking", 1, 0, 30), trigger("TimeBomb", "timebomb", 1, 5, 40),
          trigger("BombTrigger", "bombtrigger", 1, -20, 0, active=False), vehiclepos(1)],
         # 2: the driller; child 0 holds the stones to drill
-        [obj("DrillStones", children=stones("Stone", 5, 2)), trigger("TunnelObjective", "tunnelobj", 2, 0, 5),
+        [obj("DrillStones", children=stones("Stone", 5, 2, loose=False)), trigger("TunnelObjective", "tunnelobj", 2, 0, 5),
          trigger("TunnelEnter", "tunnelenter", 2, 0, 12), trigger("Parking", "parking", 2, 10, -10),
          vehiclepos(2)],
         # 3: the tractor; child 0 its parking place, child 1 the stones and four further pieces
         [trigger("TractorParking", "parking", 3, -10, -10, active=False),
          obj("PlowStones", children=stones("Stone", 10, 3) + [
-             obj("Border1", pos=at(3, -8, 18)), obj("Border2", pos=at(3, 8, 18)),
-             obj("Border3", pos=at(3, -8, 30)), obj("Border4", pos=at(3, 8, 30))]),
+             border("Border1", -8, 18), border("Border2", 8, 18), border("Border3", -8, 30),
+             border("Border4", 8, 30)]),
          trigger("CollectionArea", "Untagged", 3, 0, 40), vehiclepos(3)],
         # 4: the dumper's delivery
         [trigger("Parking", "parking", 4, 0, 40), vehiclepos(4)],

@@ -1,0 +1,54 @@
+// Input-script commands for what the player does with the device: axes, keys, tilt, touches, platform.
+#include <cmath>
+#include <string>
+
+#include "app/commands.hpp"
+#include "app/session.hpp"
+#include "engine/core/application.hpp"
+#include "engine/input/input.hpp"
+
+namespace app {
+
+void registerInputCommands(Session& session) {
+    using Args = ScriptRunner::Args;
+    ScriptRunner& script = session.script();
+    script.add("axis", "axis NAME VALUE", [](const Args& a) {
+        ScriptRunner::expectArgs(a, 2, "axis NAME VALUE");
+        const double v = ScriptRunner::toNumber(a[1]);
+        if (v < -1.0 || v > 1.0) throw ScriptError("axis VALUE must be between -1 and 1, got " + a[1]);
+        engine::Input::setAxis(a[0], static_cast<float>(v));
+    });
+    script.add("key", "key NAME down|up", [](const Args& a) {
+        ScriptRunner::expectArgs(a, 2, "key NAME down|up");
+        engine::KeyCode k;
+        if (!engine::Input::keyFromName(a[0], k)) {
+            std::string names;
+            for (int i = 0; i < static_cast<int>(engine::KeyCode::Count); ++i)
+                names += std::string(i ? ", " : "") + engine::Input::keyName(static_cast<engine::KeyCode>(i));
+            throw ScriptError("unknown key '" + a[0] + "' (keys: " + names + ")");
+        }
+        if (a[1] != "down" && a[1] != "up") throw ScriptError("usage: key NAME down|up");
+        engine::Input::setKey(k, a[1] == "down");
+    });
+    script.add("tilt", "tilt X", [](const Args& a) {
+        ScriptRunner::expectArgs(a, 1, "tilt X");
+        glm::vec3 g = engine::Input::acceleration();
+        g.x = static_cast<float>(ScriptRunner::toNumber(a[0]));
+        engine::Input::setAcceleration(g);
+    });
+    script.add("touches", "touches N", [](const Args& a) {
+        ScriptRunner::expectArgs(a, 1, "touches N");
+        const int n = ScriptRunner::toInt(a[0]);
+        if (n < 0) throw ScriptError("touches N needs N >= 0");
+        engine::Input::setTouchCount(n);
+    });
+    script.add("platform", "platform android|desktop|ios", [](const Args& a) {
+        ScriptRunner::expectArgs(a, 1, "platform android|desktop|ios");
+        if (a[0] == "android") engine::Application::setPlatform(engine::Platform::Android);
+        else if (a[0] == "desktop") engine::Application::setPlatform(engine::Platform::Desktop);
+        else if (a[0] == "ios") engine::Application::setPlatform(engine::Platform::IPhone);
+        else throw ScriptError("usage: platform android|desktop|ios");
+    });
+}
+
+}  // namespace app

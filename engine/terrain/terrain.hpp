@@ -1,0 +1,68 @@
+#pragma once
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.hpp"
+#include "engine/data/reflect.hpp"
+#include "engine/terrain/terrain_data.hpp"
+
+namespace engine {
+
+/// The ground of a scene. Its object's position is the terrain's corner (sample 0, 0); the heights come
+/// from the designer's settings: a flat height plus, if wanted, rolling hills from a seeded noise.
+/// A TerrainCollider on the same object gets the data, so the ground collides.
+class Terrain : public Component {
+    DELVECRAFT_COMPONENT(Terrain)
+public:
+    /// metres: width along x, height range along y, length along z
+    glm::vec3 size{500.0f, 40.0f, 500.0f};
+    /// samples per side; 2^n + 1 keeps cells square with power-of-two maps
+    int heightmapResolution = 513;
+    int alphamapResolution = 512;
+    int alphamapLayers = 2;
+    /// 0..1 of size.y
+    float flatHeight = 0.25f;
+    /// 0..1 of size.y: how far the hills rise above and sink below the flat height
+    float noiseAmplitude = 0.0f;
+    /// metres across one hill
+    float noiseScale = 60.0f;
+    int seed = 1;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    /// Made before the first frame; shared with the collider and with whatever edits the ground.
+    const std::shared_ptr<TerrainData>& terrainData() const { return data_; }
+    /// Replaces the data (its collider follows).
+    void setTerrainData(std::shared_ptr<TerrainData> d);
+    /// World height of the ground at a world point's x and z (clamped to the terrain), in metres.
+    float sampleHeight(const glm::vec3& world) const;
+    /// The terrain the scene uses: the one enabled last, or nullptr.
+    static Terrain* activeTerrain() { return active_.get(); }
+
+    /// Normalised height of the generator at a sample (the designer settings above).
+    static float generatedHeight(int x, int z, int resolution, const glm::vec3& size, float flat, float amplitude,
+                                 float scale, int seed);
+
+    static void reflect(Reflector<Terrain>& r) {
+        r.field("size", &Terrain::size)
+            .field("heightmapResolution", &Terrain::heightmapResolution)
+            .field("alphamapResolution", &Terrain::alphamapResolution)
+            .field("alphamapLayers", &Terrain::alphamapLayers)
+            .field("flatHeight", &Terrain::flatHeight)
+            .field("noiseAmplitude", &Terrain::noiseAmplitude)
+            .field("noiseScale", &Terrain::noiseScale)
+            .field("seed", &Terrain::seed);
+    }
+
+private:
+    void build();
+    void handToCollider();
+    std::shared_ptr<TerrainData> data_;
+    static inline Handle<Terrain> active_;
+};
+
+}  // namespace engine

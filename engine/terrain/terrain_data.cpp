@@ -1,0 +1,104 @@
+#include "engine/terrain/terrain_data.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+namespace {
+/// 0..1; a NaN becomes 0, so that nothing unreadable reaches the collider or the renderer.
+inline float unit(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+}  // namespace
+
+TerrainData::TerrainData(int heightmapResolution, const glm::vec3& size, int alphamapWidth, int alphamapHeight,
+                         int alphamapLayers)
+    : Heightfield(heightmapResolution, size),
+      alphaWidth_(alphamapWidth),
+      alphaHeight_(alphamapHeight),
+      alphaLayers_(alphamapLayers) {
+    if (alphamapWidth < 1 || alphamapHeight < 1 || alphamapLayers < 1)
+        throw std::invalid_argument("an alphamap needs at least 1 sample and 1 layer");
+    alpha_.assign(static_cast<size_t>(alphaWidth_) * alphaHeight_ * alphaLayers_, 0.0f);
+    // Everything starts on the first layer.
+    for (size_t i = 0; i < alpha_.size(); i += alphaLayers_) alpha_[i] = 1.0f;
+}
+
+void TerrainData::checkBlock(const char* what, int xBase, int zBase, int width, int height, int mapW,
+                             int mapH) const {
+    if (xBase < 0 || zBase < 0 || width < 0 || height < 0 || xBase > mapW - width || zBase > mapH - height)
+        throw std::out_of_range(std::string(what) + " block at (" + std::to_string(xBase) + ", " +
+                                std::to_string(zBase) + ") of " + std::to_string(width) + " x " +
+                                std::to_string(height) + " does not fit a " + std::to_string(mapW) + " x " +
+                                std::to_string(mapH) + " map");
+}
+
+void TerrainData::getHeights(int xBase, int zBase, int width, int height, std::vector<float>& out) const {
+    checkBlock("height", xBase, zBase, width, height, resolution(), resolution());
+    out.resize(static_cast<size_t>(width) * height);
+    const int res = resolution();
+    for (int r = 0; r < height; ++r)
+        std::copy_n(heights() + static_cast<size_t>(zBase + r) * res + xBase, width, out.data() + static_cast<size_t>(r) * width);
+}
+
+std::vector<float> TerrainData::getHeights(int xBase, int zBase, int width, int height) const {
+    std::vector<float> out;
+    getHeights(xBase, zBase, width, height, out);
+    return out;
+}
+
+void TerrainData::setHeights(int xBase, int zBase, int width, int height, const float* values) {
+    checkBlock("height", xBase, zBase, width, height, resolution(), resolution());
+    if (width == 0 || height == 0) return;
+    const int res = resolution();
+    float* map = mutableHeights();
+    for (int r = 0; r < height; ++r) {
+        float* row = map + static_cast<size_t>(zBase + r) * res + xBase;
+        const float* in = values + static_cast<size_t>(r) * width;
+        for (int c = 0; c < width; ++c) row[c] = unit(in[c]);
+    }
+    ++heightsVersion_;
+    notifyHeightsChanged(xBase, zBase, width, height);
+}
+
+void TerrainData::setHeights(int xBase, int zBase, int width, int height, const std::vector<float>& values) {
+    if (values.size() != static_cast<size_t>(std::max(width, 0)) * std::max(height, 0))
+        throw std::invalid_argument("height block holds " + std::to_string(values.size()) + " values, not " +
+                                    std::to_string(width) + " x " + std::to_string(height));
+    setHeights(xBase, zBase, width, height, values.data());
+}
+
+void TerrainData::getAlphamaps(int xBase, int zBase, int width, int height, std::vector<float>& out) const {
+    checkBlock("alphamap", xBase, zBase, width, height, alphaWidth_, alphaHeight_);
+    const size_t rowLen = static_cast<size_t>(width) * alphaLayers_;
+    out.resize(rowLen * height);
+    for (int r = 0; r < height; ++r)
+        std::copy_n(alpha_.data() + (static_cast<size_t>(zBase + r) * alphaWidth_ + xBase) * alphaLayers_, rowLen,
+                    out.data() + r * rowLen);
+}
+
+std::vector<float> TerrainData::getAlphamaps(int xBase, int zBase, int width, int height) const {
+    std::vector<float> out;
+    getAlphamaps(xBase, zBase, width, height, out);
+    return out;
+}
+
+void TerrainData::setAlphamaps(int xBase, int zBase, int width, int height, const float* values) {
+    checkBlock("alphamap", xBase, zBase, width, height, alphaWidth_, alphaHeight_);
+    const size_t rowLen = static_cast<size_t>(width) * alphaLayers_;
+    for (int r = 0; r < height; ++r) {
+        float* row = alpha_.data() + (static_cast<size_t>(zBase + r) * alphaWidth_ + xBase) * alphaLayers_;
+        const float* in = values + r * rowLen;
+        for (size_t i = 0; i < rowLen; ++i) row[i] = unit(in[i]);
+    }
+    ++alphamapVersion_;
+}
+
+void TerrainData::setAlphamaps(int xBase, int zBase, int width, int height, const std::vector<float>& values) {
+    if (values.size() != static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * alphaLayers_)
+        throw std::invalid_argument("alphamap block holds " + std::to_string(values.size()) + " values, not " +
+                                    std::to_string(width) + " x " + std::to_string(height) + " x " +
+                                    std::to_string(alphaLayers_));
+    setAlphamaps(xBase, zBase, width, height, values.data());
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/physics/heightfield.hpp"
+
+namespace engine {
+
+/// A terrain's data: the heightmap (square, resolution samples per side, heights normalised to 0..1 of
+/// size.y) and the alphamap (texture layer weights, width × height samples, each with `layers` weights).
+/// Blocks are read and written row after row; a row runs along x, rows follow each other along z.
+/// Heights and weights are kept within 0..1. Every height write reaches the terrain's collider at once.
+/// A block that does not lie inside the map is a programming error (std::out_of_range); callers clip.
+class TerrainData : public Heightfield {
+public:
+    TerrainData(int heightmapResolution, const glm::vec3& size, int alphamapWidth, int alphamapHeight,
+                int alphamapLayers);
+
+    int heightmapResolution() const { return resolution(); }
+
+    // Heights
+    /// width × height samples from (xBase, zBase), row after row: out[r * width + c] is sample
+    /// (xBase + c, zBase + r).
+    void getHeights(int xBase, int zBase, int width, int height, std::vector<float>& out) const;
+    std::vector<float> getHeights(int xBase, int zBase, int width, int height) const;
+    /// Writes a block laid out as getHeights() returns it; values are kept within 0..1.
+    void setHeights(int xBase, int zBase, int width, int height, const float* values);
+    void setHeights(int xBase, int zBase, int width, int height, const std::vector<float>& values);
+    /// Bumped by every height write.
+    unsigned long long heightsVersion() const { return heightsVersion_; }
+
+    // Alphamap
+    int alphamapWidth() const { return alphaWidth_; }
+    int alphamapHeight() const { return alphaHeight_; }
+    int alphamapLayers() const { return alphaLayers_; }
+    float alpha(int x, int z, int layer) const {
+        return alpha_[(static_cast<size_t>(z) * alphaWidth_ + x) * alphaLayers_ + layer];
+    }
+    /// width × height × layers weights from (xBase, zBase): out[(r * width + c) * layers + k].
+    void getAlphamaps(int xBase, int zBase, int width, int height, std::vector<float>& out) const;
+    std::vector<float> getAlphamaps(int xBase, int zBase, int width, int height) const;
+    void setAlphamaps(int xBase, int zBase, int width, int height, const float* values);
+    void setAlphamaps(int xBase, int zBase, int width, int height, const std::vector<float>& values);
+    unsigned long long alphamapVersion() const { return alphamapVersion_; }
+
+private:
+    void checkBlock(const char* what, int xBase, int zBase, int width, int height, int mapW, int mapH) const;
+
+    int alphaWidth_, alphaHeight_, alphaLayers_;
+    std::vector<float> alpha_;
+    unsigned long long heightsVersion_ = 0, alphamapVersion_ = 0;
+};
+
+}  // namespace engine
