@@ -131,7 +131,9 @@ dump
     for (const auto& dump : d)
         for (const auto& s : dump["hud"]["sounds"]) {
             EXPECT_NE(s["clip"], "click") << s;
-            if (s["clip"] == "music") EXPECT_FALSE(s["heard"].get<bool>()) << s;
+            if (s["clip"] == "music") {
+                EXPECT_FALSE(s["heard"].get<bool>()) << s;
+            }
         }
     EXPECT_EQ(d[0]["menu"]["toggles"]["sound"], "off");
     EXPECT_EQ(d[0]["menu"]["toggles"]["music"], "off");
