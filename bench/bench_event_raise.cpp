@@ -16,6 +16,8 @@ namespace {
 std::atomic<long long> g_allocs{0};
 }  // namespace
 
+// These replace the global allocation functions; the compiler cannot see that new and free pair up here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
