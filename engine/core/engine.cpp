@@ -90,26 +90,7 @@ void Engine::objectActivated(GameObject& obj) {
 }
 
 void Engine::disableTree(GameObject& obj) {
-    std::vector<Handle<GameObject>> order;
-    preorder(obj, order, true);
-    for (auto& ho : order) {
-        GameObject* o = ho.get();
-        if (!o) continue;
-        for (auto& hc : componentsOf(*o)) {
-            Component* c = hc.get();
-            if (!c) continue;
-            scheduler_.stopRoutines(c);
-            scheduler_.cancelCalls(c);
-            if (c->enabledState_) {
-                c->enabledState_ = false;
-                c->onDisable();
-            }
-        }
-    }
-}
-
-void Engine::objectDeactivated(GameObject& obj) {
-    // obj itself is already marked inactive; walk what was active under it.
+    // obj may already be marked inactive (deactivation); walk what was active from it down.
     std::vector<Handle<GameObject>> order;
     order.emplace_back(&obj);
     for (GameObject* c : obj.children()) preorder(*c, order, true);
@@ -128,6 +109,8 @@ void Engine::objectDeactivated(GameObject& obj) {
         }
     }
 }
+
+void Engine::objectDeactivated(GameObject& obj) { disableTree(obj); }
 
 void Engine::componentAttached(Component& c) { wake(c); }
 
