@@ -15,7 +15,7 @@ deps:
 	@./scripts/install-deps.sh
 
 build-test: deps
-	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DDELVECRAFT_SANITIZE=ON -DDELVECRAFT_BENCH=OFF >/dev/null
+	@cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DDELVECRAFT_SANITIZE=ON -DDELVECRAFT_BENCH=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 
 build-play: deps
