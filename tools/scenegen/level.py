@@ -1,6 +1,7 @@
 """The level scene (build index 5), in which every level is played."""
 from .common import obj, comp, TERRAIN_SIZE, TERRAIN_FLAT
 from .level_hud import hud, minimap_canvas, map_canvas
+from .level_props import site
 from .level_sites import level_objects
 from .level_vehicles import player, vehicles_root
 from .services import beacon_manager
@@ -44,7 +45,9 @@ def terrain():
     # Its corner is the world origin; two texture layers (ground, and dug earth for the excavator).
     return obj("Terrain", tag="terrain", components=[
         comp("Terrain", size=list(TERRAIN_SIZE), heightmapResolution=513, alphamapResolution=512,
-             alphamapLayers=2, flatHeight=TERRAIN_FLAT),
+             alphamapLayers=2, flatHeight=TERRAIN_FLAT, layers=[
+                 {"texture": "ground", "color": "#b8a27e", "tileSize": 6.0},
+                 {"texture": "dirt", "color": "#7a5a3c", "tileSize": 3.0}]),
         comp("TerrainCollider"),
     ])
 
@@ -69,5 +72,6 @@ def level_scene():
             map_manager(),
             sound_manager(),
             beacon_manager(),
+            *site(),
         ],
     }
