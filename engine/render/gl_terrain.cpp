@@ -127,13 +127,18 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
     }
     if (plan.wholeAlphamap) {
         uploadAlpha(d, 0, 0, d.alphamapWidth(), d.alphamapHeight(), true);
-    } else {
-        const int b = TerrainData::kChangeBlock;
+    } else if (!plan.alphaBlocks.empty()) {
+        // A brush stroke's blocks lie together: they go up as the one rectangle around them.
+        glm::ivec2 lo = plan.alphaBlocks.front(), hi = lo;
         for (const glm::ivec2& blk : plan.alphaBlocks) {
-            const int x = blk.x * b, z = blk.y * b;
-            uploadAlpha(d, x, z, std::min(b, d.alphamapWidth() - x), std::min(b, d.alphamapHeight() - z), false);
-            ++alphaBlockUploads_;
+            lo = glm::min(lo, blk);
+            hi = glm::max(hi, blk);
         }
+        const int b = TerrainData::kChangeBlock;
+        const int x = lo.x * b, z = lo.y * b;
+        uploadAlpha(d, x, z, std::min((hi.x + 1) * b, d.alphamapWidth()) - x,
+                    std::min((hi.y + 1) * b, d.alphamapHeight()) - z, false);
+        alphaBlockUploads_ += static_cast<long long>(plan.alphaBlocks.size());
     }
 }
 

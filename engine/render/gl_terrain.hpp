@@ -13,7 +13,7 @@ namespace engine::gl {
 
 /// Keeps a GPU copy of one terrain (a vertex buffer per patch, one index buffer per patch size holding
 /// every level, the alphamap as an RGBA texture of layer weights) and draws it. Each frame only what
-/// TerrainUploads lists goes up: rebuilt patches and rewritten alphamap blocks.
+/// TerrainUploads lists goes up: rebuilt patches, and the rectangle around the rewritten alphamap blocks.
 class TerrainRenderer {
   public:
     explicit TerrainRenderer(bool es);

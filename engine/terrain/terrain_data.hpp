@@ -15,13 +15,14 @@ namespace engine {
 /// A block that does not lie inside the map is a programming error (std::out_of_range); callers clip.
 ///
 /// Writes are also tracked in change blocks of kChangeBlock × kChangeBlock samples (block (bx, bz) holds
-/// samples bx·32.. along x and bz·32.. along z): each remembers the heights or alphamap version of the last
+/// samples bx·8.. along x and bz·8.. along z): each remembers the heights or alphamap version of the last
 /// write that touched it, so a reader that keeps the versions it has seen (the renderer) redoes only what
-/// changed.
+/// changed. Small blocks keep a brush stroke's reach small: a crater in the middle of one of the
+/// renderer's 32-cell patches touches no block its neighbours read.
 class TerrainData : public Heightfield {
 public:
     /// samples per side of a change block
-    static constexpr int kChangeBlock = 32;
+    static constexpr int kChangeBlock = 8;
 
     TerrainData(int heightmapResolution, const glm::vec3& size, int alphamapWidth, int alphamapHeight,
                 int alphamapLayers);
