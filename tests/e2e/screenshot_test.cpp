@@ -12,7 +12,9 @@
 
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/packages/minimap.hpp"
 #include "engine/render/camera_view.hpp"
+#include "engine/render/ui_view.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -235,6 +237,21 @@ TEST_F(Screenshot, LevelShowsTheTerrainAndTheChosenVehicleWhereTheCameraSeesThem
     EXPECT_GE(p.skyMatching, 0.95 * p.sky) << p.skyMatching << " of " << p.sky << " sky probes";
     EXPECT_GT(p.car, 15) << "the car is in front of the camera";
     EXPECT_GE(p.carMatching, 0.8 * p.car) << p.carMatching << " of " << p.car << " probes of the car";
+
+    // The minimap in its corner: the ground seen from above, the car's arrow in the middle in its colour.
+    const engine::GameObject* mini = env.find("MiniMapCanvas/MiniMap");
+    const engine::Rect map = engine::UIView::pictureRect(mini->getComponent<engine::RectTransform>()->screenRect());
+    const auto* arrow = env.find("Vehicles/EngineerCar/VMapPoint/Marker")->getComponent<engine::MapItem>();
+    const glm::vec2 c = map.center();
+    EXPECT_GE(pixelsNear(*pic, {c.x - 12, c.y - 12, 24, 24}, arrow->color, 40), 40) << "the car's arrow";
+    int earth = 0, all = 0;
+    for (int y = static_cast<int>(kHeight - map.y - map.height) + 2; y < kHeight - map.y - 2; y += 3)
+        for (int x = static_cast<int>(map.x) + 2; x < map.x + map.width - 2; x += 3) {
+            const std::uint8_t* px = pic->at(x, y);
+            ++all;
+            earth += px[0] > px[2] + 25 && px[1] > px[2] + 10;
+        }
+    EXPECT_GT(earth, all / 2) << earth << " of " << all << " pixels of the map are ground";
 }
 
 TEST_F(Screenshot, MainMenuShowsItsButtonsAndTheirLabels) {
