@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/engine.hpp"
@@ -81,6 +82,22 @@ glm::vec2 MiniMapController::toPicture(const Rect& picture, const glm::vec3& wor
     return picture.center() + glm::vec2(glm::dot(d, right), glm::dot(d, up)) * perMetre;
 }
 
+namespace {
+/// A marker's quad: centred on a point, `half` pixels each way, turned by `angle` radians anticlockwise.
+UIQuad markerQuad(const MapItem& item, glm::vec2 at, float half, float angle) {
+    UIQuad q;
+    const float c = std::cos(angle), s = std::sin(angle);
+    const glm::vec2 corners[4] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
+    for (int k = 0; k < 4; ++k)
+        q.corners[k] = at + glm::vec2(corners[k].x * c - corners[k].y * s, corners[k].x * s + corners[k].y * c);
+    q.color = item.color;
+    q.texture = UITextureKind::Sprite;
+    q.sprite = ProceduralTextures::get(item.icon) ? item.icon : "circle";
+    return q;
+}
+bool turnsWithHeading(const MapItem& item) { return item.icon == "vehicle"; }
+}  // namespace
+
 void MiniMapController::uiOverlay(const Rect& picture, std::vector<UIQuad>& out) const {
     const RectTransform* rt = gameObject().getComponent<RectTransform>();
     const Canvas* canvas = rt ? rt->canvas() : nullptr;
@@ -89,19 +106,38 @@ void MiniMapController::uiOverlay(const Rect& picture, std::vector<UIQuad>& out)
         const glm::vec2 at = toPicture(picture, item->transform().position());
         const float half = item->size * scale * 0.5f;
         if (!picture.contains(at)) continue;
-        UIQuad q;
         // Turned by the item's heading on the map (the arrow of a vehicle points where it drives).
         const glm::vec3 f = item->transform().forward();
-        const bool turns = std::abs(f.x) + std::abs(f.z) > 1e-4f && item->icon == "vehicle";
+        const bool turns = std::abs(f.x) + std::abs(f.z) > 1e-4f && turnsWithHeading(*item);
         const float a = turns ? glm::radians(heading_) - std::atan2(f.x, f.z) : 0.0f;
-        const float c = std::cos(a), s = std::sin(a);
-        const glm::vec2 corners[4] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
-        for (int k = 0; k < 4; ++k)
-            q.corners[k] = at + glm::vec2(corners[k].x * c - corners[k].y * s, corners[k].x * s + corners[k].y * c);
-        q.color = item->color;
-        q.texture = UITextureKind::Sprite;
-        q.sprite = ProceduralTextures::get(item->icon) ? item->icon : "circle";
-        out.push_back(std::move(q));
+        out.push_back(markerQuad(*item, at, half, a));
+    }
+}
+
+void MapMarkers::onEnable() { ViewOverlay::attach(gameObject(), this); }
+void MapMarkers::onDisable() { ViewOverlay::detach(gameObject(), this); }
+
+void MapMarkers::viewOverlay(const CameraView& view, glm::ivec2 screen, std::vector<UIQuad>& out) const {
+    const glm::mat4 m = view.proj * view.view;
+    const glm::vec2 size(screen);
+    auto toScreen = [&](const glm::vec3& p, glm::vec2& px) {
+        const glm::vec4 c = m * glm::vec4(p, 1.0f);
+        if (c.w <= 1e-6f) return false;
+        px = (glm::vec2(c) / c.w * 0.5f + 0.5f) * size;
+        return true;
+    };
+    const float scale = referenceHeight > 0 ? size.y / referenceHeight : 1.0f;
+    for (const MapItem* item : MapItem::shown()) {
+        if (!item->showOnFullMap) continue;
+        const glm::vec3 p = item->transform().position();
+        glm::vec2 at, ahead;
+        if (!toScreen(p, at) || at.x < 0 || at.y < 0 || at.x > size.x || at.y > size.y) continue;
+        float a = 0.0f;
+        if (turnsWithHeading(*item) && toScreen(p + item->transform().forward(), ahead) && ahead != at) {
+            const glm::vec2 d = ahead - at;
+            a = std::atan2(d.y, d.x) - glm::half_pi<float>();  // the arrow points up the picture unturned
+        }
+        out.push_back(markerQuad(*item, at, item->size * scale * 0.5f, a));
     }
 }
 

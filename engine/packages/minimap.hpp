@@ -8,6 +8,7 @@
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
 #include "engine/render/ui_view.hpp"
+#include "engine/render/view_overlay.hpp"
 
 namespace engine {
 
@@ -109,6 +110,21 @@ private:
     Handle<GameObject> target_;
     glm::vec2 centre_{0.0f};
     float heading_ = 0.0f;
+};
+
+/// The markers of the full-screen map: on the map camera's object, it draws every item shown on the full
+/// map where its camera sees it, while that camera is the one on screen (a vehicle's arrow turned with it).
+class MapMarkers : public Component, public ViewOverlay {
+    DELVECRAFT_COMPONENT(MapMarkers)
+public:
+    /// Marker sizes are given in pixels of a screen this many pixels high, and scaled to the screen.
+    float referenceHeight = 1080.0f;
+
+    void onEnable() override;
+    void onDisable() override;
+    void viewOverlay(const CameraView& view, glm::ivec2 screen, std::vector<UIQuad>& out) const override;
+
+    static void reflect(Reflector<MapMarkers>& r) { r.field("referenceHeight", &MapMarkers::referenceHeight); }
 };
 
 }  // namespace engine

@@ -21,6 +21,8 @@ struct CameraView {
     int depth = 0;
     /// How much the distance fog shows: 1 as far views need, 0 none (a map seen from high above).
     float fog = 1.0f;
+    /// The camera component it came from, if any (for what draws over its picture); this frame only.
+    const Camera* camera = nullptr;
 };
 
 /// The view of a camera component for a screen of this width / height.

@@ -13,7 +13,9 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/render/procedural_textures.hpp"
 #include "engine/terrain/terrain.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/ui_draw_list.hpp"
+#include "engine/render/view_overlay.hpp"
 
 namespace engine {
 namespace {
@@ -137,10 +139,15 @@ FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras, Ter
     TerrainPatches* patches = terrain ? terrain->current() : nullptr;
     for (const CameraView& v : views)
         f.passes.push_back(gatherPass(v, light, static_cast<float>(size.y), patches));
-    f.ui = buildUIQuads(Font::defaultFont(), [&](const CameraView& v, glm::ivec2 px) {
+    // What draws over the camera on screen (a map's markers) goes under the UI.
+    if (!views.empty() && views.back().camera)
+        if (const ViewOverlay* o = ViewOverlay::of(views.back().camera->gameObject()))
+            o->viewOverlay(views.back(), size, f.ui);
+    std::vector<UIQuad> ui = buildUIQuads(Font::defaultFont(), [&](const CameraView& v, glm::ivec2 px) {
         f.targets.push_back({gatherPass(v, light, static_cast<float>(px.y), patches), px});
         return static_cast<int>(f.targets.size()) - 1;
     });
+    f.ui.insert(f.ui.end(), std::make_move_iterator(ui.begin()), std::make_move_iterator(ui.end()));
     return f;
 }
 

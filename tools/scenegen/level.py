@@ -17,6 +17,7 @@ def cameras():
     ])
     map_camera = obj("MapCamera", active=False, pos=(250, 400, 250), rot=(90, 0, 0), components=[
         comp("Camera", orthographic=True, orthographicSize=260.0, depth=1),
+        comp("MapMarkers"),
     ])
     switcher = obj("CameraManager", components=[comp("CameraControler", cam="MainCamera", orbitCam="MainCamera")])
     return [main, map_camera, switcher]

@@ -131,3 +131,38 @@ TEST(MiniMap, ShowsATopDownViewWithTheMarkersWhereTheItemsLie) {
     EXPECT_NEAR(arrow.corners[1].x, arrow.corners[0].x, 1e-3f);
     EXPECT_GT(arrow.corners[1].y, arrow.corners[0].y);
 }
+
+// The full-screen map's camera draws the items meant for it over its picture, where it sees them, while
+// it is the camera on screen.
+TEST(MapMarkers, MarkTheFullMapWhileItsCameraIsOnScreen) {
+    TestEnv env;
+    env.loadSceneJson(R"({"name": "t", "objects": [
+      {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "MapCam", "active": false, "position": [0, 100, 0], "rotation": [90, 0, 0], "components": [
+        {"type": "Camera", "orthographic": true, "orthographicSize": 50, "depth": 1}, {"type": "MapMarkers"}]},
+      {"name": "North", "position": [0, 0, 25], "components": [{"type": "MapItem", "icon": "target", "size": 30}]},
+      {"name": "East", "position": [25, 0, 0], "rotation": [0, 90, 0],
+       "components": [{"type": "MapItem", "icon": "vehicle"}]},
+      {"name": "MiniOnly", "position": [0, 0, -25], "components": [{"type": "MapItem", "showOnFullMap": false}]},
+      {"name": "Outside", "position": [500, 0, 0], "components": [{"type": "MapItem"}]}]})");
+    const engine::CameraSource cams = engine::activeCameraViews;
+    auto markers = [&] {
+        std::vector<engine::UIQuad> out;
+        for (const auto& q : engine::RenderSystem::gather({1000, 1000}, cams).ui)
+            if (q.texture == engine::UITextureKind::Sprite) out.push_back(q);
+        return out;
+    };
+    EXPECT_TRUE(markers().empty()) << "the map is closed";
+    env.find("MapCam")->setActive(true);
+    const auto m = markers();
+    ASSERT_EQ(m.size(), 2u);
+    auto centre = [](const engine::UIQuad& q) { return (q.corners[0] + q.corners[2]) * 0.5f; };
+    // 50 m each way on a 1000-pixel square: 10 pixels a metre, north up.
+    EXPECT_NEAR(glm::distance(centre(m[0]), {500, 750}), 0.0f, 0.01f);
+    EXPECT_NEAR(m[0].corners[2].x - m[0].corners[0].x, 30.0f * 1000.0f / 1080.0f, 0.01f);
+    EXPECT_NEAR(glm::distance(centre(m[1]), {750, 500}), 0.0f, 0.01f);
+    // The vehicle faces east: its arrow (up the picture unturned) points right.
+    const glm::vec2 up = m[1].corners[1] - m[1].corners[0];
+    EXPECT_GT(up.x, 0.0f);
+    EXPECT_NEAR(up.y, 0.0f, 1e-3f);
+}
