@@ -13,4 +13,6 @@ void registerServicesCommands(Session& session);
 void registerInputCommands(Session& session);
 /// screenshot FILE: draws a frame and writes it as a PNG (in a window only).
 void registerRenderCommands(Session& session);
+/// window key|mouse|click|pad: the player's devices, through the window's event queue (in a window only).
+void registerWindowCommands(Session& session);
 }  // namespace app

@@ -127,9 +127,10 @@ bool parse(int argc, char** argv, app::Options& o, std::string& error) {
             error = "--screenshot and --script do not go together (a script can take screenshots itself)";
             return false;
         }
-        // Drawn off screen, by the fixed step, as fast as the machine draws.
+        // Drawn off screen, by the fixed step, as fast as the machine draws, in silence.
         o.display.hidden = true;
         o.display.vsync = false;
+        o.display.sound = false;
     }
     return true;
 }

@@ -89,6 +89,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     registerServicesCommands(*this);
     registerInputCommands(*this);
     registerRenderCommands(*this);
+    registerWindowCommands(*this);
 }
 
 Session::~Session() {

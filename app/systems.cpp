@@ -1,6 +1,7 @@
 #include "app/systems.hpp"
 
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/sdl_audio_output.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/platform_system.hpp"
@@ -29,8 +30,12 @@ Systems::Systems(bool headless, const std::filesystem::path& dataDir, const Disp
     list_.push_back(std::make_unique<engine::InputSystem>());
     list_.push_back(std::make_unique<engine::PhysicsWorld>());
     list_.push_back(std::make_unique<engine::ImmediateGuiSystem>());
-    // No sound device yet: the null output plays nothing and records every call, for the dump and tests.
-    list_.push_back(std::make_unique<engine::AudioSystem>(std::make_unique<engine::NullAudioOutput>()));
+    // Headless runs (and screenshots) play nothing: the null output only records the calls, for the dump
+    // and tests. A window plays through the sound device, or says in the log that there is none.
+    std::unique_ptr<engine::AudioOutput> sound;
+    if (window_ && display.sound) sound = engine::openSoundOutput();
+    else sound = std::make_unique<engine::NullAudioOutput>();
+    list_.push_back(std::make_unique<engine::AudioSystem>(std::move(sound)));
     auto mediary = std::make_unique<engine::sdk::LocalMediary>(headless);
     mediary_ = mediary.get();
     list_.push_back(std::move(mediary));

@@ -30,10 +30,13 @@ struct DisplayOptions {
     bool fullscreen = false;
     bool vsync = true;
     engine::GraphicsApi api = engine::GraphicsApi::Auto;
+    /// plays through the sound device (screenshots need none)
+    bool sound = true;
 };
 
 /// The engine systems a run needs, in frame order: with a window the platform's events first, then
-/// input, the immediate-mode labels, sound, the ad network, and drawing last; and the stand-ins for the
+/// input, the immediate-mode labels, sound (with a window through the sound device when one opens, else
+/// the null output), the ad network, and drawing last; and the stand-ins for the
 /// outside services (ad network, analytics, store review), which are installed for the game to reach.
 /// Headless runs have no window, no platform events and no renderer, so they draw nothing and pay nothing
 /// for it. Both the program and the in-process tests make theirs here, so they run the same frame.

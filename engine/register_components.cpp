@@ -57,6 +57,7 @@ void registerComponents() {
     r.add<ParticleSystem>();
     r.add<MapItem>();
     r.add<MiniMapController>();
+    r.add<MapMarkers>();
     r.add<sdk::MediaryOverlay>();
     r.add<sdk::MediaryTestSettings>();
     r.add<sdk::ReviewPrompt>();

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/audio/audio_listener.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -14,7 +15,10 @@ std::vector<AudioSource*>& activeList() {
     return l;
 }
 std::string clipName(const AudioClipRef& c) { return c ? c->name : std::string(); }
+std::atomic<std::uint64_t> g_nextId{1};
 }  // namespace
+
+AudioSource::AudioSource() : id_(g_nextId++) {}
 
 const std::vector<AudioSource*>& AudioSource::active() { return activeList(); }
 
@@ -31,6 +35,7 @@ bool AudioSource::canPlay(const char* call) {
 
 void AudioSource::play() {
     if (!canPlay("play")) return;
+    ++generation_;
     time_ = 0.0;
     playing_ = clip && !clip->samples.empty();
     if (AudioSystem* s = AudioSystem::current())
@@ -38,6 +43,7 @@ void AudioSource::play() {
 }
 
 void AudioSource::stop() {
+    ++generation_;
     playing_ = false;
     time_ = 0.0;
     oneShots_.clear();
@@ -47,7 +53,8 @@ void AudioSource::stop() {
 
 void AudioSource::playOneShot(const AudioClipRef& oneShot, float volumeScale) {
     if (!canPlay("playOneShot")) return;
-    if (oneShot && !oneShot->samples.empty()) oneShots_.push_back({oneShot, std::max(0.0f, volumeScale), 0.0});
+    if (oneShot && !oneShot->samples.empty())
+        oneShots_.push_back({oneShot, std::max(0.0f, volumeScale), 0.0, ++oneShotSerial_});
     if (AudioSystem* s = AudioSystem::current())
         s->record(*this, "playOneShot", clipName(oneShot), oneShot && audibleVolume() * volumeScale > 0);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
@@ -12,6 +13,7 @@ namespace engine {
 class AudioSource : public Component {
     DELVECRAFT_COMPONENT(AudioSource)
 public:
+    AudioSource();
     ~AudioSource() override;
 
     AudioClipRef clip;
@@ -40,6 +42,21 @@ public:
     /// Moves the clip and the one-shots on by `seconds` of real time (the audio system calls it).
     void advance(double seconds);
 
+    /// A clip played once over the source's own.
+    struct OneShot {
+        AudioClipRef clip;
+        float volume;
+        /// seconds into it
+        double time;
+        /// counts the source's one-shots from 1
+        std::uint64_t serial;
+    };
+    const std::vector<OneShot>& oneShots() const { return oneShots_; }
+    /// Unique for the run (an address can be reused).
+    std::uint64_t id() const { return id_; }
+    /// Bumped by every play() and stop(), so a sound device can tell a restart from a clip that plays on.
+    std::uint32_t playGeneration() const { return generation_; }
+
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
@@ -58,16 +75,14 @@ public:
     }
 
 private:
-    struct OneShot {
-        AudioClipRef clip;
-        float volume;
-        double time;
-    };
     bool canPlay(const char* call);
     void unlist();
     bool playing_ = false;
     double time_ = 0.0;
     std::vector<OneShot> oneShots_;
+    std::uint64_t id_;
+    std::uint64_t oneShotSerial_ = 0;
+    std::uint32_t generation_ = 0;
 };
 
 }  // namespace engine

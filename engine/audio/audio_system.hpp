@@ -22,25 +22,26 @@ struct AudioCall {
     bool heard = false;
 };
 
-/// Where the sources' sound goes. The null output plays nothing and only remembers the calls.
+/// Where the sources' sound goes. Every output remembers the calls made on sources (the dump's record of
+/// what was played); the null output plays nothing, a device output mixes them (SdlAudioOutput).
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    virtual void called(const AudioCall& call) = 0;
-    /// After the sources have moved on by a frame's real time.
+    virtual void called(const AudioCall& call);
+    /// Once a frame, with the sources as the frame's calls left them, before they move on by `seconds`
+    /// of real time.
     virtual void mix(const std::vector<AudioSource*>& sources, double seconds) = 0;
-};
-
-class NullAudioOutput : public AudioOutput {
-public:
-    void called(const AudioCall& call) override;
-    void mix(const std::vector<AudioSource*>&, double) override {}
     /// The calls since the last take (the oldest are dropped past a few thousand).
     std::vector<AudioCall> take();
     const std::vector<AudioCall>& recent() const { return calls_; }
 
 private:
     std::vector<AudioCall> calls_;
+};
+
+class NullAudioOutput : public AudioOutput {
+public:
+    void mix(const std::vector<AudioSource*>&, double) override {}
 };
 
 /// Moves every playing source on by the frame's real time and hands the mix to the output. One at a time;
@@ -52,8 +53,8 @@ public:
 
     static AudioSystem* current();
     AudioOutput& output() { return *output_; }
-    /// The null output's record, or nullptr when the output is a real one.
-    NullAudioOutput* recorder();
+    /// The record of calls made on sources (every output keeps one).
+    AudioOutput* recorder() { return output_.get(); }
 
     void record(const AudioSource& source, const char* call, const std::string& clip, bool heard);
     void endFrame() override;

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/engine.hpp"
 #include "engine/data/key_value_store.hpp"
+#include "engine/render/procedural_textures.hpp"
 
 namespace engine {
 namespace {
@@ -38,6 +42,103 @@ void MapItem::removeItem() {
 void MiniMapController::awake() {
     if (Prefs::HasKey(kHeightKey)) cameraHeight = Prefs::GetFloat(kHeightKey, cameraHeight);
     cameraHeight = std::clamp(cameraHeight, minHeight, std::max(minHeight, maxHeight));
+}
+
+void MiniMapController::onEnable() { UIView::attach(gameObject(), this); }
+void MiniMapController::onDisable() { UIView::detach(gameObject(), this); }
+
+namespace {
+/// metres above the target the map looks down from, and how deep below it still sees
+constexpr float kEyeAbove = 300.0f, kSeeBelow = 300.0f;
+
+/// The map's right and up on the ground (world x and z) for a heading in degrees.
+void mapAxes(float heading, glm::vec3& right, glm::vec3& up) {
+    const float h = glm::radians(heading);
+    right = {std::cos(h), 0.0f, -std::sin(h)};
+    up = {std::sin(h), 0.0f, std::cos(h)};
+}
+}  // namespace
+
+bool MiniMapController::uiCamera(const Rect& picture, CameraView& out) const {
+    if (picture.width <= 0 || picture.height <= 0) return false;
+    const GameObject* t = target_.get();
+    const float y = t ? t->transform().position().y : 0.0f;
+    const glm::vec3 eye{centre_.x, y + kEyeAbove, centre_.y};
+    out.position = eye;
+    // Looking straight down, the heading at the top of the picture.
+    out.view = viewFromPose(eye, Transform::fromEuler({90.0f, heading_, 0.0f}));
+    const float half = std::max(cameraHeight, 1.0f), aspect = picture.width / picture.height;
+    out.proj = glm::ortho(-half * aspect, half * aspect, -half, half, 1.0f, kEyeAbove + kSeeBelow);
+    out.background = kBackground;
+    out.fog = 0.0f;
+    return true;
+}
+
+glm::vec2 MiniMapController::toPicture(const Rect& picture, const glm::vec3& world) const {
+    glm::vec3 right, up;
+    mapAxes(heading_, right, up);
+    const glm::vec3 d{world.x - centre_.x, 0.0f, world.z - centre_.y};
+    const float perMetre = picture.height * 0.5f / std::max(cameraHeight, 1.0f);
+    return picture.center() + glm::vec2(glm::dot(d, right), glm::dot(d, up)) * perMetre;
+}
+
+namespace {
+/// A marker's quad: centred on a point, `half` pixels each way, turned by `angle` radians anticlockwise.
+UIQuad markerQuad(const MapItem& item, glm::vec2 at, float half, float angle) {
+    UIQuad q;
+    const float c = std::cos(angle), s = std::sin(angle);
+    const glm::vec2 corners[4] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
+    for (int k = 0; k < 4; ++k)
+        q.corners[k] = at + glm::vec2(corners[k].x * c - corners[k].y * s, corners[k].x * s + corners[k].y * c);
+    q.color = item.color;
+    q.texture = UITextureKind::Sprite;
+    q.sprite = ProceduralTextures::get(item.icon) ? item.icon : "circle";
+    return q;
+}
+bool turnsWithHeading(const MapItem& item) { return item.icon == "vehicle"; }
+}  // namespace
+
+void MiniMapController::uiOverlay(const Rect& picture, std::vector<UIQuad>& out) const {
+    const RectTransform* rt = gameObject().getComponent<RectTransform>();
+    const Canvas* canvas = rt ? rt->canvas() : nullptr;
+    const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    for (const MapItem* item : itemsInView()) {
+        const glm::vec2 at = toPicture(picture, item->transform().position());
+        const float half = item->size * scale * 0.5f;
+        if (!picture.contains(at)) continue;
+        // Turned by the item's heading on the map (the arrow of a vehicle points where it drives).
+        const glm::vec3 f = item->transform().forward();
+        const bool turns = std::abs(f.x) + std::abs(f.z) > 1e-4f && turnsWithHeading(*item);
+        const float a = turns ? glm::radians(heading_) - std::atan2(f.x, f.z) : 0.0f;
+        out.push_back(markerQuad(*item, at, half, a));
+    }
+}
+
+void MapMarkers::onEnable() { ViewOverlay::attach(gameObject(), this); }
+void MapMarkers::onDisable() { ViewOverlay::detach(gameObject(), this); }
+
+void MapMarkers::viewOverlay(const CameraView& view, glm::ivec2 screen, std::vector<UIQuad>& out) const {
+    const glm::mat4 m = view.proj * view.view;
+    const glm::vec2 size(screen);
+    auto toScreen = [&](const glm::vec3& p, glm::vec2& px) {
+        const glm::vec4 c = m * glm::vec4(p, 1.0f);
+        if (c.w <= 1e-6f) return false;
+        px = (glm::vec2(c) / c.w * 0.5f + 0.5f) * size;
+        return true;
+    };
+    const float scale = referenceHeight > 0 ? size.y / referenceHeight : 1.0f;
+    for (const MapItem* item : MapItem::shown()) {
+        if (!item->showOnFullMap) continue;
+        const glm::vec3 p = item->transform().position();
+        glm::vec2 at, ahead;
+        if (!toScreen(p, at) || at.x < 0 || at.y < 0 || at.x > size.x || at.y > size.y) continue;
+        float a = 0.0f;
+        if (turnsWithHeading(*item) && toScreen(p + item->transform().forward(), ahead) && ahead != at) {
+            const glm::vec2 d = ahead - at;
+            a = std::atan2(d.y, d.x) - glm::half_pi<float>();  // the arrow points up the picture unturned
+        }
+        out.push_back(markerQuad(*item, at, item->size * scale * 0.5f, a));
+    }
 }
 
 void MiniMapController::setTarget(GameObject* target) { target_ = target; }

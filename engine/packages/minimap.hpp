@@ -7,6 +7,8 @@
 #include "engine/core/color.hpp"
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
+#include "engine/render/ui_view.hpp"
+#include "engine/render/view_overlay.hpp"
 
 namespace engine {
 
@@ -50,8 +52,10 @@ private:
 };
 
 /// The corner minimap: a top-down view centred on a followed target, showing the map items around it.
-/// Its camera height (the zoom) is kept in the save store under a key of its own.
-class MiniMapController : public Component {
+/// Its camera height (the zoom) is kept in the save store under a key of its own. On screen its UI
+/// element shows the view (an orthographic camera looking straight down, the target's heading up when
+/// the map turns with it) with the items' markers over it.
+class MiniMapController : public Component, public UIView {
     DELVECRAFT_COMPONENT(MiniMapController)
 public:
     /// metres above the target the map camera looks down from; the view shows about this far around it
@@ -78,7 +82,19 @@ public:
     void zoomOut();
 
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
     void lateUpdate() override;
+
+    /// The top-down camera for a picture of this size.
+    bool uiCamera(const Rect& picture, CameraView& out) const override;
+    /// The markers of the items in view, where they lie on the picture (an item that has a heading, such as
+    /// a vehicle's arrow, turned with it).
+    void uiOverlay(const Rect& picture, std::vector<UIQuad>& out) const override;
+    /// Where a world point lies on the picture, in screen pixels.
+    glm::vec2 toPicture(const Rect& picture, const glm::vec3& world) const;
+    /// Ground colour of the map where nothing is drawn.
+    static constexpr Color kBackground{0.18f, 0.22f, 0.2f, 1.0f};
 
     static void reflect(Reflector<MiniMapController>& r) {
         r.field("cameraHeight", &MiniMapController::cameraHeight)
@@ -94,6 +110,21 @@ private:
     Handle<GameObject> target_;
     glm::vec2 centre_{0.0f};
     float heading_ = 0.0f;
+};
+
+/// The markers of the full-screen map: on the map camera's object, it draws every item shown on the full
+/// map where its camera sees it, while that camera is the one on screen (a vehicle's arrow turned with it).
+class MapMarkers : public Component, public ViewOverlay {
+    DELVECRAFT_COMPONENT(MapMarkers)
+public:
+    /// Marker sizes are given in pixels of a screen this many pixels high, and scaled to the screen.
+    float referenceHeight = 1080.0f;
+
+    void onEnable() override;
+    void onDisable() override;
+    void viewOverlay(const CameraView& view, glm::ivec2 screen, std::vector<UIQuad>& out) const override;
+
+    static void reflect(Reflector<MapMarkers>& r) { r.field("referenceHeight", &MapMarkers::referenceHeight); }
 };
 
 }  // namespace engine

@@ -106,6 +106,31 @@ std::optional<PadAxis> padAxisOf(Uint8 axis) {
     }
 }
 
+SDL_Scancode scancodeOf(KeyCode k) {
+    switch (k) {
+        case KeyCode::Q: return SDL_SCANCODE_Q;
+        case KeyCode::E: return SDL_SCANCODE_E;
+        case KeyCode::Escape: return SDL_SCANCODE_ESCAPE;
+        case KeyCode::Space: return SDL_SCANCODE_SPACE;
+        case KeyCode::W: return SDL_SCANCODE_W;
+        case KeyCode::A: return SDL_SCANCODE_A;
+        case KeyCode::S: return SDL_SCANCODE_S;
+        case KeyCode::D: return SDL_SCANCODE_D;
+        case KeyCode::UpArrow: return SDL_SCANCODE_UP;
+        case KeyCode::DownArrow: return SDL_SCANCODE_DOWN;
+        case KeyCode::LeftArrow: return SDL_SCANCODE_LEFT;
+        case KeyCode::RightArrow: return SDL_SCANCODE_RIGHT;
+        case KeyCode::I: return SDL_SCANCODE_I;
+        case KeyCode::J: return SDL_SCANCODE_J;
+        case KeyCode::K: return SDL_SCANCODE_K;
+        case KeyCode::L: return SDL_SCANCODE_L;
+        case KeyCode::F11: return SDL_SCANCODE_F11;
+        case KeyCode::Return: return SDL_SCANCODE_RETURN;
+        case KeyCode::Count: break;
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
 ScreenOrientation orientation() {
     switch (SDL_GetDisplayOrientation(0)) {
         case SDL_ORIENTATION_LANDSCAPE:
@@ -191,6 +216,62 @@ void PlatformSystem::beginFrame() {
             Input::setAcceleration(InputRouter::accelerationInG({d[0], d[1], d[2]}, orientation()));
     }
     router_.flushAxes();
+}
+
+void PlatformSystem::postKey(KeyCode key, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_.nativeHandle()));
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.scancode = scancodeOf(key);
+    ev.key.keysym.sym = SDL_GetKeyFromScancode(ev.key.keysym.scancode);
+    SDL_PushEvent(&ev);
+}
+
+void PlatformSystem::postMouseButton(glm::ivec2 at, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_.nativeHandle()));
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.clicks = 1;
+    ev.button.x = at.x;
+    ev.button.y = at.y;
+    SDL_PushEvent(&ev);
+}
+
+void PlatformSystem::postMouseMotion(glm::ivec2 at, bool leftHeld) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_.nativeHandle()));
+    ev.motion.state = leftHeld ? SDL_BUTTON_LMASK : 0;
+    ev.motion.x = at.x;
+    ev.motion.y = at.y;
+    SDL_PushEvent(&ev);
+}
+
+bool PlatformSystem::postPadAxis(const std::string& axis, float value) {
+    const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(axis.c_str());
+    if (a == SDL_CONTROLLER_AXIS_INVALID) return false;
+    SDL_Event ev{};
+    ev.type = SDL_CONTROLLERAXISMOTION;
+    ev.caxis.which = kPostedPad;
+    ev.caxis.axis = static_cast<Uint8>(a);
+    ev.caxis.value = static_cast<Sint16>(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
+    SDL_PushEvent(&ev);
+    return true;
+}
+
+bool PlatformSystem::postPadButton(const std::string& button, bool down) {
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) return false;
+    SDL_Event ev{};
+    ev.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    ev.cbutton.which = kPostedPad;
+    ev.cbutton.button = static_cast<Uint8>(b);
+    ev.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&ev);
+    return true;
 }
 
 void PlatformSystem::handle(const void* raw) {

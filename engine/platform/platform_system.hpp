@@ -1,5 +1,7 @@
 #pragma once
+#include <glm/glm.hpp>
 #include <memory>
+#include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/platform/input_router.hpp"
@@ -19,6 +21,22 @@ class PlatformSystem : public EngineSystem {
 
     void beginFrame() override;
     InputRouter& router() { return router_; }
+
+    // Events put in the platform's queue as the devices would send them, handled with the next frame's
+    // events exactly as a player's (input scripts drive a window through here).
+    /// A key by its position on the keyboard.
+    void postKey(KeyCode key, bool down);
+    /// The left mouse button at a point of the window (screen coordinates, from the top-left).
+    void postMouseButton(glm::ivec2 at, bool down);
+    /// The mouse moved to a point, its left button held or not.
+    void postMouseMotion(glm::ivec2 at, bool leftHeld);
+    /// A game pad's axis ("leftx", "lefty", "rightx", "righty": -1..1, y down as pads report it;
+    /// "lefttrigger", "righttrigger": 0..1) or button ("a", "b", "x", "y", "back", "start", "dpup",
+    /// "dpdown", "dpleft", "dpright"), from a pad that need not be plugged in. False for an unknown name.
+    bool postPadAxis(const std::string& axis, float value);
+    bool postPadButton(const std::string& button, bool down);
+    /// The instance id posted pad events carry.
+    static constexpr int kPostedPad = 4242;
 
   private:
     struct Impl;

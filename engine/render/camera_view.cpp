@@ -31,6 +31,10 @@ CameraView cameraViewOf(const Camera& cam, float aspect) {
     }
     v.background = cam.background;
     v.depth = cam.depth;
+    // Distance fog is for views towards the horizon; a camera that looks straight along its rays from
+    // far above (a map) sees none.
+    v.fog = cam.orthographic ? 0.0f : 1.0f;
+    v.camera = &cam;
     return v;
 }
 

@@ -19,6 +19,10 @@ struct CameraView {
     Color background{0.45f, 0.6f, 0.8f, 1.0f};
     /// higher draws on top
     int depth = 0;
+    /// How much the distance fog shows: 1 as far views need, 0 none (a map seen from high above).
+    float fog = 1.0f;
+    /// The camera component it came from, if any (for what draws over its picture); this frame only.
+    const Camera* camera = nullptr;
 };
 
 /// The view of a camera component for a screen of this width / height.

@@ -1,16 +1,29 @@
 #pragma once
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/color.hpp"
 #include "engine/render/camera_view.hpp"
+#include "engine/render/terrain_patches.hpp"
+#include "engine/terrain/terrain.hpp"
 
 namespace engine {
 
 struct Material;
 class Mesh;
 class ParticleSystem;
+
+/// The terrain as one view sees it: the patches in view, each at its level of detail.
+struct TerrainDraw {
+    const TerrainPatches* patches = nullptr;
+    /// world position of the terrain's corner
+    glm::vec3 origin{0.0f};
+    std::vector<TerrainPatchDraw> visible;
+    /// how the alphamap's layers look, in layer order
+    std::vector<TerrainLayer> layers;
+};
 
 /// One mesh to draw this frame.
 struct MeshDraw {
@@ -32,6 +45,8 @@ struct LightInfo {
 struct ScenePass {
     CameraView camera;
     LightInfo light;
+    /// drawn first, when the scene has one
+    std::optional<TerrainDraw> terrain;
     std::vector<MeshDraw> opaque;
     /// far to near
     std::vector<MeshDraw> transparent;
@@ -39,7 +54,7 @@ struct ScenePass {
 };
 
 /// Which picture a UI quad samples.
-enum class UITextureKind { White, Font, Sprite };
+enum class UITextureKind { White, Font, Sprite, Target };
 
 /// A textured, tinted quad of the UI in screen pixels (origin bottom-left). Corners run bottom-left,
 /// top-left, top-right, bottom-right of the unrotated element.
@@ -50,12 +65,23 @@ struct UIQuad {
     UITextureKind texture = UITextureKind::White;
     /// the sprite's name, for UITextureKind::Sprite
     std::string sprite;
+    /// the off-screen picture's index in FrameDraw::targets, for UITextureKind::Target
+    int target = -1;
 };
 
-/// Everything in a frame: the cameras' passes (lowest depth first), then the UI on top in draw order.
+/// A view drawn into a picture of its own before the frame (a map), which UI quads then show.
+struct TargetPass {
+    ScenePass pass;
+    /// pixels
+    glm::ivec2 size{0};
+};
+
+/// Everything in a frame: the off-screen pictures, the cameras' passes (lowest depth first), then the UI
+/// on top in draw order.
 struct FrameDraw {
     /// pixels
     glm::ivec2 size{0};
+    std::vector<TargetPass> targets;
     std::vector<ScenePass> passes;
     std::vector<UIQuad> ui;
     /// Clear colour when no camera draws.

@@ -10,6 +10,7 @@
 #include "engine/render/font.hpp"
 #include "engine/render/gl_program.hpp"
 #include "engine/render/gl_shaders.hpp"
+#include "engine/render/gl_terrain.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/particle_system.hpp"
@@ -68,11 +69,15 @@ class GLRenderer final : public Renderer {
         makeStream(uiVao_, uiVbo_, 2);
         makeStream(particleVao_, particleVbo_, 3);
         white_ = upload(*ProceduralTextures::get("white"), false);
+        terrain_ = std::make_unique<gl::TerrainRenderer>(es_);
         describe_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " / " +
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     }
 
     ~GLRenderer() override {
+        terrain_.reset();
+        for (Target& t : targets_)
+            dropTarget(t);
         for (auto& [id, m] : meshes_)
             release(m);
         for (auto& [name, t] : textures_)
@@ -96,6 +101,7 @@ class GLRenderer final : public Renderer {
     void draw(const FrameDraw& frame) override {
         ++frame_;
         const glm::ivec2 size = glm::max(frame.size, glm::ivec2(1));
+        drawTargets(frame.targets);
         if (frame.capture)
             useCaptureTarget(size);
         else
@@ -282,6 +288,57 @@ class GLRenderer final : public Renderer {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
+    // ------------------------------------------------------------------ pictures the UI shows
+
+    /// A framebuffer whose colour is a texture the UI samples.
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        glm::ivec2 size{0};
+    };
+
+    static void dropTarget(Target& t) {
+        if (!t.fbo) return;
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+        t = Target{};
+    }
+
+    void drawTargets(const std::vector<TargetPass>& passes) {
+        if (targets_.size() < passes.size()) targets_.resize(passes.size());
+        for (size_t i = 0; i < passes.size(); ++i) {
+            Target& t = targets_[i];
+            const glm::ivec2 size = glm::max(passes[i].size, glm::ivec2(1));
+            if (t.fbo && t.size != size) dropTarget(t);
+            if (!t.fbo) {
+                t.size = size;
+                glGenFramebuffers(1, &t.fbo);
+                glGenTextures(1, &t.color);
+                glBindTexture(GL_TEXTURE_2D, t.color);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                glGenRenderbuffers(1, &t.depth);
+                glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+                glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+                if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                    throw std::runtime_error("cannot make a framebuffer for a picture the UI shows");
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+            glViewport(0, 0, size.x, size.y);
+            drawPass(passes[i].pass);
+        }
+        // Pictures no longer asked for give their memory back.
+        for (size_t i = passes.size(); i < targets_.size(); ++i)
+            dropTarget(targets_[i]);
+        targets_.resize(passes.size());
+    }
+
     // ------------------------------------------------------------------ the scene
 
     void drawPass(const ScenePass& pass) {
@@ -296,6 +353,11 @@ class GLRenderer final : public Renderer {
         // The eye space is mirrored in z (see viewFromPose), so outward-wound triangles show clockwise.
         glFrontFace(GL_CW);
         const glm::mat4 viewProj = cam.proj * cam.view;
+        const glm::vec3 fog(cam.background.r, cam.background.g, cam.background.b);
+        if (pass.terrain) {
+            gl::TerrainRenderer::Scene scene{viewProj, pass.light, cam.position, fog, kFogDensity * cam.fog};
+            terrain_->draw(*pass.terrain, scene, [this](const std::string& n) { return texture(n); });
+        }
 
         glUseProgram(lit_);
         glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -303,9 +365,8 @@ class GLRenderer final : public Renderer {
         glUniform3fv(litU_.lightColor, 1, glm::value_ptr(pass.light.color));
         glUniform3fv(litU_.ambient, 1, glm::value_ptr(pass.light.ambient));
         glUniform3fv(litU_.eye, 1, glm::value_ptr(cam.position));
-        const glm::vec3 fog(cam.background.r, cam.background.g, cam.background.b);
         glUniform3fv(litU_.fogColor, 1, glm::value_ptr(fog));
-        glUniform1f(litU_.fogDensity, kFogDensity);
+        glUniform1f(litU_.fogDensity, kFogDensity * cam.fog);
         glUniform1i(litU_.tex, 0);
         glActiveTexture(GL_TEXTURE0);
 
@@ -389,6 +450,10 @@ class GLRenderer final : public Renderer {
                 return fontTexture();
             case UITextureKind::Sprite:
                 return texture(q.sprite);
+            case UITextureKind::Target:
+                return q.target >= 0 && static_cast<size_t>(q.target) < targets_.size()
+                           ? targets_[static_cast<size_t>(q.target)].color
+                           : white_;
             case UITextureKind::White:
                 break;
         }
@@ -450,6 +515,8 @@ class GLRenderer final : public Renderer {
     std::map<std::string, GLuint> textures_;
     std::set<std::string> warned_;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    std::unique_ptr<gl::TerrainRenderer> terrain_;
+    std::vector<Target> targets_;
     GLuint captureFbo_ = 0, captureColor_ = 0, captureDepth_ = 0;
     glm::ivec2 captureSize_{0};
     RgbaImage capture_;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -125,6 +127,35 @@ RgbaImage rock() {
     return img;
 }
 
+// Packed site earth: fine grain, faint tyre-worn streaks and a scatter of pebbles. Light, so that a
+// terrain layer's colour sets its tone.
+RgbaImage ground() {
+    const int n = 128;
+    RgbaImage img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float v = 0.72f + 0.18f * fbm(x, y, n, 8, 4, 61) + 0.06f * ((hash2(x, y, 9) % 100) / 100.0f - 0.5f);
+            const float pebble = fbm(x, y, n, 32, 1, 83);
+            if (pebble > 0.8f) v *= 0.9f;
+            else if (pebble > 0.77f) v *= 1.04f;
+            put(img, x, y, v, v * 0.98f, v * 0.94f);
+        }
+    return img;
+}
+
+// Dug earth: coarse dark clods.
+RgbaImage dirt() {
+    const int n = 128;
+    RgbaImage img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float clod = fbm(x, y, n, 16, 3, 97);
+            const float v = 0.55f + 0.45f * clod * clod + 0.05f * ((hash2(x, y, 3) % 100) / 100.0f);
+            put(img, x, y, v, v * 0.95f, v * 0.9f);
+        }
+    return img;
+}
+
 // Sprites: white, their shape in alpha, with a one-pixel soft edge.
 RgbaImage sprite(int n, const std::function<float(float, float)>& coverage) {
     RgbaImage img(n, n);
@@ -166,6 +197,48 @@ RgbaImage wheel() {
     });
 }
 
+/// Signed distance to a polygon (negative inside), for shapes with corners.
+float polygonDistance(float u, float v, const std::vector<glm::vec2>& pts) {
+    const glm::vec2 p{u, v};
+    float d = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+        const glm::vec2 a = pts[j], b = pts[i], e = b - a;
+        const float t = std::clamp(glm::dot(p - a, e) / glm::dot(e, e), 0.0f, 1.0f);
+        d = std::min(d, glm::length(p - (a + e * t)));
+        if ((a.y > v) != (b.y > v) && u < a.x + (v - a.y) / (b.y - a.y) * e.x) inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+// Map markers. The vehicle: an arrowhead pointing up the picture (its heading), notched at the back.
+RgbaImage vehicleMarker() {
+    const int n = 64;
+    const float px = 2.0f / n * 1.5f;
+    const std::vector<glm::vec2> arrow = {{0.0f, 0.92f}, {0.72f, -0.82f}, {0.0f, -0.38f}, {-0.72f, -0.82f}};
+    return sprite(n, [px, &arrow](float u, float v) { return edge(polygonDistance(u, v, arrow), px); });
+}
+
+// The player on foot: a dot in a ring.
+RgbaImage playerMarker() {
+    const int n = 64;
+    const float px = 2.0f / n * 1.5f;
+    return sprite(n, [px](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        return std::max(edge(std::abs(r - 0.78f) - 0.14f, px), edge(r - 0.38f, px));
+    });
+}
+
+// A place to reach: a ring with a dot, heavier than the player's.
+RgbaImage targetMarker() {
+    const int n = 64;
+    const float px = 2.0f / n * 1.5f;
+    return sprite(n, [px](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        return std::max(edge(std::abs(r - 0.7f) - 0.22f, px), edge(r - 0.2f, px));
+    });
+}
+
 // A soft round puff for particles: opaque in the middle, fading to nothing at the rim.
 RgbaImage particle() {
     return sprite(64, [](float u, float v) {
@@ -182,7 +255,10 @@ struct Entry {
 };
 const Entry kEntries[] = {
     {"white", white, true}, {"tracks", tracks, true},  {"water", water, true},  {"road", road, true},
-    {"rock", rock, true},   {"circle", circle, false}, {"wheel", wheel, false}, {"particle", particle, false},
+    {"rock", rock, true},   {"ground", ground, true},  {"dirt", dirt, true},
+    {"circle", circle, false}, {"wheel", wheel, false}, {"particle", particle, false},
+    {"vehicle", vehicleMarker, false}, {"player", playerMarker, false}, {"target", targetMarker, false},
+    {"point", circle, false},
 };
 
 const Entry* entry(std::string_view name) {

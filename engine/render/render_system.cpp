@@ -5,13 +5,17 @@
 #include <string>
 
 #include "engine/render/font.hpp"
+#include "engine/render/frustum.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/procedural_textures.hpp"
+#include "engine/terrain/terrain.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/ui_draw_list.hpp"
+#include "engine/render/view_overlay.hpp"
 
 namespace engine {
 namespace {
@@ -38,27 +42,6 @@ bool isTransparent(const Material& m) {
     if (it == known.end()) it = known.emplace(m.texture, textureHasAlpha(m.texture)).first;
     return it->second;
 }
-
-/// The six planes of a view's frustum, pointing inwards (a·x + b·y + c·z + d ≥ 0 inside).
-struct Frustum {
-    glm::vec4 planes[6];
-    explicit Frustum(const glm::mat4& viewProj) {
-        const glm::mat4 m = glm::transpose(viewProj);
-        planes[0] = m[3] + m[0];
-        planes[1] = m[3] - m[0];
-        planes[2] = m[3] + m[1];
-        planes[3] = m[3] - m[1];
-        planes[4] = m[3] + m[2];
-        planes[5] = m[3] - m[2];
-        for (glm::vec4& p : planes)
-            p /= glm::length(glm::vec3(p));
-    }
-    bool sees(const glm::vec3& centre, float radius) const {
-        for (const glm::vec4& p : planes)
-            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
-        return true;
-    }
-};
 
 float maxScale(const glm::mat4& m) {
     return std::max(
@@ -95,7 +78,57 @@ LightInfo RenderSystem::sceneLight() {
     return l;
 }
 
-FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras) {
+TerrainPatches* TerrainCache::current() {
+    lastRebuilt_ = 0;
+    const Terrain* t = Terrain::activeTerrain();
+    const std::shared_ptr<TerrainData>& data = t ? t->terrainData() : nullptr;
+    if (!data) {
+        patches_.reset();
+        return nullptr;
+    }
+    if (!patches_ || patches_->dataPtr() != data) {
+        patches_ = std::make_unique<TerrainPatches>(data);
+        return patches_.get();
+    }
+    lastRebuilt_ = patches_->refresh();
+    return patches_.get();
+}
+
+ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, float screenHeight,
+                                   TerrainPatches* terrain) {
+    ScenePass pass;
+    pass.camera = v;
+    pass.light = light;
+    if (terrain) {
+        const Terrain* t = Terrain::activeTerrain();
+        TerrainDraw td;
+        td.patches = terrain;
+        td.origin = t ? t->transform().position() : glm::vec3(0.0f);
+        td.visible = terrain->select(v, screenHeight, td.origin, kTerrainPixelError);
+        if (t) td.layers = t->layers;
+        pass.terrain = std::move(td);
+    }
+    const Frustum frustum(v.proj * v.view);
+    for (MeshRenderer* mr : MeshRenderer::active()) {
+        if (!mr->mesh || mr->mesh->indices.empty()) continue;
+        MeshDraw d;
+        d.mesh = mr->mesh.get();
+        d.material = mr->material ? mr->material.get() : &plainMaterial();
+        d.model = mr->transform().localToWorld();
+        const glm::vec3 centre(d.model[3]);
+        if (!frustum.sees(centre, d.mesh->boundingRadius() * maxScale(d.model))) continue;
+        const glm::vec3 off = centre - v.position;
+        d.distance2 = glm::dot(off, off);
+        (isTransparent(*d.material) ? pass.transparent : pass.opaque).push_back(d);
+    }
+    std::sort(pass.transparent.begin(), pass.transparent.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 > b.distance2; });
+    for (ParticleSystem* p : ParticleSystem::active())
+        if (!p->particles().empty()) pass.particles.push_back(p);
+    return pass;
+}
+
+FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras, TerrainCache* terrain) {
     FrameDraw f;
     f.size = size;
     const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
@@ -103,30 +136,18 @@ FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras) {
     // Every camera clears the whole screen, so only the one on top shows.
     if (views.size() > 1) views.erase(views.begin(), views.end() - 1);
     const LightInfo light = sceneLight();
-    for (const CameraView& v : views) {
-        ScenePass pass;
-        pass.camera = v;
-        pass.light = light;
-        const Frustum frustum(v.proj * v.view);
-        for (MeshRenderer* mr : MeshRenderer::active()) {
-            if (!mr->mesh || mr->mesh->indices.empty()) continue;
-            MeshDraw d;
-            d.mesh = mr->mesh.get();
-            d.material = mr->material ? mr->material.get() : &plainMaterial();
-            d.model = mr->transform().localToWorld();
-            const glm::vec3 centre(d.model[3]);
-            if (!frustum.sees(centre, d.mesh->boundingRadius() * maxScale(d.model))) continue;
-            const glm::vec3 off = centre - v.position;
-            d.distance2 = glm::dot(off, off);
-            (isTransparent(*d.material) ? pass.transparent : pass.opaque).push_back(d);
-        }
-        std::sort(pass.transparent.begin(), pass.transparent.end(),
-                  [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 > b.distance2; });
-        for (ParticleSystem* p : ParticleSystem::active())
-            if (!p->particles().empty()) pass.particles.push_back(p);
-        f.passes.push_back(std::move(pass));
-    }
-    f.ui = buildUIQuads(Font::defaultFont());
+    TerrainPatches* patches = terrain ? terrain->current() : nullptr;
+    for (const CameraView& v : views)
+        f.passes.push_back(gatherPass(v, light, static_cast<float>(size.y), patches));
+    // What draws over the camera on screen (a map's markers) goes under the UI.
+    if (!views.empty() && views.back().camera)
+        if (const ViewOverlay* o = ViewOverlay::of(views.back().camera->gameObject()))
+            o->viewOverlay(views.back(), size, f.ui);
+    std::vector<UIQuad> ui = buildUIQuads(Font::defaultFont(), [&](const CameraView& v, glm::ivec2 px) {
+        f.targets.push_back({gatherPass(v, light, static_cast<float>(px.y), patches), px});
+        return static_cast<int>(f.targets.size()) - 1;
+    });
+    f.ui.insert(f.ui.end(), std::make_move_iterator(ui.begin()), std::make_move_iterator(ui.end()));
     return f;
 }
 
@@ -137,7 +158,7 @@ void RenderSystem::endFrame() {
     for (ParticleSystem* p : effects)
         p->simulate(dt);
 
-    FrameDraw f = gather(renderer_->screenSize(), cameras_);
+    FrameDraw f = gather(renderer_->screenSize(), cameras_, &terrain_);
     f.capture = captureNext_;
     renderer_->draw(f);
     if (captureNext_) {

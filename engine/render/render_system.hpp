@@ -6,8 +6,23 @@
 #include "engine/render/camera_view.hpp"
 #include "engine/render/draw_list.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/terrain_patches.hpp"
 
 namespace engine {
+
+/// What drawing the scene's terrain keeps from frame to frame: the active terrain's patches, brought up
+/// to date with its edits once a frame.
+class TerrainCache {
+  public:
+    /// The active terrain's patches, refreshed; nullptr when no terrain is active (what was kept goes).
+    TerrainPatches* current();
+    /// Patches rebuilt by the last current() (edits since the frame before).
+    int lastRebuilt() const { return lastRebuilt_; }
+
+  private:
+    std::unique_ptr<TerrainPatches> patches_;
+    int lastRebuilt_ = 0;
+};
 
 /// Draws the frame at its end (after late update): advances the particle effects by the frame's game
 /// time, gathers what the active cameras see and the UI, and hands it to the renderer. Headless runs
@@ -26,14 +41,22 @@ class RenderSystem : public EngineSystem {
     void captureNextFrame() { captureNext_ = true; }
     std::optional<RgbaImage> takeCapture();
 
-    /// What a frame of this size shows now: one pass per camera (the lowest depth first; a camera whose
-    /// view another covers fully is left out) and the UI.
-    static FrameDraw gather(glm::ivec2 size, const CameraSource& cameras);
+    /// What a frame of this size shows now: the off-screen views the UI shows (maps), one pass per camera
+    /// (the lowest depth first; a camera whose view another covers fully is left out) and the UI. The
+    /// terrain is drawn when a cache is given for it.
+    static FrameDraw gather(glm::ivec2 size, const CameraSource& cameras, TerrainCache* terrain = nullptr);
+    /// What one camera sees, for a picture `screenHeight` pixels high (the terrain's detail follows it).
+    static ScenePass gatherPass(const CameraView& view, const LightInfo& light, float screenHeight,
+                                TerrainPatches* terrain);
     static LightInfo sceneLight();
+    /// Pixels the terrain's coarser levels may stray from its heights on screen.
+    static constexpr float kTerrainPixelError = 1.5f;
+    TerrainCache& terrainCache() { return terrain_; }
 
   private:
     std::unique_ptr<Renderer> renderer_;
     CameraSource cameras_;
+    TerrainCache terrain_;
     bool captureNext_ = false;
     std::optional<RgbaImage> capture_;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/procedural_textures.hpp"
+#include "engine/render/ui_view.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/immediate_gui.hpp"
@@ -71,9 +72,27 @@ void addText(std::vector<UIQuad>& out, const Font& font, const std::string& text
     }
 }
 
+void addView(std::vector<UIQuad>& out, const UIView& view, const Rect& r, const UITargetMaker& addTarget) {
+    const Rect pic = UIView::pictureRect(r);
+    if (pic.width < 1.0f || pic.height < 1.0f) return;
+    CameraView cam;
+    if (addTarget && view.uiCamera(pic, cam)) {
+        const glm::ivec2 size{static_cast<int>(std::lround(pic.width)), static_cast<int>(std::lround(pic.height))};
+        const int target = addTarget(cam, glm::max(size, glm::ivec2(1)));
+        if (target >= 0) {
+            UIQuad q;
+            quadCorners(q, pic.min(), pic.max(), {});
+            q.texture = UITextureKind::Target;
+            q.target = target;
+            out.push_back(std::move(q));
+        }
+    }
+    view.uiOverlay(pic, out);
+}
+
 }  // namespace
 
-std::vector<UIQuad> buildUIQuads(const Font* font) {
+std::vector<UIQuad> buildUIQuads(const Font* font, const UITargetMaker& addTarget) {
     std::vector<UIQuad> out;
     for (RectTransform* rt : UIEventSystem::drawOrder()) {
         GameObject& o = rt->gameObject();
@@ -106,6 +125,7 @@ std::vector<UIQuad> buildUIQuads(const Font* font) {
                 }
                 out.push_back(std::move(q));
             }
+            if (const UIView* view = UIView::of(o)) addView(out, *view, r, addTarget);
         }
         if (showSlider && slider->normalizedValue() > 0.0f) {
             // The bar's fill, inset a little so the background frames it.

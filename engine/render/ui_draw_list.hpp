@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/render/draw_list.hpp"
@@ -11,6 +12,11 @@ class Font;
 /// pointer hits), then the immediate-mode labels over everything. Per element: its Image (colour,
 /// sprite, horizontal fill), a Slider's fill bar, its Text. An element turned about z (a steering wheel)
 /// is drawn turned about its pivot. Without a font, texts are left out.
-std::vector<UIQuad> buildUIQuads(const Font* font);
+///
+/// An element with a UIView attached shows its view over its image: `addTarget` is asked to draw the
+/// view's camera into a picture of the given size in pixels and returns its index in the frame's
+/// targets (or -1); the view's overlay follows.
+using UITargetMaker = std::function<int(const CameraView& camera, glm::ivec2 size)>;
+std::vector<UIQuad> buildUIQuads(const Font* font, const UITargetMaker& addTarget = {});
 
 }  // namespace engine

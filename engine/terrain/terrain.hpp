@@ -1,13 +1,31 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/core/color.hpp"
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
 #include "engine/terrain/terrain_data.hpp"
 
 namespace engine {
+
+/// How one alphamap layer of a terrain looks: a repeating texture made in code, tinted.
+struct TerrainLayer {
+    /// a texture name ("ground", "dirt", "rock", "road"); empty for the plain colour
+    std::string texture;
+    Color color = Color::white();
+    /// metres of ground one repeat of the texture covers
+    float tileSize = 8.0f;
+
+    static void reflect(Reflector<TerrainLayer>& r) {
+        r.field("texture", &TerrainLayer::texture)
+            .field("color", &TerrainLayer::color)
+            .field("tileSize", &TerrainLayer::tileSize);
+    }
+};
 
 /// The ground of a scene. Its object's position is the terrain's corner (sample 0, 0); the heights come
 /// from the designer's settings: a flat height plus, if wanted, rolling hills from a seeded noise.
@@ -28,6 +46,9 @@ public:
     /// metres across one hill
     float noiseScale = 60.0f;
     int seed = 1;
+    /// How each alphamap layer is drawn, in layer order (the first four are drawn); a layer without an
+    /// entry is drawn in a plain earth colour.
+    std::vector<TerrainLayer> layers;
 
     void awake() override;
     void onEnable() override;
@@ -55,7 +76,8 @@ public:
             .field("flatHeight", &Terrain::flatHeight)
             .field("noiseAmplitude", &Terrain::noiseAmplitude)
             .field("noiseScale", &Terrain::noiseScale)
-            .field("seed", &Terrain::seed);
+            .field("seed", &Terrain::seed)
+            .field("layers", &Terrain::layers);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/terrain/terrain_data.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +9,11 @@ namespace engine {
 namespace {
 /// 0..1; a NaN becomes 0, so that nothing unreadable reaches the collider or the renderer.
 inline float unit(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+std::atomic<std::uint64_t> g_nextId{1};
+glm::ivec2 blocksFor(int w, int h) {
+    return {(w + TerrainData::kChangeBlock - 1) / TerrainData::kChangeBlock,
+            (h + TerrainData::kChangeBlock - 1) / TerrainData::kChangeBlock};
+}
 }  // namespace
 
 TerrainData::TerrainData(int heightmapResolution, const glm::vec3& size, int alphamapWidth, int alphamapHeight,
@@ -15,9 +21,14 @@ TerrainData::TerrainData(int heightmapResolution, const glm::vec3& size, int alp
     : Heightfield(heightmapResolution, size),
       alphaWidth_(alphamapWidth),
       alphaHeight_(alphamapHeight),
-      alphaLayers_(alphamapLayers) {
+      alphaLayers_(alphamapLayers),
+      id_(g_nextId++) {
     if (alphamapWidth < 1 || alphamapHeight < 1 || alphamapLayers < 1)
         throw std::invalid_argument("an alphamap needs at least 1 sample and 1 layer");
+    heightBlocks_ = blocksFor(resolution(), resolution());
+    alphaBlocks_ = blocksFor(alphaWidth_, alphaHeight_);
+    heightStamps_.assign(static_cast<size_t>(heightBlocks_.x) * heightBlocks_.y, 0);
+    alphaStamps_.assign(static_cast<size_t>(alphaBlocks_.x) * alphaBlocks_.y, 0);
     alpha_.assign(static_cast<size_t>(alphaWidth_) * alphaHeight_ * alphaLayers_, 0.0f);
     // Everything starts on the first layer.
     for (size_t i = 0; i < alpha_.size(); i += alphaLayers_) alpha_[i] = 1.0f;
@@ -57,6 +68,7 @@ void TerrainData::setHeights(int xBase, int zBase, int width, int height, const 
         for (int c = 0; c < width; ++c) row[c] = unit(in[c]);
     }
     ++heightsVersion_;
+    stamp(heightStamps_, heightBlocks_, xBase, zBase, width, height, heightsVersion_);
     notifyHeightsChanged(xBase, zBase, width, height);
 }
 
@@ -84,6 +96,7 @@ std::vector<float> TerrainData::getAlphamaps(int xBase, int zBase, int width, in
 
 void TerrainData::setAlphamaps(int xBase, int zBase, int width, int height, const float* values) {
     checkBlock("alphamap", xBase, zBase, width, height, alphaWidth_, alphaHeight_);
+    if (width == 0 || height == 0) return;
     const size_t rowLen = static_cast<size_t>(width) * alphaLayers_;
     for (int r = 0; r < height; ++r) {
         float* row = alpha_.data() + (static_cast<size_t>(zBase + r) * alphaWidth_ + xBase) * alphaLayers_;
@@ -91,6 +104,15 @@ void TerrainData::setAlphamaps(int xBase, int zBase, int width, int height, cons
         for (size_t i = 0; i < rowLen; ++i) row[i] = unit(in[i]);
     }
     ++alphamapVersion_;
+    stamp(alphaStamps_, alphaBlocks_, xBase, zBase, width, height, alphamapVersion_);
+}
+
+void TerrainData::stamp(std::vector<unsigned long long>& stamps, glm::ivec2 blocks, int xBase, int zBase, int width,
+                        int height, unsigned long long version) {
+    const int bx0 = xBase / kChangeBlock, bx1 = (xBase + width - 1) / kChangeBlock;
+    const int bz0 = zBase / kChangeBlock, bz1 = (zBase + height - 1) / kChangeBlock;
+    for (int bz = bz0; bz <= bz1; ++bz)
+        for (int bx = bx0; bx <= bx1; ++bx) stamps[static_cast<size_t>(bz) * blocks.x + bx] = version;
 }
 
 void TerrainData::setAlphamaps(int xBase, int zBase, int width, int height, const std::vector<float>& values) {

@@ -46,7 +46,7 @@ json mapPart() {
 json soundsPart() {
     json out = json::array();
     engine::AudioSystem* audio = engine::AudioSystem::current();
-    engine::NullAudioOutput* rec = audio ? audio->recorder() : nullptr;
+    engine::AudioOutput* rec = audio ? audio->recorder() : nullptr;
     if (!rec) return out;
     for (const engine::AudioCall& c : rec->take())
         out.push_back({{"source", c.source}, {"call", c.call}, {"clip", c.clip}, {"heard", c.heard}});

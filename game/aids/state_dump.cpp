@@ -1,5 +1,6 @@
 #include "game/aids/state_dump.hpp"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,9 @@ json vehicleSection() {
                           {"tag", v->tag},
                           {"active", v->activeSelf()},
                           {"position", vec3(v->transform().position())}};
+            // Degrees from +z, turning towards +x positive (clockwise seen from above), -180..180.
+            const glm::vec3 f = v->transform().forward();
+            entry["heading"] = glm::degrees(std::atan2(f.x, f.z));
             auto* rb = v->getComponent<engine::RigidBody>();
             entry["speed"] = rb ? rb->speed() : 0.0f;
             Inputs* in = VehicleManager::inputsOf(v);

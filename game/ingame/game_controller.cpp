@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/ingame/inputs.hpp"
+#include "game/ingame/ui_manager.hpp"
 
 namespace {
 constexpr float kDrivingLockout = 3.0f;  // seconds
@@ -24,6 +25,9 @@ void GameController::onDestroy() {
 }
 
 void GameController::update() {
+    const UIManager* ui = UIManager::instance;
+    const engine::GameObject* controls = ui ? ui->VehicleControls.get() : nullptr;
+    pedalKeys_.update(*this, controls && controls->activeInHierarchy());
     // Towards 0 by the frame's game time, stopping at exactly 0.
     if (drivingTimer > 0.0f) drivingTimer = std::max(0.0f, drivingTimer - engine::Time::deltaTime());
     else if (drivingTimer < 0.0f) drivingTimer = std::min(0.0f, drivingTimer + engine::Time::deltaTime());

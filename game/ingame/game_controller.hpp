@@ -2,12 +2,14 @@
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
 #include "engine/packages/vehicle_controller.hpp"
+#include "game/ingame/pedal_keys.hpp"
 
 class Inputs;
 
 /// The level's driving controls: what the on-screen pedals and steering buttons do to the active
-/// vehicle's input block, the get-in and get-out requests (with a 3-second lock-out), and the link to
-/// the vehicle the vehicle manager announces.
+/// vehicle's input block (the keyboard's and a pad's pedals work the same operations, see PedalKeys),
+/// the get-in and get-out requests (with a 3-second lock-out), and the link to the vehicle the vehicle
+/// manager announces.
 class GameController : public engine::Component {
     DELVECRAFT_COMPONENT(GameController)
 public:
@@ -49,4 +51,5 @@ public:
 private:
     /// The announced vehicle's input block, or nullptr before the first announcement.
     Inputs* inputs() const;
+    PedalKeys pedalKeys_;
 };

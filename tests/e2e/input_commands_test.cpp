@@ -48,7 +48,8 @@ TEST(InputCommands, RefuseBadArguments) {
     for (Bad b : {Bad{"axis Horizontal 2", "between -1 and 1"}, Bad{"axis Horizontal", "usage: axis NAME VALUE"},
                   Bad{"key Z down", "unknown key 'Z'"}, Bad{"key Q pressed", "usage: key NAME down|up"},
                   Bad{"tilt sideways", "expected a number"}, Bad{"touches -1", "N >= 0"},
-                  Bad{"platform windows", "usage: platform"}}) {
+                  Bad{"platform windows", "usage: platform"},
+                  Bad{"window key W down", "window input needs a window"}}) {
         TempDir dir;
         const auto run = runProgram(std::string("frames 1\n") + b.line + "\n", dir.path());
         EXPECT_EQ(run.status, 2) << b.line;

@@ -10,7 +10,11 @@
 #include <fstream>
 #include <optional>
 
+#include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/packages/minimap.hpp"
+#include "engine/render/camera_view.hpp"
+#include "engine/render/ui_view.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -18,6 +22,7 @@
 #include "tests/support/png.hpp"
 #include "tests/support/screen_check.hpp"
 #include "tests/support/test_env.hpp"
+#include "tests/support/window_run.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -31,45 +36,15 @@ struct Shot {
     std::optional<Picture> picture;
 };
 
-std::string xvfbRun() {
-    return findOnPath("xvfb-run").string();
-}
-
-/// The child leaves LeakSanitizer off: Mesa's driver and SDL's D-Bus use keep a few allocations to the
-/// end, and the driver is unloaded before the report, so they cannot be named in a suppression. Address
-/// and undefined-behaviour checks stay on. (Our own code on that path is leak-checked in-process.)
-std::string childAsanOptions() {
-    const char* given = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (given && *given ? std::string(given) + ":" : "") +
-           "detect_leaks=0";
-}
-
 Shot shoot(const fs::path& dir, const std::vector<std::string>& gameArgs) {
     Shot s;
     const fs::path file = dir / "shot.png";
-    // Several tests start servers at once: each begins its search for a free display at its own number.
-    const std::string firstDisplay = std::to_string(100 + ::getpid() % 800);
-    std::vector<std::string> args = {
-        xvfbRun(),
-        "-a",
-        "-n",
-        firstDisplay,
-        "-s",
-        "-screen 0 " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-        DELVECRAFT_BINARY,
-        "--data-dir",
-        (dir / "data").string(),
-        "--screenshot",
-        file.string(),
-        "--size",
-        std::to_string(kWidth) + "x" + std::to_string(kHeight)};
+    std::vector<std::string> args = {"--screenshot", file.string(), "--size",
+                                     std::to_string(kWidth) + "x" + std::to_string(kHeight)};
     args.insert(args.end(), gameArgs.begin(), gameArgs.end());
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        fs::remove(file);
-        s.run = runCommand(args, dir, {childAsanOptions()});
-        // xvfb-run -a can still lose a race for a display number to another test's server: try again.
-        if (s.run.status == 0 || s.run.err.find("Xvfb failed to start") == std::string::npos) break;
-    }
+    fs::create_directories(dir);
+    fs::remove(file);
+    s.run = runInWindow(args, dir, {}, kWidth, kHeight);
     if (s.run.status == 0) s.picture = readPng(file);
     return s;
 }
@@ -146,8 +121,9 @@ TEST_F(Screenshot, LevelShowsTheHudAndTheObjectiveDialogWhereTheirRectTransforms
     sameFrames(env, 5);
     engine::GameObject* dialog = env.find("HUD/Canvas/ObjectiveDialoge");
     ASSERT_TRUE(dialog && dialog->activeInHierarchy()) << "the level starts with its objective dialog";
-    // Nothing 3D is in the level yet, so what the HUD leaves uncovered is the camera's background.
-    UiScreenCheck check(pic, background(), true);
+    // The scene shows through the dialog's backdrop: its colours are not known, only that the backdrop
+    // darkens them, so the check allows for what shows through.
+    UiScreenCheck check(pic, background(), false);
     EXPECT_TRUE(check.mismatches().empty()) << joined(check.mismatches());
     EXPECT_GT(check.edgeProbes(), 50);
     EXPECT_TRUE(check.edgeMismatches().empty()) << joined(check.edgeMismatches());
@@ -173,6 +149,109 @@ TEST_F(Screenshot, LevelShowsTheHudAndTheObjectiveDialogWhereTheirRectTransforms
     EXPECT_GE(pixelsNear(pic, title->getComponent<engine::RectTransform>()->screenRect(), text->color, 40),
               300);
     expectTextsDrawn(pic);
+}
+
+/// Taps a UI element's centre as a finger would.
+void tap(TestEnv& env, const std::string& path) {
+    engine::GameObject* o = env.find(path);
+    ASSERT_TRUE(o) << path;
+    const glm::vec2 at = o->getComponent<engine::RectTransform>()->screenRect().center();
+    engine::UIEventSystem::pointerDown(90, at);
+    engine::UIEventSystem::pointerUp(90, at);
+}
+
+/// What a probe of the picture expects, from what the camera's ray through the pixel meets first.
+struct Probes {
+    int sky = 0, skyMatching = 0, ground = 0, groundMatching = 0, car = 0, carMatching = 0;
+};
+
+// Past the dialogs, in free mode: the terrain fills the lower screen in its earth colours, the chosen car
+// stands in front of the camera in its white paint, the sky above. Each pixel probed is judged by what
+// the same scene, run in-process by the same frames, has along the camera's ray through it (the physics
+// world's ray cast); pixels under the HUD are left out.
+TEST_F(Screenshot, LevelShowsTheTerrainAndTheChosenVehicleWhereTheCameraSeesThem) {
+    const fs::path script = dir_.path() / "level.txt", file = dir_.path() / "level.png";
+    std::ofstream(script) << "pref levelno 31\npref vehicle 0\nscene 5\nframes 2\npress ObjectiveOk\nframes 2\n"
+                          << "press SwitchSteer(2)\nframes 30\nscreenshot " << file.string() << "\n";
+    const ProgramRun run = runInWindow({"--assets", DELVECRAFT_TEST_ASSETS, "--script", script.string()}, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto pic = readPng(file);
+    ASSERT_TRUE(pic);
+
+    TestEnv env;
+    engine::Canvas::setScreenSize({kWidth, kHeight});
+    env.store().setInt("levelno", 31);
+    env.store().setInt("vehicle", 0);
+    env.loadScene(5);
+    env.frames(2);
+    tap(env, "HUD/Canvas/ObjectiveDialoge/Panel/OkBtn");
+    env.frames(2);
+    tap(env, "HUD/Canvas/HowToPlayDialoge/Panel/ButtonsBtn");
+    env.frames(31);  // the screenshot draws one frame more
+    const engine::Camera* cam = engine::Camera::main();
+    ASSERT_TRUE(cam);
+    const engine::CameraView view = engine::cameraViewOf(*cam, static_cast<float>(kWidth) / kHeight);
+    const glm::mat4 toWorld = glm::inverse(view.proj * view.view);
+    const engine::GameObject* car = env.find("Vehicles/EngineerCar");
+    const engine::GameObject* terrain = env.find("Terrain");
+    // The chassis box, 0.45 m to 1.05 m above the car's origin (a probe on its very edge may catch the ground).
+    const float carBottom = car->transform().position().y + 0.45f, carTop = carBottom + 0.6f;
+
+    std::vector<engine::Rect> hud;
+    for (engine::RectTransform* rt : engine::UIEventSystem::drawOrder())
+        if (auto* img = rt->gameObject().getComponent<engine::Image>(); img && img->isActiveAndEnabled())
+            hud.push_back(rt->screenRect());
+    const engine::Color sky = background();
+    Probes p;
+    for (int y = 4; y < kHeight; y += 8)
+        for (int x = 4; x < kWidth; x += 8) {
+            const glm::vec2 screen{x + 0.5f, kHeight - y - 0.5f};
+            if (std::any_of(hud.begin(), hud.end(), [&](const engine::Rect& r) {
+                    return screen.x > r.x - 3 && screen.x < r.x + r.width + 3 && screen.y > r.y - 3 &&
+                           screen.y < r.y + r.height + 3;
+                }))
+                continue;
+            const glm::vec2 ndc = screen / glm::vec2(kWidth, kHeight) * 2.0f - 1.0f;
+            const glm::vec4 n = toWorld * glm::vec4(ndc, -1, 1), f = toWorld * glm::vec4(ndc, 1, 1);
+            const glm::vec3 from = glm::vec3(n) / n.w, to = glm::vec3(f) / f.w;
+            engine::RaycastHit hit;
+            const std::uint8_t* px = pic->at(x, y);
+            const int r = px[0], g = px[1], b = px[2];
+            if (!engine::Physics::raycast(from, to - from, hit, 2000.0f)) {
+                ++p.sky;
+                const bool match = std::abs(r - std::lround(sky.r * 255)) <= 3 &&
+                                   std::abs(g - std::lround(sky.g * 255)) <= 3 &&
+                                   std::abs(b - std::lround(sky.b * 255)) <= 3;
+                p.skyMatching += match;
+            } else if (hit.gameObject() == terrain && hit.distance < 150.0f) {
+                ++p.ground;
+                p.groundMatching += r > b + 25 && g > b + 10 && r > 90;  // earth: warm, not grey or blue
+            } else if (hit.gameObject() == car && hit.point.y < carTop - 0.05f && hit.point.y > carBottom + 0.05f) {
+                ++p.car;
+                p.carMatching += std::min({r, g, b}) > 140 && std::max({r, g, b}) - std::min({r, g, b}) < 45;
+            }
+        }
+    EXPECT_GT(p.ground, 300);
+    EXPECT_GE(p.groundMatching, 0.95 * p.ground) << p.groundMatching << " of " << p.ground << " ground probes";
+    EXPECT_GT(p.sky, 100);
+    EXPECT_GE(p.skyMatching, 0.95 * p.sky) << p.skyMatching << " of " << p.sky << " sky probes";
+    EXPECT_GT(p.car, 15) << "the car is in front of the camera";
+    EXPECT_GE(p.carMatching, 0.8 * p.car) << p.carMatching << " of " << p.car << " probes of the car";
+
+    // The minimap in its corner: the ground seen from above, the car's arrow in the middle in its colour.
+    const engine::GameObject* mini = env.find("MiniMapCanvas/MiniMap");
+    const engine::Rect map = engine::UIView::pictureRect(mini->getComponent<engine::RectTransform>()->screenRect());
+    const auto* arrow = env.find("Vehicles/EngineerCar/VMapPoint/Marker")->getComponent<engine::MapItem>();
+    const glm::vec2 c = map.center();
+    EXPECT_GE(pixelsNear(*pic, {c.x - 12, c.y - 12, 24, 24}, arrow->color, 40), 40) << "the car's arrow";
+    int earth = 0, all = 0;
+    for (int y = static_cast<int>(kHeight - map.y - map.height) + 2; y < kHeight - map.y - 2; y += 3)
+        for (int x = static_cast<int>(map.x) + 2; x < map.x + map.width - 2; x += 3) {
+            const std::uint8_t* px = pic->at(x, y);
+            ++all;
+            earth += px[0] > px[2] + 25 && px[1] > px[2] + 10;
+        }
+    EXPECT_GT(earth, all / 2) << earth << " of " << all << " pixels of the map are ground";
 }
 
 TEST_F(Screenshot, MainMenuShowsItsButtonsAndTheirLabels) {
@@ -276,15 +355,7 @@ TEST_F(Screenshot, AScriptInAWindowTakesScreenshotsAndHeadlessOnesCannot) {
     const fs::path first = dir_.path() / "first.png", second = dir_.path() / "second.png";
     std::ofstream(script) << "scene 1\nframes 5\nscreenshot " << first.string()
                           << "\nscene 5\nframes 5\nscreenshot " << second.string() << "\n";
-    const std::string display = std::to_string(100 + ::getpid() % 800);
-    ProgramRun run;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        run = runCommand({xvfbRun(), "-a", "-n", display, "-s", "-screen 0 1280x720x24", DELVECRAFT_BINARY,
-                          "--data-dir", (dir_.path() / "data").string(), "--assets", DELVECRAFT_TEST_ASSETS,
-                          "--script", script.string()},
-                         dir_.path(), {childAsanOptions()});
-        if (run.status == 0 || run.err.find("Xvfb failed to start") == std::string::npos) break;
-    }
+    const ProgramRun run = runInWindow({"--assets", DELVECRAFT_TEST_ASSETS, "--script", script.string()}, dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     auto a = readPng(first), b = readPng(second);
     ASSERT_TRUE(a && b);

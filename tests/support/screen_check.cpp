@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/game_object.hpp"
+#include "engine/render/ui_view.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/slider.hpp"
@@ -35,7 +36,8 @@ std::vector<Layer> layers() {
             l.rect = r;
             if (img->filled) l.rect.width *= img->fillAmount();
             l.color = img->color;
-            l.unknown = !img->sprite.empty() || turned(o);
+            // Sprites, turned elements and views of the scene (the minimap) have pixels of their own.
+            l.unknown = !img->sprite.empty() || turned(o) || engine::UIView::of(o);
             l.path = o.path();
             if (l.rect.width > 0) out.push_back(l);
         }

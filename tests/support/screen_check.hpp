@@ -22,7 +22,8 @@ struct UiRegion {
 /// Works out from the scene (its canvases' draw order, rect transforms and images, not the renderer)
 /// what colour each point of the screen should have, and compares a screenshot with it. Images are
 /// blended in draw order over `background`; texts are left out (their glyphs cover only a part of any
-/// region), as are sprites, slider fills and turned elements, whose pixels the check does not model.
+/// region), as are sprites, slider fills, turned elements and views of the scene (a minimap), whose pixels
+/// the check does not model.
 /// Points within two pixels of an element's edge are skipped. The screen size is the canvases' screen
 /// size, which must be the picture's.
 class UiScreenCheck {

@@ -1,6 +1,7 @@
 """The level scene (build index 5), in which every level is played."""
 from .common import obj, comp, TERRAIN_SIZE, TERRAIN_FLAT
 from .level_hud import hud, minimap_canvas, map_canvas
+from .level_props import site
 from .level_sites import level_objects
 from .level_vehicles import player, vehicles_root
 from .services import beacon_manager
@@ -16,6 +17,7 @@ def cameras():
     ])
     map_camera = obj("MapCamera", active=False, pos=(250, 400, 250), rot=(90, 0, 0), components=[
         comp("Camera", orthographic=True, orthographicSize=260.0, depth=1),
+        comp("MapMarkers"),
     ])
     switcher = obj("CameraManager", components=[comp("CameraControler", cam="MainCamera", orbitCam="MainCamera")])
     return [main, map_camera, switcher]
@@ -44,7 +46,9 @@ def terrain():
     # Its corner is the world origin; two texture layers (ground, and dug earth for the excavator).
     return obj("Terrain", tag="terrain", components=[
         comp("Terrain", size=list(TERRAIN_SIZE), heightmapResolution=513, alphamapResolution=512,
-             alphamapLayers=2, flatHeight=TERRAIN_FLAT),
+             alphamapLayers=2, flatHeight=TERRAIN_FLAT, layers=[
+                 {"texture": "ground", "color": "#b8a27e", "tileSize": 6.0},
+                 {"texture": "dirt", "color": "#7a5a3c", "tileSize": 3.0}]),
         comp("TerrainCollider"),
     ])
 
@@ -69,5 +73,6 @@ def level_scene():
             map_manager(),
             sound_manager(),
             beacon_manager(),
+            *site(),
         ],
     }

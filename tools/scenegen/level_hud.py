@@ -102,8 +102,10 @@ def vehicle_controls():
         button("RightBtn", bl((180, 0), (160, 160)), ">", press=[call(DRIVING, "GameController", "RightTurn")],
                release=[call(DRIVING, "GameController", "Turnreleased")], pressed_look=False, color=PEDAL),
     ])
-    # The wheel graphic; the driving input puts its wheel behaviour on it.
-    wheel = ui("SteeringWheel", bl((40, 20), (320, 320)), "#303030cc", active=False)
+    # The wheel: dragged round by a finger; the driving input reads its angle while it is the chosen steering.
+    wheel = obj("SteeringWheel", active=False, components=[
+        bl((40, 20), (320, 320)), comp("Image", color="#262626e8", sprite="wheel"),
+        comp("SteeringWheelScript", UI_Element=HUD + "VehicleControls/SteeringWheel")])
     gear_box = obj("GearBox", active=False, components=[rect((1, 0.5), (1, 0.5), (-340, -60), (120, 240))],
                    children=[ui("DriveGear", rect((0.5, 1), (0.5, 1), (0, 0), (120, 110)), PEDAL),
                              ui("ReverseGear", rect((0.5, 0), (0.5, 0), (0, 0), (120, 110)), PEDAL)])

@@ -1,5 +1,6 @@
 """The level objects under the level manager: one per career level, in level order."""
 from .common import obj, comp, GROUND
+from .looks import part, renderer
 
 # Where each level's site lies on the 500 m x 500 m terrain (its corner is the world origin).
 SITES = {
@@ -16,7 +17,7 @@ def at(level, dx=0.0, dz=0.0, y=0.0):
 
 def stone_parts(loose):
     # Loose stones are pushed, picked and dropped; the ones that block the tunnel stand still.
-    parts = [comp("BoxCollider", size=[1.0, 1.0, 1.0])]
+    parts = [comp("BoxCollider", size=[1.0, 1.0, 1.0]), renderer("box", "stone")]
     return ([comp("RigidBody", mass=150, drag=0.1, angularDrag=0.5)] if loose else []) + parts
 
 
@@ -38,12 +39,16 @@ def level_objects():
         # Task places show on the minimap; the missions remove their markers as the places are done.
         # A volume 6 m across and 4 m high standing on the ground.
         components = [comp("BoxCollider", isTrigger=True, center=[0.0, 2.0, 0.0], size=[6.0, 4.0, 6.0])]
+        marking = None
         if tag != "Untagged":
             components.append(comp("MapItem", icon="target", color="#ffd200"))
-        return obj(name, tag=tag, pos=at(level, dx, dz), active=active, components=components)
+            # The place shows on the ground as a pad the trigger's size.
+            marking = [part("Marking", "plane", "marking", (0, 0.03, 0), (0.6, 1.0, 0.6))]
+        return obj(name, tag=tag, pos=at(level, dx, dz), active=active, components=components, children=marking)
 
     def border(name, dx, dz):
-        return obj(name, pos=at(3, dx, dz, 0.5), components=[comp("BoxCollider", size=[1.0, 1.0, 1.0])])
+        return obj(name, pos=at(3, dx, dz, 0.5), components=[comp("BoxCollider", size=[1.0, 1.0, 1.0]),
+                                                             renderer("box", "concrete")])
 
     levels = [
         # 1: the engineer's blasting

@@ -3,8 +3,10 @@
 Every vehicle's origin is on the ground under its middle: x to its right, y up, z forward. Its shape is a
 few boxes; its wheels hang from the "Wheels" children (suspension and grip there), their models are the
 "WheelModels" children; the vehicle controller drives them on the rigid body of the vehicle's object.
+What is seen is the "Model" child (the body's parts, drawn only) and a tyre under each wheel model.
 """
 from .common import obj, comp, GROUND
+from .looks import box, part
 
 # Suspension spring per kilogram of vehicle (the same value suits a car and a truck), N/m/kg.
 SPRING = 35.0
@@ -57,6 +59,55 @@ VEHICLES = [
 ]
 
 
+# The visible parts of each vehicle, in its own space (boxes sized in metres); the first boxes match the
+# colliders, the rest are details.
+MODELS = {
+    "EngineerCar": [
+        box("Chassis", "paint_white", (0, 0.75, 0), (1.8, 0.6, 4.2)),
+        box("Cabin", "paint_white", (0, 1.35, -0.2), (1.6, 0.6, 2.2)),
+        box("Windows", "glass", (0, 1.37, -0.2), (1.62, 0.4, 2.22)),
+        box("Beacon", "beacon", (0, 1.7, -0.2), (0.8, 0.1, 0.2)),
+        box("Bumper", "dark_steel", (0, 0.55, 2.12), (1.8, 0.2, 0.1)),
+    ],
+    "TunnelDriller": [
+        box("Chassis", "paint_yellow", (0, 1.4, 0), (2.6, 1.6, 7.0)),
+        box("DrillHead", "dark_steel", (0, 1.3, 4.0), (1.8, 1.8, 1.2)),
+        part("Bit", "cylinder", "steel", (0, 1.3, 5.1), (0.9, 1.0, 0.9), rot=(90, 0, 0)),
+        box("Cab", "glass", (0, 2.6, -2.3), (2.0, 0.8, 1.6)),
+        box("CabRoof", "paint_yellow", (0, 3.05, -2.3), (2.1, 0.1, 1.7)),
+    ],
+    "Tractor": [
+        box("Chassis", "paint_red", (0, 1.2, -0.2), (1.8, 1.0, 3.6)),
+        box("Cab", "glass", (0, 2.2, -0.8), (1.6, 1.2, 1.6)),
+        box("CabRoof", "paint_red", (0, 2.85, -0.8), (1.7, 0.1, 1.7)),
+        box("Plow", "steel", (0, 0.7, 2.6), (2.8, 0.9, 0.3)),
+        part("Exhaust", "cylinder", "dark_steel", (0.55, 2.1, 0.9), (0.1, 1.0, 0.1)),
+    ],
+    "DumperTruck": [
+        box("Chassis", "dark_steel", (0, 1.3, 0), (2.5, 1.2, 7.5)),
+        box("Cab", "paint_orange", (0, 2.5, 2.6), (2.4, 1.4, 1.8)),
+        box("Windscreen", "glass", (0, 2.75, 2.61), (2.42, 0.6, 1.82)),
+        box("BedLeft", "paint_orange", (-1.2, 2.4, -1.2), (0.1, 1.0, 4.8)),
+        box("BedRight", "paint_orange", (1.2, 2.4, -1.2), (0.1, 1.0, 4.8)),
+        box("BedFront", "paint_orange", (0, 2.5, 1.2), (2.5, 1.2, 0.1)),
+        box("BedGate", "paint_orange", (0, 2.4, -3.6), (2.5, 1.0, 0.1)),
+    ],
+    "Excavator": [
+        box("Undercarriage", "dark_steel", (0, 0.9, 0), (2.8, 0.8, 4.0)),
+        box("TrackLeft", "tracks", (-1.3, 0.45, 0), (0.7, 0.9, 4.2)),
+        box("TrackRight", "tracks", (1.3, 0.45, 0), (0.7, 0.9, 4.2)),
+        box("House", "paint_yellow", (0, 1.9, -0.3), (2.6, 1.2, 2.8)),
+        box("Cab", "glass", (-0.7, 3.0, 0.4), (1.0, 1.0, 1.2)),
+        box("Boom", "paint_yellow", (0.5, 3.05, 2.1), (0.4, 0.4, 3.0), rot=(-30, 0, 0)),
+        box("Stick", "paint_yellow", (0.5, 2.92, 4.06), (0.35, 0.35, 2.2), rot=(53, 0, 0)),
+        box("Bucket", "steel", (0.5, 2.04, 4.72), (0.9, 0.7, 0.7)),
+    ],
+}
+
+# Crawlers hide their wheels in the tracks.
+NO_TYRES = {"Excavator"}
+
+
 def wheel_names(spec):
     names = []
     for i, _ in enumerate(spec.axles):
@@ -84,7 +135,12 @@ def vehicle(spec):
             wheel_objects.append(obj(name, pos=(x, y, z), components=[comp(
                 "WheelCollider", radius=radius, suspensionDistance=rest, suspensionSpring=SPRING,
                 suspensionDamper=0.45, friction=1.2)]))
-            model_objects.append(obj(name, pos=(x, radius, z)))
+            tyre = [] if spec.name in NO_TYRES else [
+                # A cylinder's length runs along y: turned a quarter about z it lies along the axle.
+                part("Tyre", "cylinder", "rubber", (0, 0, 0), (2 * radius, 0.25 + 0.4 * radius, 2 * radius),
+                     rot=(0, 0, 90)),
+                part("Hub", "cylinder", "steel", (0, 0, 0), (radius, 0.27 + 0.4 * radius, radius), rot=(0, 0, 90))]
+            model_objects.append(obj(name, pos=(x, radius, z), children=tyre or None))
             pair.append({"collider": base + "Wheels/" + name, "visual": base + "WheelModels/" + name})
         return pair
 
@@ -109,11 +165,12 @@ def vehicle(spec):
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point
         obj("CameraPoints", children=[obj("ChaseAnchor", pos=(0, 2, -6)), obj("CloseAnchor", pos=(0, 1.6, 0.5))]),
-        obj("VMapPoint", children=[obj("Marker", active=False, components=[comp("MapItem", icon="vehicle")])]),
+        obj("VMapPoint", children=[obj("Marker", active=False, components=[comp("MapItem", icon="vehicle", color="#5ad2ff")])]),
         obj("Body", children=[obj(n, pos=c, components=[comp("BoxCollider", size=list(map(float, s)))])
                               for n, c, s in extra]),
         obj("Wheels", children=wheel_objects),
         obj("WheelModels", children=model_objects),
+        obj("Model", children=MODELS[spec.name]),
     ])
 
 
@@ -127,6 +184,10 @@ def player():
     return obj("Player", active=False, tag="Untagged", pos=(110, GROUND + 0.05, 50),
                components=[comp("RigidBody", mass=70, constraints=112),
                            comp("CapsuleCollider", radius=0.35, height=1.8, center=[0.0, 0.9, 0.0])],
-               children=[obj("Model"), obj("VMapPoint", children=[obj("Marker", active=False,
+               children=[obj("Model", children=[
+                             part("Body", "cylinder", "hi_vis", (0, 0.75, 0), (0.55, 1.1, 0.4)),
+                             part("Head", "sphere", "skin", (0, 1.52, 0), (0.3, 0.3, 0.3)),
+                             part("Helmet", "sphere", "helmet", (0, 1.6, 0), (0.34, 0.2, 0.36))]),
+                         obj("VMapPoint", children=[obj("Marker", active=False,
                                                         components=[comp("MapItem", icon="player")])]),
                          obj("CameraTarget", pos=(0, 1.6, 0))])

@@ -30,7 +30,7 @@ void defineTestClips() {
 struct AudioEnv {
     TestEnv env;
     AudioSource* src = nullptr;
-    engine::NullAudioOutput* rec = nullptr;
+    engine::AudioOutput* rec = nullptr;
     explicit AudioEnv(bool loop = false) {
         defineTestClips();
         env.loadSceneJson(std::string(R"({"name": "t", "objects": [{"name": "Speaker", "components": [

@@ -2,6 +2,10 @@
 
 #include "engine/data/key_value_store.hpp"
 #include "engine/packages/minimap.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/ui_view.hpp"
+
+#include <map>
 #include "tests/support/test_env.hpp"
 
 using engine::MapItem;
@@ -67,4 +71,98 @@ TEST(MiniMap, ZoomIsKeptInTheSaveStoreWithinItsLimits) {
     EXPECT_FLOAT_EQ(env.store().getFloat(engine::MiniMapController::kHeightKey), 30.0f);
     env.loadSceneJson(kScene);
     EXPECT_FLOAT_EQ(env.find("Map")->getComponent<engine::MiniMapController>()->cameraHeight, 30.0f);
+}
+
+// On screen the minimap's element shows a top-down view of the scene (drawn into a picture of its own)
+// inside a frame of its image, turned so that the target's heading is up, with the markers of the items
+// around where they lie on it.
+TEST(MiniMap, ShowsATopDownViewWithTheMarkersWhereTheItemsLie) {
+    TestEnv env;
+    env.loadSceneJson(R"({"name": "t", "objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Map", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+           "anchoredPosition": [20, -20], "sizeDelta": [300, 300]},
+          {"type": "Image", "color": "#203040"}, {"type": "MiniMapController", "cameraHeight": 50}]}]},
+      {"name": "Car", "position": [100, 10, 100], "rotation": [0, 90, 0], "children": [
+        {"name": "Marker", "components": [{"type": "MapItem", "icon": "vehicle", "color": "#00ff00"}]}]},
+      {"name": "Ahead", "position": [125, 0, 100], "components": [{"type": "MapItem", "icon": "target"}]},
+      {"name": "Left", "position": [100, 0, 120], "components": [{"type": "MapItem", "icon": "flag"}]},
+      {"name": "Away", "position": [400, 0, 400], "components": [{"type": "MapItem"}]}]})");
+    auto* map = env.find("Canvas/Map")->getComponent<engine::MiniMapController>();
+    map->setTarget(env.find("Car"));
+    env.frames(1);
+
+    const engine::FrameDraw f = engine::RenderSystem::gather({1920, 1080}, {});
+    ASSERT_EQ(f.targets.size(), 1u) << "the map's view is drawn into a picture of its own";
+    const engine::CameraView& cam = f.targets[0].pass.camera;
+    // Straight down from above the car, the car's heading (+x) at the top of the picture.
+    EXPECT_NEAR(cam.position.x, 100.0f, 1e-3f);
+    EXPECT_GT(cam.position.y, 100.0f);
+    const glm::vec4 ahead = cam.proj * cam.view * glm::vec4(125, 0, 100, 1);
+    EXPECT_NEAR(ahead.x / ahead.w, 0.0f, 1e-4f);
+    EXPECT_NEAR(ahead.y / ahead.w, 0.5f, 1e-4f) << "25 m ahead is half way up a view 50 m each way";
+
+    // The image (the frame), the picture inside it, then the markers over it.
+    const engine::Rect element{20, 1080 - 320, 300, 300};
+    const engine::Rect pic = engine::UIView::pictureRect(element);
+    std::vector<const engine::UIQuad*> after;
+    for (size_t i = 0; i < f.ui.size(); ++i)
+        if (f.ui[i].texture == engine::UITextureKind::Target) {
+            EXPECT_EQ(f.ui[i].target, 0);
+            EXPECT_EQ(f.ui[i].corners[0], pic.min());
+            EXPECT_EQ(f.ui[i].corners[2], pic.max());
+            EXPECT_GT(pic.x, element.x);
+            for (size_t j = i + 1; j < f.ui.size(); ++j)
+                after.push_back(&f.ui[j]);
+        }
+    ASSERT_EQ(after.size(), 3u) << "the car's arrow, the place ahead and the one to its left; not the far one";
+    auto centre = [](const engine::UIQuad& q) { return (q.corners[0] + q.corners[2]) * 0.5f; };
+    const float perMetre = pic.height * 0.5f / 50.0f;
+    std::map<std::string, glm::vec2> at;
+    for (const engine::UIQuad* q : after)
+        at[q->sprite] = centre(*q) - pic.center();
+    EXPECT_NEAR(glm::distance(at["vehicle"], {0, 0}), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(at["target"], {0, 25 * perMetre}), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(at["circle"], {-20 * perMetre, 0}), 0.0f, 1e-3f) << "an unknown icon is a dot";
+    // The car's arrow points up the map, since the map turns with it.
+    const engine::UIQuad& arrow = *after[0];
+    EXPECT_EQ(arrow.sprite, "vehicle");
+    EXPECT_NEAR(arrow.corners[1].x, arrow.corners[0].x, 1e-3f);
+    EXPECT_GT(arrow.corners[1].y, arrow.corners[0].y);
+}
+
+// The full-screen map's camera draws the items meant for it over its picture, where it sees them, while
+// it is the camera on screen.
+TEST(MapMarkers, MarkTheFullMapWhileItsCameraIsOnScreen) {
+    TestEnv env;
+    env.loadSceneJson(R"({"name": "t", "objects": [
+      {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "MapCam", "active": false, "position": [0, 100, 0], "rotation": [90, 0, 0], "components": [
+        {"type": "Camera", "orthographic": true, "orthographicSize": 50, "depth": 1}, {"type": "MapMarkers"}]},
+      {"name": "North", "position": [0, 0, 25], "components": [{"type": "MapItem", "icon": "target", "size": 30}]},
+      {"name": "East", "position": [25, 0, 0], "rotation": [0, 90, 0],
+       "components": [{"type": "MapItem", "icon": "vehicle"}]},
+      {"name": "MiniOnly", "position": [0, 0, -25], "components": [{"type": "MapItem", "showOnFullMap": false}]},
+      {"name": "Outside", "position": [500, 0, 0], "components": [{"type": "MapItem"}]}]})");
+    const engine::CameraSource cams = engine::activeCameraViews;
+    auto markers = [&] {
+        std::vector<engine::UIQuad> out;
+        for (const auto& q : engine::RenderSystem::gather({1000, 1000}, cams).ui)
+            if (q.texture == engine::UITextureKind::Sprite) out.push_back(q);
+        return out;
+    };
+    EXPECT_TRUE(markers().empty()) << "the map is closed";
+    env.find("MapCam")->setActive(true);
+    const auto m = markers();
+    ASSERT_EQ(m.size(), 2u);
+    auto centre = [](const engine::UIQuad& q) { return (q.corners[0] + q.corners[2]) * 0.5f; };
+    // 50 m each way on a 1000-pixel square: 10 pixels a metre, north up.
+    EXPECT_NEAR(glm::distance(centre(m[0]), {500, 750}), 0.0f, 0.01f);
+    EXPECT_NEAR(m[0].corners[2].x - m[0].corners[0].x, 30.0f * 1000.0f / 1080.0f, 0.01f);
+    EXPECT_NEAR(glm::distance(centre(m[1]), {750, 500}), 0.0f, 0.01f);
+    // The vehicle faces east: its arrow (up the picture unturned) points right.
+    const glm::vec2 up = m[1].corners[1] - m[1].corners[0];
+    EXPECT_GT(up.x, 0.0f);
+    EXPECT_NEAR(up.y, 0.0f, 1e-3f);
 }

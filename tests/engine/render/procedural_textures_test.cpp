@@ -18,7 +18,7 @@ int diff(const engine::RgbaImage& img, int x0, int y0, int x1, int y1) {
 // first) must be no bigger than the pattern's own steps between neighbouring columns (rows), or a seam
 // shows at every repeat.
 TEST(ProceduralTextures, RepeatingSurfacesHaveNoSeam) {
-    for (const char* name : {"tracks", "water", "road", "rock"}) {
+    for (const char* name : {"tracks", "water", "road", "rock", "ground", "dirt"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(engine::ProceduralTextures::tiles(name));
         auto img = engine::ProceduralTextures::get(name);
@@ -50,7 +50,7 @@ TEST(ProceduralTextures, RepeatingSurfacesHaveNoSeam) {
 }
 
 TEST(ProceduralTextures, SpritesAreWhiteShapesInAlphaAndUnknownNamesAreNothing) {
-    for (const char* name : {"circle", "wheel", "particle"}) {
+    for (const char* name : {"circle", "wheel", "particle", "vehicle", "player", "target", "point"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(engine::ProceduralTextures::tiles(name));
         auto img = engine::ProceduralTextures::get(name);

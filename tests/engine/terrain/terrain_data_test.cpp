@@ -99,3 +99,30 @@ TEST(TerrainCollider, FollowsEveryHeightWrite) {
     EXPECT_TRUE(aside->getComponent<engine::RigidBody>()->isSleeping());
     EXPECT_NEAR(ground->getComponent<engine::Terrain>()->sampleHeight({20, 0, 20}), 5.0f, 1e-4f);
 }
+
+// Readers redo only what an edit touched: each 8 × 8 change block remembers the version of the last write
+// into it, for the heights and the alphamap apart.
+TEST(TerrainData, ChangeBlocksRememberTheLastWriteThatTouchedThem) {
+    TerrainData d(33, {32, 10, 32}, 20, 20, 2);
+    EXPECT_EQ(d.heightBlocks(), glm::ivec2(5, 5));  // 33 samples: the fifth block holds the last one only
+    EXPECT_EQ(d.alphamapBlocks(), glm::ivec2(3, 3));
+    d.setHeights(6, 9, 4, 2, std::vector<float>(8, 0.5f));  // across the border of blocks 0 and 1 in x
+    const auto v = d.heightsVersion();
+    for (int bz = 0; bz < 5; ++bz)
+        for (int bx = 0; bx < 5; ++bx)
+            EXPECT_EQ(d.heightsBlockVersion(bx, bz), bz == 1 && bx <= 1 ? v : 0u) << bx << "," << bz;
+    d.setHeights(32, 32, 1, 1, std::vector<float>{0.1f});
+    EXPECT_EQ(d.heightsBlockVersion(4, 4), v + 1);
+    EXPECT_EQ(d.heightsBlockVersion(1, 1), v) << "older writes keep their version";
+
+    d.setAlphamaps(19, 0, 1, 10, std::vector<float>(20, 0.5f));
+    EXPECT_EQ(d.alphamapBlockVersion(2, 0), d.alphamapVersion());
+    EXPECT_EQ(d.alphamapBlockVersion(2, 1), d.alphamapVersion());
+    EXPECT_EQ(d.alphamapBlockVersion(1, 0), 0u);
+    EXPECT_EQ(d.heightsBlockVersion(2, 0), 0u) << "painting leaves the heights' blocks alone";
+    // An empty block writes nothing.
+    const auto before = d.alphamapVersion();
+    d.setAlphamaps(5, 5, 0, 3, std::vector<float>{});
+    EXPECT_EQ(d.alphamapVersion(), before);
+    EXPECT_NE(TerrainData(3, {1, 1, 1}, 1, 1, 1).id(), d.id());
+}

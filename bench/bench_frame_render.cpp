@@ -1,0 +1,80 @@
+// A frame of the level scene drawn by Mesa's software renderer in a window (run it under a virtual X
+// server: xvfb-run -s '-screen 0 1280x720x24'), against glxgears drawing in a window of the same size in
+// the same run. Both are wall-clock frame times; `vs_glxgears` is the level's frame time over glxgears's,
+// so a value of 10 means a level frame costs what ten frames of the gears do.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/level_session.hpp"
+#include "engine/core/log.hpp"
+#include "engine/platform/window.hpp"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+/// glxgears's milliseconds a frame at our size, from the frame rate it reports after five seconds; 0
+/// when it cannot be run.
+double glxgearsFrameMs() {
+    // A fixed command line: nothing from outside goes into it.
+    const std::string cmd = "vblank_mode=0 timeout 7 glxgears -geometry " + std::to_string(kWidth) + "x" +
+                            std::to_string(kHeight) + " 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return 0.0;
+    char line[256];
+    double fps = 0.0;
+    while (std::fgets(line, sizeof line, p)) {
+        double frames = 0, seconds = 0, rate = 0;
+        if (std::sscanf(line, "%lf frames in %lf seconds = %lf FPS", &frames, &seconds, &rate) == 3) fps = rate;
+    }
+    ::pclose(p);
+    return fps > 0 ? 1000.0 / fps : 0.0;
+}
+
+void BM_LevelFrameDrawn(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display: run under xvfb-run -s '-screen 0 1280x720x24'");
+        return;
+    }
+    const double gears = glxgearsFrameMs();
+    if (gears <= 0) {
+        state.SkipWithError("glxgears did not run (mesa-utils installs it)");
+        return;
+    }
+    bench_support::TempData data;
+    app::Options o;
+    o.dataDir = data.path;
+    o.assetsDir = DELVECRAFT_BENCH_ASSETS;
+    o.display.size = {kWidth, kHeight};
+    o.display.vsync = false;
+    o.display.sound = false;
+    try {
+        bench_support::LevelDrive drive(o, 31);
+        using clock = std::chrono::steady_clock;
+        double spent = 0.0, farthest = 0.0;
+        for (auto _ : state) {
+            drive.between();
+            const auto t0 = clock::now();
+            drive.frame();
+            spent += std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+            farthest = std::max<double>(farthest, drive.travelled());
+        }
+        const double perFrame = spent / static_cast<double>(state.iterations());
+        state.counters["frame_ms"] = perFrame;
+        state.counters["glxgears_ms"] = gears;
+        state.counters["vs_glxgears"] = perFrame / gears;
+        state.counters["roamed_m"] = farthest;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    engine::Log::take();
+}
+
+}  // namespace
+
+BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

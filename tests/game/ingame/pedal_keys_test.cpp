@@ -1,0 +1,82 @@
+// The keyboard's and a pad's pedals in the real level scene: they work the pedal operations on the
+// announced vehicle's input block, only on a change, and only while the vehicle's controls show.
+#include <gtest/gtest.h>
+
+#include "engine/input/input.hpp"
+#include "engine/packages/vehicle_controller.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "game/ingame/inputs.hpp"
+#include "tests/game/ingame/level_fixture.hpp"
+
+using engine::Input;
+using engine::KeyCode;
+
+namespace {
+struct FreeDrive : testing_support::LevelScene {
+    Inputs* in = nullptr;
+    FreeDrive() : LevelScene(31) {
+        play();
+        env.frames(1);
+        in = find("Vehicles/EngineerCar")->getComponent<engine::VehicleController>()->inputs<Inputs>();
+    }
+    /// One frame later: the pedals as the input block holds them.
+    std::pair<float, bool> after() {
+        env.frames(1);
+        return {in->yAxis, in->BreakPress};
+    }
+};
+}  // namespace
+
+TEST(PedalKeys, KeysAndTriggersWorkThePedals) {
+    FreeDrive t;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        float yAxis;
+        bool brake;
+    };
+    const Step steps[] = {
+        {"W accelerates", [] { Input::setKey(KeyCode::W, true); }, 1, false},
+        {"Space brakes", [] { Input::setKey(KeyCode::Space, true); }, 1, true},
+        {"Space let go", [] { Input::setKey(KeyCode::Space, false); }, 1, false},
+        {"W let go", [] { Input::setKey(KeyCode::W, false); }, 0, false},
+        {"the down arrow reverses", [] { Input::setKey(KeyCode::DownArrow, true); }, -1, false},
+        {"and let go", [] { Input::setKey(KeyCode::DownArrow, false); }, 0, false},
+        {"the right trigger most of the way", [] { Input::setAxis("RightTrigger", 0.8f); }, 1, false},
+        {"eased between the marks: still held", [] { Input::setAxis("RightTrigger", 0.3f); }, 1, false},
+        {"below the lower mark", [] { Input::setAxis("RightTrigger", 0.1f); }, 0, false},
+        {"a touch below the upper mark", [] { Input::setAxis("RightTrigger", 0.3f); }, 0, false},
+        {"the left trigger", [] { Input::setAxis("RightTrigger", 0.0f), Input::setAxis("LeftTrigger", 1.0f); }, -1,
+         false},
+        {"a stick forward wins over it", [] { Input::setAxis("Vertical", 1.0f); }, 1, false},
+        {"both let go", [] { Input::setAxis("Vertical", 0.0f), Input::setAxis("LeftTrigger", 0.0f); }, 0, false},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        const auto [y, brake] = t.after();
+        EXPECT_EQ(y, s.yAxis) << s.what;
+        EXPECT_EQ(brake, s.brake) << s.what;
+    }
+}
+
+// The on-screen pedal held with the mouse stays pressed while the keys rest; the keys do nothing while the
+// vehicle's controls are hidden, and let go of what they held when the controls go.
+TEST(PedalKeys, LeaveTheOnScreenPedalsAloneAndCountOnlyWithTheControlsShown) {
+    FreeDrive t;
+    const engine::Rect go = t.find("HUD/Canvas/VehicleControls/RaceBtn")->getComponent<engine::RectTransform>()->screenRect();
+    engine::UIEventSystem::pointerDown(7, go.center());
+    EXPECT_EQ(t.after().first, 1.0f);
+    EXPECT_EQ(t.after().first, 1.0f) << "the keys, resting, leave the held pedal be";
+    engine::UIEventSystem::pointerUp(7, go.center());
+    EXPECT_EQ(t.after().first, 0.0f);
+
+    Input::setKey(KeyCode::W, true);
+    EXPECT_EQ(t.after().first, 1.0f);
+    t.find("HUD/Canvas/VehicleControls")->setActive(false);
+    EXPECT_EQ(t.after().first, 0.0f) << "hidden controls let go";
+    Input::setKey(KeyCode::Space, true);
+    EXPECT_FALSE(t.after().second);
+    Input::setKey(KeyCode::W, false);
+    Input::setKey(KeyCode::Space, false);
+}

@@ -1,0 +1,51 @@
+"""What the level's things look like: shared materials and mesh parts.
+
+Meshes: "box" is a 1 m cube, "cylinder" 2 m tall along y and 1 m across, "sphere" 1 m across, "plane" 10 m x
+10 m facing up; a part's scale sizes it. Materials are shared by name: every part that names one gets the
+same settings, written out in full each time so that any part can be read on its own.
+"""
+from .common import obj, comp
+
+MATERIALS = {
+    "paint_white": {"color": "#e2e5e8"},
+    "paint_yellow": {"color": "#e6ae1e"},
+    "paint_red": {"color": "#b5352b"},
+    "paint_orange": {"color": "#e27a22"},
+    "glass": {"color": "#2a3846"},
+    "steel": {"color": "#8a9096"},
+    "dark_steel": {"color": "#40464b"},
+    "rubber": {"color": "#1e1e20"},
+    "beacon": {"color": "#ff8c1a", "unlit": True},
+    # Crawler tracks: the shoes run along the texture's v, which the boxes' sides lay along their length.
+    "tracks": {"texture": "tracks", "color": "#ffffff", "mainTextureScale": [1.0, 5.0]},
+    "stone": {"texture": "rock", "color": "#a89c8c"},
+    "rock_face": {"texture": "rock", "color": "#8f8476", "mainTextureScale": [6.0, 3.0]},
+    "concrete": {"texture": "road", "color": "#b9b6ad", "mainTextureScale": [0.3, 0.3]},
+    "water": {"texture": "water", "color": "#ffffffd8", "mainTextureScale": [4.0, 3.0]},
+    # Task places on the ground: a see-through yellow pad.
+    "marking": {"color": "#ffd2004c", "unlit": True},
+    "hi_vis": {"color": "#f07818"},
+    "skin": {"color": "#d8a47f"},
+    "helmet": {"color": "#f4d020"},
+    "cone": {"color": "#f05a14"},
+}
+
+
+def material(name):
+    return dict({"name": name}, **MATERIALS[name])
+
+
+def renderer(mesh, mat):
+    return comp("MeshRenderer", mesh=mesh, material=material(mat))
+
+
+def part(name, mesh, mat, pos, size, rot=None, children=None):
+    """A visible piece: `size` in metres (for a cylinder: across, length, across)."""
+    scale = size
+    if mesh == "cylinder":
+        scale = (size[0], size[1] / 2.0, size[2])
+    return obj(name, pos=pos, rot=rot, scale=scale, components=[renderer(mesh, mat)], children=children)
+
+
+def box(name, mat, pos, size, rot=None):
+    return part(name, "box", mat, pos, size, rot)
