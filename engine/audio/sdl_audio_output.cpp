@@ -21,7 +21,7 @@ constexpr Uint16 kBufferFrames = 1024;
 
 struct SdlAudioOutput::Impl {
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     std::optional<AudioMixer> mixer;
     SpscQueue<MixCommand, 4096> queue;
     AudioFeed feed;
@@ -33,7 +33,7 @@ struct SdlAudioOutput::Impl {
         MixCommand c;
         while (self->queue.pop(c))
             self->mixer->apply(c);
-        const int frames = len / static_cast<int>(sizeof(float) * self->spec.channels);
+        const int frames = len / static_cast<int>(sizeof(float) * self->format.channels);
         self->mixer->render(reinterpret_cast<float*>(stream), frames);
     }
 };
@@ -48,7 +48,7 @@ SdlAudioOutput::SdlAudioOutput() : impl_(std::make_unique<Impl>()) {
     want.samples = kBufferFrames;
     want.callback = &Impl::callback;
     want.userdata = impl_.get();
-    impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &impl_->spec,
+    impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &impl_->format,
                                         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (impl_->device == 0) {
         const std::string why = SDL_GetError();
@@ -57,7 +57,7 @@ SdlAudioOutput::SdlAudioOutput() : impl_(std::make_unique<Impl>()) {
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     impl_->driver = driver ? driver : "unknown";
-    impl_->mixer.emplace(impl_->spec.freq, impl_->spec.channels);
+    impl_->mixer.emplace(impl_->format.freq, impl_->format.channels);
     SDL_PauseAudioDevice(impl_->device, 0);
 }
 
@@ -74,11 +74,11 @@ void SdlAudioOutput::mix(const std::vector<AudioSource*>& sources, double) {
 }
 
 std::string SdlAudioOutput::describe() const {
-    return "sound: " + impl_->driver + ", " + std::to_string(impl_->spec.freq) + " Hz, " +
-           std::to_string(impl_->spec.channels) + " channels";
+    return "sound: " + impl_->driver + ", " + std::to_string(impl_->format.freq) + " Hz, " +
+           std::to_string(impl_->format.channels) + " channels";
 }
 
-int SdlAudioOutput::sampleRate() const { return impl_->spec.freq; }
+int SdlAudioOutput::sampleRate() const { return impl_->format.freq; }
 long long SdlAudioOutput::commandsDropped() const { return impl_->dropped.load(); }
 
 std::unique_ptr<AudioOutput> openSoundOutput() {

@@ -12,7 +12,7 @@ from .looks import box, part
 SPRING = 35.0
 
 
-class Spec:
+class Rig:
     def __init__(self, name, spot, mass, boxes, axles, com, controller, trailer_axles=()):
         self.name, self.spot, self.mass = name, spot, mass
         self.boxes = boxes            # [(name, centre, size)] the first on the vehicle's own object
@@ -23,39 +23,39 @@ class Spec:
 
 
 VEHICLES = [
-    Spec("EngineerCar", (60, 0, 60), 1200,
-         boxes=[("Chassis", (0, 0.75, 0), (1.8, 0.6, 4.2)), ("Cabin", (0, 1.35, -0.2), (1.6, 0.6, 2.2))],
-         axles=[(1.3, 0.78, 0.34, False, True, 1.0), (-1.3, 0.78, 0.34, True, False, 0.0)],
-         com=(0, 0.5, 0.1),
-         controller=dict(maxMotorTorque=200, maxBrakeTorque=900, maxSteeringAngle=32, maxSpeed=110,
-                         finalDriveRatio=3.9)),
-    Spec("TunnelDriller", (70, 0, 60), 9000,
-         boxes=[("Chassis", (0, 1.4, 0), (2.6, 1.6, 7.0)), ("DrillHead", (0, 1.3, 4.0), (1.8, 1.8, 1.2))],
-         axles=[(2.4, 1.1, 0.6, True, True, 1.0), (-2.4, 1.1, 0.6, True, False, 0.0)],
-         com=(0, 1.0, 0.3),
-         controller=dict(maxMotorTorque=900, maxBrakeTorque=8000, maxSteeringAngle=30, maxSpeed=35,
-                         finalDriveRatio=5.0, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Spec("Tractor", (80, 0, 60), 4000,
-         boxes=[("Chassis", (0, 1.2, -0.2), (1.8, 1.0, 3.6)), ("Cab", (0, 2.2, -0.8), (1.6, 1.2, 1.6)),
+    Rig("EngineerCar", (60, 0, 60), 1200,
+        boxes=[("Chassis", (0, 0.75, 0), (1.8, 0.6, 4.2)), ("Cabin", (0, 1.35, -0.2), (1.6, 0.6, 2.2))],
+        axles=[(1.3, 0.78, 0.34, False, True, 1.0), (-1.3, 0.78, 0.34, True, False, 0.0)],
+        com=(0, 0.5, 0.1),
+        controller=dict(maxMotorTorque=200, maxBrakeTorque=900, maxSteeringAngle=32, maxSpeed=110,
+                        finalDriveRatio=3.9)),
+    Rig("TunnelDriller", (70, 0, 60), 9000,
+        boxes=[("Chassis", (0, 1.4, 0), (2.6, 1.6, 7.0)), ("DrillHead", (0, 1.3, 4.0), (1.8, 1.8, 1.2))],
+        axles=[(2.4, 1.1, 0.6, True, True, 1.0), (-2.4, 1.1, 0.6, True, False, 0.0)],
+        com=(0, 1.0, 0.3),
+        controller=dict(maxMotorTorque=900, maxBrakeTorque=8000, maxSteeringAngle=30, maxSpeed=35,
+                        finalDriveRatio=5.0, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
+    Rig("Tractor", (80, 0, 60), 4000,
+        boxes=[("Chassis", (0, 1.2, -0.2), (1.8, 1.0, 3.6)), ("Cab", (0, 2.2, -0.8), (1.6, 1.2, 1.6)),
                 ("Plow", (0, 0.7, 2.6), (2.8, 0.9, 0.3))],
-         axles=[(1.4, 0.85, 0.5, False, True, 1.0), (-1.2, 0.9, 0.8, True, False, 0.0)],
-         com=(0, 0.9, 0.0),
-         controller=dict(maxMotorTorque=700, maxBrakeTorque=5000, maxSteeringAngle=35, maxSpeed=30,
-                         finalDriveRatio=4.5, idleRpm=700, maxRpm=2600, shiftUpRpm=2200, shiftDownRpm=1000)),
-    Spec("DumperTruck", (90, 0, 60), 12000,
-         boxes=[("Chassis", (0, 1.3, 0), (2.5, 1.2, 7.5)), ("Cab", (0, 2.5, 2.6), (2.4, 1.4, 1.8))],
-         axles=[(2.8, 1.15, 0.55, False, True, 1.0), (-1.6, 1.15, 0.55, True, False, 0.0)],
-         trailer_axles=[(-3.0, 1.15, 0.55)],
-         com=(0, 1.0, 0.0),
-         controller=dict(maxMotorTorque=1400, maxBrakeTorque=7000, maxSteeringAngle=30, maxSpeed=60,
-                         finalDriveRatio=5.5, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Spec("Excavator", (100, 0, 60), 15000,
-         boxes=[("Undercarriage", (0, 0.9, 0), (2.8, 0.8, 4.0)), ("House", (0, 1.9, -0.3), (2.6, 1.2, 2.8))],
+        axles=[(1.4, 0.85, 0.5, False, True, 1.0), (-1.2, 0.9, 0.8, True, False, 0.0)],
+        com=(0, 0.9, 0.0),
+        controller=dict(maxMotorTorque=700, maxBrakeTorque=5000, maxSteeringAngle=35, maxSpeed=30,
+                        finalDriveRatio=4.5, idleRpm=700, maxRpm=2600, shiftUpRpm=2200, shiftDownRpm=1000)),
+    Rig("DumperTruck", (90, 0, 60), 12000,
+        boxes=[("Chassis", (0, 1.3, 0), (2.5, 1.2, 7.5)), ("Cab", (0, 2.5, 2.6), (2.4, 1.4, 1.8))],
+        axles=[(2.8, 1.15, 0.55, False, True, 1.0), (-1.6, 1.15, 0.55, True, False, 0.0)],
+        trailer_axles=[(-3.0, 1.15, 0.55)],
+        com=(0, 1.0, 0.0),
+        controller=dict(maxMotorTorque=1400, maxBrakeTorque=7000, maxSteeringAngle=30, maxSpeed=60,
+                        finalDriveRatio=5.5, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
+    Rig("Excavator", (100, 0, 60), 15000,
+        boxes=[("Undercarriage", (0, 0.9, 0), (2.8, 0.8, 4.0)), ("House", (0, 1.9, -0.3), (2.6, 1.2, 2.8))],
          # Crawler tracks, as two axles that both drive and steer against each other: it turns on the spot.
-         axles=[(1.6, 1.3, 0.45, True, True, 1.0), (-1.6, 1.3, 0.45, True, True, -1.0)],
-         com=(0, 0.9, 0.0),
-         controller=dict(maxMotorTorque=1600, maxBrakeTorque=9000, maxSteeringAngle=25, maxSpeed=12,
-                         finalDriveRatio=8.0, idleRpm=700, maxRpm=2400, shiftUpRpm=2000, shiftDownRpm=900)),
+        axles=[(1.6, 1.3, 0.45, True, True, 1.0), (-1.6, 1.3, 0.45, True, True, -1.0)],
+        com=(0, 0.9, 0.0),
+        controller=dict(maxMotorTorque=1600, maxBrakeTorque=9000, maxSteeringAngle=25, maxSpeed=12,
+                        finalDriveRatio=8.0, idleRpm=700, maxRpm=2400, shiftUpRpm=2000, shiftDownRpm=900)),
 ]
 
 
@@ -108,20 +108,20 @@ MODELS = {
 NO_TYRES = {"Excavator"}
 
 
-def wheel_names(spec):
+def wheel_names(rig):
     names = []
-    for i, _ in enumerate(spec.axles):
+    for i, _ in enumerate(rig.axles):
         names += [f"Axle{i}L", f"Axle{i}R"]
-    for i, _ in enumerate(spec.trailer_axles):
+    for i, _ in enumerate(rig.trailer_axles):
         names += [f"Trailer{i}L", f"Trailer{i}R"]
     return names
 
 
-def vehicle(spec):
-    wheels_on_ground = 2 * (len(spec.axles) + len(spec.trailer_axles))
+def vehicle(rig):
+    wheels_on_ground = 2 * (len(rig.axles) + len(rig.trailer_axles))
     sag = 9.81 / (wheels_on_ground * SPRING)  # how far the springs sink under the vehicle's weight
     rest = 0.3
-    base = f"Vehicles/{spec.name}/"
+    base = f"Vehicles/{rig.name}/"
 
     wheel_objects, model_objects = [], []
     records, trailer_records = [], []
@@ -135,7 +135,7 @@ def vehicle(spec):
             wheel_objects.append(obj(name, pos=(x, y, z), components=[comp(
                 "WheelCollider", radius=radius, suspensionDistance=rest, suspensionSpring=SPRING,
                 suspensionDamper=0.45, friction=1.2)]))
-            tyre = [] if spec.name in NO_TYRES else [
+            tyre = [] if rig.name in NO_TYRES else [
                 # A cylinder's length runs along y: turned a quarter about z it lies along the axle.
                 part("Tyre", "cylinder", "rubber", (0, 0, 0), (2 * radius, 0.25 + 0.4 * radius, 2 * radius),
                      rot=(0, 0, 90)),
@@ -144,24 +144,24 @@ def vehicle(spec):
             pair.append({"collider": base + "Wheels/" + name, "visual": base + "WheelModels/" + name})
         return pair
 
-    for i, (z, half, radius, motor, steering, coeff) in enumerate(spec.axles):
+    for i, (z, half, radius, motor, steering, coeff) in enumerate(rig.axles):
         left, right = add_pair(f"Axle{i}", z, half, radius)
         records.append({"leftWheel": left, "rightWheel": right, "motor": motor, "steering": steering,
                         "steerCoeff": coeff})
-    for i, (z, half, radius) in enumerate(spec.trailer_axles):
+    for i, (z, half, radius) in enumerate(rig.trailer_axles):
         left, right = add_pair(f"Trailer{i}", z, half, radius)
         trailer_records.append({"leftWheel": left, "rightWheel": right})
 
-    (_, own_centre, own_size), extra = spec.boxes[0], spec.boxes[1:]
-    controller = dict(spec.controller, axleInfos=records)
+    (_, own_centre, own_size), extra = rig.boxes[0], rig.boxes[1:]
+    controller = dict(rig.controller, axleInfos=records)
     if trailer_records:
         controller["trailerAxleInfos"] = trailer_records
-    spot = (spec.spot[0], GROUND + 0.1, spec.spot[2])
-    return obj(spec.name, active=False, tag="Untagged", pos=spot, components=[
-        comp("RigidBody", mass=spec.mass, drag=0.05, angularDrag=0.5),
+    spot = (rig.spot[0], GROUND + 0.1, rig.spot[2])
+    return obj(rig.name, active=False, tag="Untagged", pos=spot, components=[
+        comp("RigidBody", mass=rig.mass, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=list(map(float, own_centre)), size=list(map(float, own_size))),
         comp("VehicleController", **controller),
-        comp("CentreOfMass", com=list(map(float, spec.com))),
+        comp("CentreOfMass", com=list(map(float, rig.com))),
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point
         obj("CameraPoints", children=[obj("ChaseAnchor", pos=(0, 2, -6)), obj("CloseAnchor", pos=(0, 1.6, 0.5))]),
@@ -170,7 +170,7 @@ def vehicle(spec):
                               for n, c, s in extra]),
         obj("Wheels", children=wheel_objects),
         obj("WheelModels", children=model_objects),
-        obj("Model", children=MODELS[spec.name]),
+        obj("Model", children=MODELS[rig.name]),
     ])
 
 
