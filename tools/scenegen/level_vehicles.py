@@ -37,7 +37,7 @@ VEHICLES = [
                         finalDriveRatio=5.0, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
     Rig("Tractor", (80, 0, 60), 4000,
         boxes=[("Chassis", (0, 1.2, -0.2), (1.8, 1.0, 3.6)), ("Cab", (0, 2.2, -0.8), (1.6, 1.2, 1.6)),
-                ("Plow", (0, 0.7, 2.6), (2.8, 0.9, 0.3))],
+               ("Plow", (0, 0.7, 2.6), (2.8, 0.9, 0.3))],
         axles=[(1.4, 0.85, 0.5, False, True, 1.0), (-1.2, 0.9, 0.8, True, False, 0.0)],
         com=(0, 0.9, 0.0),
         controller=dict(maxMotorTorque=700, maxBrakeTorque=5000, maxSteeringAngle=35, maxSpeed=30,
