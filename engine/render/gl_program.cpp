@@ -1,6 +1,9 @@
 #include "engine/render/gl_program.hpp"
 
+#include <cstddef>
 #include <stdexcept>
+
+#include "engine/render/mesh.hpp"
 
 namespace engine::gl {
 namespace {
@@ -56,6 +59,19 @@ GLuint buildProgram(bool es, const char* name, const char* vertexBody, const cha
         throw std::runtime_error(std::string("the ") + name + " shaders do not link: " + log);
     }
     return p;
+}
+
+void meshVertexLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
 }
 
 }  // namespace engine::gl

@@ -13,5 +13,8 @@ namespace engine::gl {
 GLuint buildProgram(bool es, const char* name, const char* vertexBody, const char* fragmentBody);
 /// The version line and precision a shader body gets.
 std::string shaderPrelude(bool es);
+/// Points attributes 0, 1 and 2 (position, normal, uv) of the bound vertex array at `MeshVertex`es in the
+/// bound array buffer.
+void meshVertexLayout();
 
 }  // namespace engine::gl

@@ -10,8 +10,10 @@ namespace engine::gl {
 namespace {
 constexpr int kMaxLayers = 4;
 /// Layers the terrain does not describe: earth, dug earth, gravel, grass.
-const Color kDefaultLayerColors[kMaxLayers] = {
-    {0.63f, 0.55f, 0.42f, 1.0f}, {0.42f, 0.31f, 0.21f, 1.0f}, {0.55f, 0.55f, 0.52f, 1.0f}, {0.35f, 0.5f, 0.25f, 1.0f}};
+const Color kDefaultLayerColors[kMaxLayers] = {{0.63f, 0.55f, 0.42f, 1.0f},
+                                               {0.42f, 0.31f, 0.21f, 1.0f},
+                                               {0.55f, 0.55f, 0.52f, 1.0f},
+                                               {0.35f, 0.5f, 0.25f, 1.0f}};
 }  // namespace
 
 TerrainRenderer::TerrainRenderer(bool es) {
@@ -107,16 +109,7 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
             glGenBuffers(1, &g.vbo);
             glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+            meshVertexLayout();
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIbos_[static_cast<size_t>(p.shape)]);
             glBindVertexArray(0);
         }
@@ -167,7 +160,8 @@ void TerrainRenderer::draw(const TerrainDraw& t, const Scene& scene,
         const float tile = given ? t.layers[static_cast<size_t>(k)].tileSize : 8.0f;
         repeat[k] = tile > 0.01f ? 1.0f / tile : 1.0f;
         glActiveTexture(GL_TEXTURE1 + k);
-        glBindTexture(GL_TEXTURE_2D, texture(given ? t.layers[static_cast<size_t>(k)].texture : std::string()));
+        glBindTexture(GL_TEXTURE_2D,
+                      texture(given ? t.layers[static_cast<size_t>(k)].texture : std::string()));
         glUniform1i(uLayer_[k], 1 + k);
     }
     glUniform4fv(uLayerColor_, kMaxLayers, glm::value_ptr(colors[0]));
@@ -180,8 +174,9 @@ void TerrainRenderer::draw(const TerrainDraw& t, const Scene& scene,
         const TerrainPatches::Patch& p = t.patches->patches()[static_cast<size_t>(pd.patch)];
         const TerrainPatches::Shape& s = shapes[static_cast<size_t>(p.shape)];
         glBindVertexArray(patches_[static_cast<size_t>(pd.patch)].vao);
-        glDrawElements(GL_TRIANGLES, s.count[pd.level], GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<size_t>(s.first[pd.level]) * sizeof(std::uint32_t)));
+        glDrawElements(
+            GL_TRIANGLES, s.count[pd.level], GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<size_t>(s.first[pd.level]) * sizeof(std::uint32_t)));
     }
     glBindVertexArray(0);
 }
