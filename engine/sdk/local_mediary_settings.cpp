@@ -3,6 +3,14 @@
 #include "engine/sdk/local_mediary.hpp"
 
 namespace engine {
+namespace {
+/// A setting given by name or by number, as the name's text.
+std::string nameOrNumber(const Json& j, const LoadContext& c, const char* expected) {
+    if (j.is_string()) return j.get<std::string>();
+    if (!j.is_number_integer()) failExpected(c, expected, j);
+    return std::to_string(j.get<long long>());
+}
+}  // namespace
 
 void FieldCodec<sdk::AdLoadOutcome>::read(const Json& j, sdk::AdLoadOutcome& v, const LoadContext& c) {
     if (!j.is_string()) failExpected(c, "\"fill\", \"nofill\" or \"fail\"", j);
@@ -18,24 +26,13 @@ void FieldCodec<sdk::AdLoadOutcome>::read(const Json& j, sdk::AdLoadOutcome& v, 
 }
 
 void FieldCodec<sdk::MediaryErrorCode>::read(const Json& j, sdk::MediaryErrorCode& v, const LoadContext& c) {
-    std::string s;
-    if (j.is_string())
-        s = j.get<std::string>();
-    else if (j.is_number_integer())
-        s = std::to_string(j.get<long long>());
-    else
-        failExpected(c, "an error code name or number", j);
+    const std::string s = nameOrNumber(j, c, "an error code name or number");
     if (!sdk::errorCodeFromName(s, v)) c.fail("unknown error code '" + s + "'");
 }
 
 void FieldCodec<sdk::AdPosition>::read(const Json& j, sdk::AdPosition& v, const LoadContext& c) {
-    std::string s;
-    if (j.is_string())
-        s = j.get<std::string>();
-    else if (j.is_number_integer())
-        s = std::to_string(j.get<long long>());
-    else
-        failExpected(c, "a screen position (0 to 8, or a name such as \"BottomCenter\")", j);
+    const std::string s =
+        nameOrNumber(j, c, "a screen position (0 to 8, or a name such as \"BottomCenter\")");
     if (!sdk::adPositionFromName(s, v))
         c.fail("unknown screen position '" + s + "' (0 to 8, or a name such as \"BottomCenter\")");
 }

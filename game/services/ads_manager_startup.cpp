@@ -6,10 +6,10 @@
 #include "engine/core/application.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/data/scene_files.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/services/ads_manager.hpp"
+#include "game/services/single_instance.hpp"
 
 using engine::sdk::Mediary;
 
@@ -21,24 +21,11 @@ constexpr const char* kPrefab = "Adsmanager";
 }  // namespace
 
 AdsManager* AdsManager::instance() {
-    if (!Instance) {
-        engine::Engine& e = engine::Engine::get();
-        if (engine::SceneFiles* files = engine::SceneFiles::current(); files && files->hasPrefab(kPrefab))
-            files->instantiate(kPrefab, e.activeScene());
-        if (!Instance) e.persistentScene().createObject(kPrefab)->addComponent<AdsManager>();
-    }
-    return Instance;
+    return game_services::instanceFromPrefab(Instance, kPrefab);
 }
 
 void AdsManager::awake() {
-    if (Instance && Instance != this) {
-        // Deactivated first, so that nothing else on the copy wakes up before it is gone.
-        gameObject().setActive(false);
-        destroy(&gameObject());
-        return;
-    }
-    Instance = this;
-    engine::Engine::get().dontDestroyOnLoad(&gameObject());
+    game_services::claimInstance(this, Instance);
 }
 
 void AdsManager::onDestroy() {

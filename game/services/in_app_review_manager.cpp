@@ -4,8 +4,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
-#include "engine/data/scene_files.hpp"
 #include "engine/sdk/in_app_review.hpp"
+#include "game/services/single_instance.hpp"
 
 namespace {
 constexpr const char* kPrefab = "InAppReviewManager";
@@ -13,24 +13,14 @@ constexpr const char* kPrefab = "InAppReviewManager";
 
 InAppReviewManager* InAppReviewManager::instance() {
     if (!Instance) {
-        engine::Engine& e = engine::Engine::get();
-        if (engine::SceneFiles* files = engine::SceneFiles::current(); files && files->hasPrefab(kPrefab))
-            files->instantiate(kPrefab, e.activeScene());
-        if (!Instance) e.persistentScene().createObject(kPrefab)->addComponent<InAppReviewManager>();
+        game_services::instanceFromPrefab(Instance, kPrefab);
         engine::Log::write("instance created********");
-        if (Instance) e.dontDestroyOnLoad(&Instance->gameObject());
     }
     return Instance;
 }
 
 void InAppReviewManager::awake() {
-    if (Instance && Instance != this) {
-        gameObject().setActive(false);
-        destroy(&gameObject());
-        return;
-    }
-    Instance = this;
-    engine::Engine::get().dontDestroyOnLoad(&gameObject());
+    game_services::claimInstance(this, Instance);
 }
 
 void InAppReviewManager::onDestroy() {

@@ -49,7 +49,8 @@ TEST(LevelSpineScript, CombinedAndFreeMode) {
 
 TEST(LevelSpineScript, StartsInTheStartUpSceneAndRaisesEventsByName) {
     TempDir data;
-    auto run = runProgram("dump\nscene 5\nraise ObjectiveDialogeEvent true \"Go \\\"now\\\"\"\ndump\n", data.path());
+    auto run =
+        runProgram("dump\nscene 5\nraise ObjectiveDialogeEvent true \"Go \\\"now\\\"\"\ndump\n", data.path());
     ASSERT_EQ(run.status, 0) << run.err;
     auto d = run.dumps();
     ASSERT_EQ(d.size(), 2u);
@@ -74,14 +75,15 @@ TEST_P(BadScriptLine, StopsWithStatusTwoNamingTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, BadScriptLine,
-    ::testing::Values(BadScript{"frames 1\njump 3\n", "script line 2: unknown command 'jump'"},
-                      BadScript{"# comment\nframes x\n", "script line 2: expected an integer, got 'x'"},
-                      BadScript{"raise NoSuchEvent\n", "script line 1: unknown event 'NoSuchEvent'"},
-                      BadScript{"raise VehicleChangeEvent yes\n", "script line 1: VehicleChangeEvent expected an integer"},
-                      BadScript{"raise GameCompleteEvent 1\n", "script line 1: GameCompleteEvent takes no arguments"},
-                      BadScript{"scene 12\n", "script line 1: no scene with build index 12"},
-                      BadScript{"pref levelno\n", "script line 1: usage: pref KEY VALUE"},
-                      BadScript{"raise ObjectiveDialogeEvent true \"open\n", "script line 1: unterminated"}),
+    ::testing::Values(
+        BadScript{"frames 1\njump 3\n", "script line 2: unknown command 'jump'"},
+        BadScript{"# comment\nframes x\n", "script line 2: expected an integer, got 'x'"},
+        BadScript{"raise NoSuchEvent\n", "script line 1: unknown event 'NoSuchEvent'"},
+        BadScript{"raise VehicleChangeEvent yes\n", "script line 1: VehicleChangeEvent expected an integer"},
+        BadScript{"raise GameCompleteEvent 1\n", "script line 1: GameCompleteEvent takes no arguments"},
+        BadScript{"scene 12\n", "script line 1: no scene with build index 12"},
+        BadScript{"pref levelno\n", "script line 1: usage: pref KEY VALUE"},
+        BadScript{"raise ObjectiveDialogeEvent true \"open\n", "script line 1: unterminated"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(Program, BadSceneFileExitsWithStatusTwoAndAClearMessage) {
@@ -92,8 +94,10 @@ TEST(Program, BadSceneFileExitsWithStatusTwoAndAClearMessage) {
         << R"({"objects": [{"name": "Hud", "components": [{"type": "Slider", "value": true}]}]})";
     auto run = runProgram("frames 1\n", data.path(), {"--assets", assets.path().string()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("scenes/startup.json: object 'Hud', field 'Slider.value': expected a number, got a boolean"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find(
+            "scenes/startup.json: object 'Hud', field 'Slider.value': expected a number, got a boolean"),
+        std::string::npos)
         << run.err;
 }
 
@@ -102,7 +106,6 @@ TEST(Program, DataFolderHoldsTheStoreAndTheLog) {
     auto run = runProgram("pref levelno 3\nscene 5\nframes 1\n", data.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(data.path() / "prefs.db"));
-    std::ifstream log(data.path() / "delvecraft.log");
-    std::string all((std::istreambuf_iterator<char>(log)), {});
+    const std::string all = testing_support::readFile(data.path() / "delvecraft.log");
     EXPECT_NE(all.find("plow total tasks : 10"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -86,7 +87,9 @@ TestEnv::~TestEnv() {
     resetProcessState();
 }
 
-void TestEnv::seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+void TestEnv::seconds(double s) {
+    frames(static_cast<int>(s * 60.0 + 0.5));
+}
 
 void TestEnv::loadSceneJson(const std::string& json) {
     engine::SceneFiles* f = files_.get();
@@ -106,29 +109,31 @@ std::vector<nlohmann::json> ProgramRun::dumps() const {
     return out;
 }
 
-namespace {
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-ProgramRun spawnAndWait(const std::vector<std::string>& args, const fs::path& workDir, const fs::path& stdinFile,
-                        const std::vector<std::string>& extraEnv) {
+namespace {
+
+ProgramRun spawnAndWait(const std::vector<std::string>& args, const fs::path& workDir,
+                        const fs::path& stdinFile, const std::vector<std::string>& extraEnv) {
     ProgramRun run;
     const fs::path outFile = workDir / "test-stdout.txt";
     const fs::path errFile = workDir / "test-stderr.txt";
     fs::create_directories(workDir);
     std::vector<std::string> a = args;
     std::vector<char*> argv;
-    for (auto& x : a) argv.push_back(x.data());
+    for (auto& x : a)
+        argv.push_back(x.data());
     argv.push_back(nullptr);
     std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    for (char** e = environ; *e; ++e)
+        envStore.emplace_back(*e);
     envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
-    for (auto& x : envStore) envp.push_back(x.data());
+    for (auto& x : envStore)
+        envp.push_back(x.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t fa;
@@ -146,18 +151,20 @@ ProgramRun spawnAndWait(const std::vector<std::string>& args, const fs::path& wo
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(outFile);
-    run.err = slurp(errFile);
+    run.out = readFile(outFile);
+    run.err = readFile(errFile);
     return run;
 }
 }  // namespace
 
-ProgramRun runProgram(const std::string& script, const fs::path& dataDir, const std::vector<std::string>& extra) {
+ProgramRun runProgram(const std::string& script, const fs::path& dataDir,
+                      const std::vector<std::string>& extra) {
     const fs::path scriptFile = dataDir / "test-script.txt";
     fs::create_directories(dataDir);
     std::ofstream(scriptFile) << script;
-    std::vector<std::string> args = {DELVECRAFT_BINARY, "--headless", "--data-dir", dataDir.string(),
-                                     "--assets", DELVECRAFT_TEST_ASSETS, "--script", scriptFile.string()};
+    std::vector<std::string> args = {DELVECRAFT_BINARY, "--headless",       "--data-dir",
+                                     dataDir.string(),  "--assets",         DELVECRAFT_TEST_ASSETS,
+                                     "--script",        scriptFile.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return spawnAndWait(args, dataDir, {}, {});
 }

@@ -14,12 +14,12 @@ namespace testing_support {
 
 /// A fresh temporary folder, removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -28,7 +28,7 @@ private:
 /// and the network forced on (a test turns it off when it needs to). Class-wide game state is reset
 /// before and after.
 class TestEnv {
-public:
+  public:
     TestEnv();
     ~TestEnv();
 
@@ -46,7 +46,7 @@ public:
     void loadSceneJson(const std::string& json);
     engine::GameObject* find(const std::string& path) { return engine_->find(path); }
 
-private:
+  private:
     TempDir dir_;
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::SceneFiles> files_;
@@ -71,6 +71,8 @@ ProgramRun runProgram(const std::string& script, const std::filesystem::path& da
 /// its output goes through files in `workDir`.
 ProgramRun runCommand(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
                       const std::vector<std::string>& extraEnv = {});
+/// The whole of a file as it is on disk; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
 /// The full path of a program on PATH, or empty.
 std::filesystem::path findOnPath(const std::string& program);
 

@@ -8,17 +8,12 @@
 #include "tests/support/test_env.hpp"
 
 using nlohmann::json;
+using testing_support::readFile;
 using testing_support::runProgram;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::vector<json> analyticsLines(const fs::path& dataDir) {
     std::vector<json> out;
@@ -34,7 +29,7 @@ fs::path assetsWithAdsSettings(const fs::path& dir, const json& settings) {
     const fs::path assets = dir / "assets";
     fs::copy(DELVECRAFT_TEST_ASSETS, assets, fs::copy_options::recursive);
     const fs::path startup = assets / "scenes" / "startup.json";
-    json scene = json::parse(slurp(startup));
+    json scene = json::parse(readFile(startup));
     for (json& o : scene["objects"])
         if (o["name"] == "Adsmanager")
             for (json& c : o["components"])
@@ -167,7 +162,7 @@ TEST(ServicesScript, OfflineStartKeepsTheNoInternetDialogUntilARetryOnline) {
 // The level outcome, which reports a completion and asks for a review, is being built alongside; until
 // the level scene holds it this test skips itself.
 TEST(ServicesScript, ALevelCompletionWritesAnalyticsAndAnOddLevelAsksForAReview) {
-    if (slurp(fs::path(DELVECRAFT_TEST_ASSETS) / "scenes" / "level.json")
+    if (readFile(fs::path(DELVECRAFT_TEST_ASSETS) / "scenes" / "level.json")
             .find("\"Game_EndStatus_Manager\"") == std::string::npos)
         GTEST_SKIP() << "the level scene has no level outcome component yet";
     for (int level : {3, 4}) {
@@ -185,7 +180,7 @@ TEST(ServicesScript, ALevelCompletionWritesAnalyticsAndAnOddLevelAsksForAReview)
             EXPECT_EQ(line["params"][1], (json{{"name", "level"}, {"type", "int64"}, {"value", level}}));
         }
         EXPECT_TRUE(levelUp) << "level " << level;
-        const std::string log = slurp(dir.path() / "delvecraft.log");
+        const std::string log = readFile(dir.path() / "delvecraft.log");
         EXPECT_EQ(log.find("in-app review: review flow requested") != std::string::npos, level % 2 == 1)
             << "level " << level;
     }

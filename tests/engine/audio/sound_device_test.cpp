@@ -114,7 +114,9 @@ TEST(SoundDevice, PlaysTheSourcesAtTheirPitchAndVolumeAndTheGlobalVolumeSilences
         if (w.rms < 1e-4) c = 'S';
         else if (std::abs(w.frequency - 441.0) < 30) c = 'A';
         else if (std::abs(w.frequency - 882.0) < 30) c = 'B';
-        if (c == 'A' || c == 'B') EXPECT_NEAR(w.rms, 0.4 / std::sqrt(2.0), 0.02) << c;
+        if (c == 'A' || c == 'B') {
+            EXPECT_NEAR(w.rms, 0.4 / std::sqrt(2.0), 0.02) << c;
+        }
         if (c == '?') continue;
         ++count[c];
         if (story.empty() || story.back() != c) story += c;
