@@ -35,9 +35,14 @@ engine::ScreenOrientation orientationOf(int degrees) {
     }
 }
 
-bool calls(const std::vector<engine::OpBinding>& list, const std::string& op) {
+/// "Op" or "Op(arg)", as the input scripts write a button's call.
+bool calls(const std::vector<engine::OpBinding>& list, const std::string& wanted) {
+    const size_t open = wanted.find('(');
+    const bool withArg = open != std::string::npos && wanted.back() == ')';
+    const std::string op = withArg ? wanted.substr(0, open) : wanted;
     for (const engine::OpBinding& b : list)
-        if (b.opName() == op) return true;
+        if (b.opName() == op && (!withArg || b.argText() == wanted.substr(open + 1, wanted.size() - open - 2)))
+            return true;
     return false;
 }
 
@@ -95,8 +100,9 @@ EMSCRIPTEN_KEEPALIVE int delvecraft_script(const char* text) {
     return gSession->script().run(in, std::cerr);
 }
 
-/// Where the topmost active button that calls `op` (on press, release or click) is: its centre in the
-/// drawing's pixels from the top-left, and the drawing's size, as JSON; null when no such button is shown.
+/// Where the topmost active button that calls `op` ("Op" or "Op(arg)"; on press, release or click) is: its centre (x, y) in the
+/// drawing's pixels from the top-left, its size (w, h) and the drawing's (width, height), as JSON; null when
+/// no such button is shown.
 EMSCRIPTEN_KEEPALIVE const char* delvecraft_button(const char* op) {
     gReply = "null";
     const std::string wanted = op ? op : "";
@@ -107,9 +113,11 @@ EMSCRIPTEN_KEEPALIVE const char* delvecraft_button(const char* op) {
         if (!app::web::calls(b->onPress, wanted) && !app::web::calls(b->onClick, wanted) &&
             !app::web::calls(b->onRelease, wanted))
             continue;
-        const glm::vec2 c = (*it)->screenRect().center();
+        const engine::Rect r = (*it)->screenRect();
         const glm::vec2 screen = engine::Canvas::screenSize();
-        gReply = nlohmann::json{{"x", c.x}, {"y", screen.y - c.y}, {"width", screen.x}, {"height", screen.y}}.dump();
+        gReply = nlohmann::json{{"x", r.center().x},   {"y", screen.y - r.center().y}, {"w", r.width},
+                                {"h", r.height},        {"width", screen.x},            {"height", screen.y}}
+                     .dump();
         break;
     }
     return gReply.c_str();
