@@ -48,7 +48,7 @@ WEB_PORT ?= 8080
 # emcc's optimiser needs acorn from Debian's node module folder.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: web web-deps web-test web-serve
+.PHONY: web web-deps web-test web-serve web-bench
 
 web-deps:
 	@JOBS=$(JOBS) ./scripts/install-web-deps.sh $(WEB_DEPS)
@@ -63,3 +63,7 @@ web-test: web
 
 web-serve: web
 	@node tools/web_serve.mjs $(WEB_OUT) $(WEB_ADDRESS) $(WEB_PORT)
+
+# The level scene's frame rate in the browser against the native --gles build, and the page's size.
+web-bench: web build-play
+	@NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node bench/web/level_fps.cjs $(PLAY_DIR)/app/delvecraft
