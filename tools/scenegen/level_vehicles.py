@@ -5,7 +5,9 @@ few boxes; its wheels hang from the "Wheels" children (suspension and grip there
 "WheelModels" children; the vehicle controller drives them on the rigid body of the vehicle's object.
 What is seen is the "Model" child (the body's parts, drawn only) and a tyre under each wheel model.
 """
-from .common import obj, comp, GROUND
+from .common import obj, comp
+from .world import ground
+from .level_sites import PLAYER_START
 from .looks import box, part
 
 # Suspension spring per kilogram of vehicle (the same value suits a car and a truck), N/m/kg.
@@ -23,33 +25,33 @@ class Rig:
 
 
 VEHICLES = [
-    Rig("EngineerCar", (60, 0, 60), 1200,
+    Rig("EngineerCar", (62, 0, 70), 1200,
         boxes=[("Chassis", (0, 0.75, 0), (1.8, 0.6, 4.2)), ("Cabin", (0, 1.35, -0.2), (1.6, 0.6, 2.2))],
         axles=[(1.3, 0.78, 0.34, False, True, 1.0), (-1.3, 0.78, 0.34, True, False, 0.0)],
         com=(0, 0.5, 0.1),
         controller=dict(maxMotorTorque=200, maxBrakeTorque=900, maxSteeringAngle=32, maxSpeed=110,
                         finalDriveRatio=3.9)),
-    Rig("TunnelDriller", (70, 0, 60), 9000,
+    Rig("TunnelDriller", (76, 0, 70), 9000,
         boxes=[("Chassis", (0, 1.4, 0), (2.6, 1.6, 7.0)), ("DrillHead", (0, 1.3, 4.0), (1.8, 1.8, 1.2))],
         axles=[(2.4, 1.1, 0.6, True, True, 1.0), (-2.4, 1.1, 0.6, True, False, 0.0)],
         com=(0, 1.0, 0.3),
         controller=dict(maxMotorTorque=900, maxBrakeTorque=8000, maxSteeringAngle=30, maxSpeed=35,
                         finalDriveRatio=5.0, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Rig("Tractor", (80, 0, 60), 4000,
+    Rig("Tractor", (90, 0, 70), 4000,
         boxes=[("Chassis", (0, 1.2, -0.2), (1.8, 1.0, 3.6)), ("Cab", (0, 2.2, -0.8), (1.6, 1.2, 1.6)),
                ("Plow", (0, 0.7, 2.6), (2.8, 0.9, 0.3))],
         axles=[(1.4, 0.85, 0.5, False, True, 1.0), (-1.2, 0.9, 0.8, True, False, 0.0)],
         com=(0, 0.9, 0.0),
         controller=dict(maxMotorTorque=700, maxBrakeTorque=5000, maxSteeringAngle=35, maxSpeed=30,
                         finalDriveRatio=4.5, idleRpm=700, maxRpm=2600, shiftUpRpm=2200, shiftDownRpm=1000)),
-    Rig("DumperTruck", (90, 0, 60), 12000,
+    Rig("DumperTruck", (106, 0, 68), 12000,
         boxes=[("Chassis", (0, 1.3, 0), (2.5, 1.2, 7.5)), ("Cab", (0, 2.5, 2.6), (2.4, 1.4, 1.8))],
         axles=[(2.8, 1.15, 0.55, False, True, 1.0), (-1.6, 1.15, 0.55, True, False, 0.0)],
         trailer_axles=[(-3.0, 1.15, 0.55)],
         com=(0, 1.0, 0.0),
         controller=dict(maxMotorTorque=1400, maxBrakeTorque=7000, maxSteeringAngle=30, maxSpeed=60,
                         finalDriveRatio=5.5, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Rig("Excavator", (100, 0, 60), 15000,
+    Rig("Excavator", (122, 0, 68), 15000,
         boxes=[("Undercarriage", (0, 0.9, 0), (2.8, 0.8, 4.0)), ("House", (0, 1.9, -0.3), (2.6, 1.2, 2.8))],
          # Crawler tracks, as two axles that both drive and steer against each other: it turns on the spot.
         axles=[(1.6, 1.3, 0.45, True, True, 1.0), (-1.6, 1.3, 0.45, True, True, -1.0)],
@@ -156,7 +158,7 @@ def vehicle(rig):
     controller = dict(rig.controller, axleInfos=records)
     if trailer_records:
         controller["trailerAxleInfos"] = trailer_records
-    spot = (rig.spot[0], GROUND + 0.1, rig.spot[2])
+    spot = (rig.spot[0], ground(rig.spot[0], rig.spot[2]) + 0.1, rig.spot[2])
     return obj(rig.name, active=False, tag="Untagged", pos=spot, components=[
         comp("RigidBody", mass=rig.mass, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=list(map(float, own_centre)), size=list(map(float, own_size))),
@@ -181,7 +183,8 @@ def vehicles_root():
 
 def player():
     # Upright: the character's rotation is frozen (FreezeRotation = 112); its capsule stands on its origin.
-    return obj("Player", active=False, tag="Untagged", pos=(110, GROUND + 0.05, 50),
+    x, z = PLAYER_START
+    return obj("Player", active=False, tag="Untagged", pos=(x, ground(x, z) + 0.05, z),
                components=[comp("RigidBody", mass=70, constraints=112),
                            comp("CapsuleCollider", radius=0.35, height=1.8, center=[0.0, 0.9, 0.0])],
                children=[obj("Model", children=[
