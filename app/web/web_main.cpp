@@ -21,14 +21,17 @@ namespace {
 app::Options gOptions;
 std::unique_ptr<app::Session> gSession;
 double gLastMs = 0.0;
+bool gStopped = false;
 
 void stop(const std::string& why) {
+    gStopped = true;
     emscripten_cancel_main_loop();
     if (gSession) gSession->shutdown();
     app::web::showEnd(why);
 }
 
 void frame() {
+    if (gStopped) return;
     const double now = emscripten_get_now();
     const double dt = gLastMs > 0.0 ? (now - gLastMs) / 1000.0 : app::Session::kFixedFrameStep;
     gLastMs = now;
@@ -71,9 +74,12 @@ int main(int argc, char** argv) {
                 std::cerr << "delvecraft: scene needs a build index, got '" << value << "'" << std::endl;
             }
         } else if (name == "--platform") {
-            if (value == "android") engine::Application::setPlatform(engine::Platform::Android);
-            else if (value == "ios") engine::Application::setPlatform(engine::Platform::IPhone);
-            else engine::Application::setPlatform(engine::Platform::Desktop);
+            if (value == "android")
+                engine::Application::setPlatform(engine::Platform::Android);
+            else if (value == "ios")
+                engine::Application::setPlatform(engine::Platform::IPhone);
+            else
+                engine::Application::setPlatform(engine::Platform::Desktop);
         }
     }
     gOptions.dataDir = "/data";

@@ -41,21 +41,26 @@ bool calls(const std::vector<engine::OpBinding>& list, const std::string& wanted
     const bool withArg = open != std::string::npos && wanted.back() == ')';
     const std::string op = withArg ? wanted.substr(0, open) : wanted;
     for (const engine::OpBinding& b : list)
-        if (b.opName() == op && (!withArg || b.argText() == wanted.substr(open + 1, wanted.size() - open - 2)))
+        if (b.opName() == op &&
+            (!withArg || b.argText() == wanted.substr(open + 1, wanted.size() - open - 2)))
             return true;
     return false;
 }
 
 // After SDL's own listener (added when the window opened), so the page's hiding is in its queue already.
+// clang-format off
 EM_JS(void, listenForHiding, (), {
     document.addEventListener("visibilitychange", function() {
         if (document.visibilityState === "hidden") _delvecraft_page_hidden();
     });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, pageEnded, (const char* why), {
     if (Module.gameEnded) Module.gameEnded(UTF8ToString(why));
 });
+// clang-format on
 }  // namespace
 
 void installPageHooks(Session& session, void (*runFrame)()) {
@@ -64,7 +69,9 @@ void installPageHooks(Session& session, void (*runFrame)()) {
     listenForHiding();
 }
 
-void showEnd(const std::string& why) { pageEnded(why.c_str()); }
+void showEnd(const std::string& why) {
+    pageEnded(why.c_str());
+}
 
 }  // namespace app::web
 
@@ -77,7 +84,8 @@ extern "C" {
 /// sensor reads the push that holds the device up) and the screen's angle in degrees.
 EMSCRIPTEN_KEEPALIVE void delvecraft_device_motion(double x, double y, double z, int screenAngle) {
     const glm::vec3 d{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-    engine::Input::setAcceleration(engine::InputRouter::accelerationInG(d, app::web::orientationOf(screenAngle)));
+    engine::Input::setAcceleration(
+        engine::InputRouter::accelerationInG(d, app::web::orientationOf(screenAngle)));
 }
 
 /// The page was hidden: one frame runs at once so that the game takes in the lost focus (pauses, goes quiet)
@@ -100,9 +108,9 @@ EMSCRIPTEN_KEEPALIVE int delvecraft_script(const char* text) {
     return gSession->script().run(in, std::cerr);
 }
 
-/// Where the topmost active button that calls `op` ("Op" or "Op(arg)"; on press, release or click) is: its centre (x, y) in the
-/// drawing's pixels from the top-left, its size (w, h) and the drawing's (width, height), as JSON; null when
-/// no such button is shown.
+/// Where the topmost active button that calls `op` ("Op" or "Op(arg)"; on press, release or click) is: its
+/// centre (x, y) in the drawing's pixels from the top-left, its size (w, h) and the drawing's (width,
+/// height), as JSON; null when no such button is shown.
 EMSCRIPTEN_KEEPALIVE const char* delvecraft_button(const char* op) {
     gReply = "null";
     const std::string wanted = op ? op : "";
@@ -115,13 +123,16 @@ EMSCRIPTEN_KEEPALIVE const char* delvecraft_button(const char* op) {
             continue;
         const engine::Rect r = (*it)->screenRect();
         const glm::vec2 screen = engine::Canvas::screenSize();
-        gReply = nlohmann::json{{"x", r.center().x},   {"y", screen.y - r.center().y}, {"w", r.width},
-                                {"h", r.height},        {"width", screen.x},            {"height", screen.y}}
+        gReply = nlohmann::json{{"x", r.center().x}, {"y", screen.y - r.center().y},
+                                {"w", r.width},      {"h", r.height},
+                                {"width", screen.x}, {"height", screen.y}}
                      .dump();
         break;
     }
     return gReply.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE double delvecraft_frame_count() { return gSession ? gSession->engine().frameCount() : 0; }
+EMSCRIPTEN_KEEPALIVE double delvecraft_frame_count() {
+    return gSession ? gSession->engine().frameCount() : 0;
+}
 }

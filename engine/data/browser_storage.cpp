@@ -29,6 +29,7 @@ State& st() {
     return s;
 }
 
+// clang-format off
 EM_JS(void, mountStorage, (const char* folder), {
     var dir = UTF8ToString(folder);
     FS.mkdirTree(dir);
@@ -40,7 +41,9 @@ EM_JS(void, mountStorage, (const char* folder), {
         _delvecraft_storage_loaded(err ? 0 : 1);
     });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, frameLoopIsSet, (), { return Browser.mainLoop.func ? 1 : 0; });
 
 // Runs after the current frame (a microtask), when SQLite has finished its transaction and the folder is
@@ -53,6 +56,7 @@ EM_JS(void, persistAfterFrame, (), {
         });
     });
 });
+// clang-format on
 
 void changed() {
     State& s = st();
@@ -72,9 +76,13 @@ struct alignas(8) ShimFile {
     sqlite3_file base;
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
-sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real(); }
+sqlite3_file* realOf(sqlite3_file* f) {
+    return reinterpret_cast<ShimFile*>(f)->real();
+}
 
-int shimClose(sqlite3_file* f) { return realOf(f)->pMethods->xClose(realOf(f)); }
+int shimClose(sqlite3_file* f) {
+    return realOf(f)->pMethods->xClose(realOf(f));
+}
 int shimRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
     return realOf(f)->pMethods->xRead(realOf(f), p, n, at);
 }
@@ -93,26 +101,49 @@ int shimSync(sqlite3_file* f, int flags) {
     changed();
     return rc;
 }
-int shimFileSize(sqlite3_file* f, sqlite3_int64* size) { return realOf(f)->pMethods->xFileSize(realOf(f), size); }
-int shimLock(sqlite3_file* f, int level) { return realOf(f)->pMethods->xLock(realOf(f), level); }
-int shimUnlock(sqlite3_file* f, int level) { return realOf(f)->pMethods->xUnlock(realOf(f), level); }
+int shimFileSize(sqlite3_file* f, sqlite3_int64* size) {
+    return realOf(f)->pMethods->xFileSize(realOf(f), size);
+}
+int shimLock(sqlite3_file* f, int level) {
+    return realOf(f)->pMethods->xLock(realOf(f), level);
+}
+int shimUnlock(sqlite3_file* f, int level) {
+    return realOf(f)->pMethods->xUnlock(realOf(f), level);
+}
 int shimCheckReservedLock(sqlite3_file* f, int* out) {
     return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out);
 }
 int shimFileControl(sqlite3_file* f, int op, void* arg) {
     return realOf(f)->pMethods->xFileControl(realOf(f), op, arg);
 }
-int shimSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
+int shimSectorSize(sqlite3_file* f) {
+    return realOf(f)->pMethods->xSectorSize(realOf(f));
+}
 int shimDeviceCharacteristics(sqlite3_file* f) {
     return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
 }
 
 // Version 1 of the methods: no shared memory (the web build has no WAL) and no memory mapping.
 const sqlite3_io_methods kShimMethods = {
-    1,         shimClose,  shimRead,        shimWrite,         shimTruncate,
-    shimSync,  shimFileSize, shimLock,      shimUnlock,        shimCheckReservedLock,
-    shimFileControl, shimSectorSize, shimDeviceCharacteristics, nullptr, nullptr,
-    nullptr,   nullptr,    nullptr,         nullptr,
+    1,
+    shimClose,
+    shimRead,
+    shimWrite,
+    shimTruncate,
+    shimSync,
+    shimFileSize,
+    shimLock,
+    shimUnlock,
+    shimCheckReservedLock,
+    shimFileControl,
+    shimSectorSize,
+    shimDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 int shimOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
@@ -173,7 +204,9 @@ void BrowserStorage::open(const std::string& folder, void (*ready)(bool)) {
     mountStorage(folder.c_str());
 }
 
-bool BrowserStorage::busy() { return st().busy; }
+bool BrowserStorage::busy() {
+    return st().busy;
+}
 
 }  // namespace engine
 #endif

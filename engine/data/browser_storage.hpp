@@ -8,7 +8,7 @@ namespace engine {
 /// frame loop stands still from the frame that wrote until the browser has the write, so a tab closed
 /// once the game has gone on loses nothing it had stored.
 class BrowserStorage {
-public:
+  public:
     /// Mounts the storage at `folder` and loads what earlier visits kept there, then calls `ready` (with
     /// false when the browser's storage could not be read: the game then starts from an empty folder).
     static void open(const std::string& folder, void (*ready)(bool loaded));

@@ -6,7 +6,9 @@
 #include <GLES3/gl3.h>
 
 /// The context's version as epoxy gives it (major * 10 + minor): WebGL 2 is GL ES 3.0.
-inline int epoxy_gl_version() { return 30; }
+inline int epoxy_gl_version() {
+    return 30;
+}
 #else
 #include <epoxy/gl.h>
 #endif

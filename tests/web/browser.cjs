@@ -20,10 +20,16 @@ async function servePage() {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
-/** A fresh browser profile (kept across relaunches when passed again). */
+/** A fresh browser profile (kept across relaunches when passed again; removed when the tests end). */
+const profiles = [];
 function newProfile() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), "delvecraft-web-"));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "delvecraft-web-"));
+  profiles.push(dir);
+  return dir;
 }
+process.on("exit", () => {
+  for (const dir of profiles) fs.rmSync(dir, { recursive: true, force: true });
+});
 
 /** Headless chromium with WebGL drawn in software; `profile` keeps the browser's storage between launches. */
 function launch(profile) {

@@ -37,8 +37,8 @@ test("tilting the phone steers, each way", async () => {
   const page = await web.openGame(browser, site.url, { scene: 5, platform: "android" });
   await web.enterLevel(page, 3);
   assert.equal((await web.dump(page)).hud.steering.isSteertilt, true);
-  // Landscape as a phone is held (its right side up, the screen turned by 90 degrees) is the page's own
-  // angle here; lying on its right edge reads the push towards its left (-x).
+  // The test page's screen is not turned (angle 0), so the device's x is the screen's: tipped towards its
+  // right edge, the sensor reads the push that holds it up towards its left (-x).
   await web.tilt(page, -5, 0, 8.5);
   const right = await web.until(page, (d) => driven(d).xAxis > 0.2, 120, "steering right");
   await web.tilt(page, 5, 0, 8.5);
