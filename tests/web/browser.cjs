@@ -45,18 +45,36 @@ function launch(profile) {
 
 /** Opens the game's page with the address's settings and waits for its first frames. */
 async function openGame(browser, url, params = {}) {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on("pageerror", (e) => problems.push(e.message));
-  page.on("console", (m) => {
-    if (process.env.DELVECRAFT_WEB_CONSOLE) console.log("page:", m.text());
-  });
   const query = new URLSearchParams(params).toString();
-  await page.goto(url + (query ? "?" + query : ""));
-  await page.waitForFunction(() => typeof Module !== "undefined" && Module._delvecraft_frame_count &&
-                                   Module._delvecraft_frame_count() > 3, { timeout: 90000 });
-  page.problems = problems;
-  return page;
+  const running = () => typeof Module !== "undefined" && Module._delvecraft_frame_count &&
+                        Module._delvecraft_frame_count() > 3;
+  // A first load has once been seen to stall before the first frame in a clean clone's run (cause not
+  // found): a new tab loads the page once more then, and the test fails with the page's log if that stalls.
+  for (let attempt = 1; ; ++attempt) {
+    const page = await browser.newPage();
+    const problems = [];
+    const log = [];
+    page.on("pageerror", (e) => problems.push(e.message));
+    page.on("console", (m) => {
+      log.push(m.text());
+      if (process.env.DELVECRAFT_WEB_CONSOLE) console.log("page:", m.text());
+    });
+    await page.goto(url + (query ? "?" + query : ""));
+    try {
+      await page.waitForFunction(running, { timeout: 40000 });
+      page.problems = problems;
+      return page;
+    } catch (e) {
+      const state = await page.evaluate(() => ({
+        started: typeof Module !== "undefined" && !!Module.calledRun,
+        frames: typeof Module !== "undefined" && Module._delvecraft_frame_count ? Module._delvecraft_frame_count() : -1,
+      })).catch(() => ({}));
+      console.warn(`page stalled before its first frames (attempt ${attempt}): ${JSON.stringify(state)}; ` +
+                   `log: ${log.slice(-20).join(" | ")}; errors: ${problems.join(" | ")}`);
+      await page.close().catch(() => {});
+      if (attempt >= 2) throw e;
+    }
+  }
 }
 
 async function dump(page) {
