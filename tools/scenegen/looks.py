@@ -31,6 +31,9 @@ MATERIALS = {
     # Task places on the ground: a see-through yellow pad.
     "marking": {"color": "#ffd2004c", "unlit": True},
     "hi_vis": {"color": "#f07818"},
+    "reflective": {"color": "#e8e8d8", "unlit": True},
+    "work_trousers": {"color": "#2f3a4c"},
+    "boot": {"color": "#3a2a1e"},
     "skin": {"color": "#d8a47f"},
     "helmet": {"color": "#f4d020"},
     "cone": {"color": "#f05a14"},
