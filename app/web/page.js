@@ -33,8 +33,17 @@ var Module = typeof Module !== "undefined" ? Module : {};
       fill.style.width = "100%";
     }
   };
-  Module.onRuntimeInitialized = function () { loading.style.display = "none"; };
+  // The game's functions (Module._delvecraft_*) are there as names from the start, but calling one before
+  // the wasm is compiled throws: nothing calls them until the game has started (the wasm compiled, the
+  // packed files and the browser's stored files loaded, the first frame on its way). The loading bar stays
+  // until then.
+  Module.gameRunning = false;
+  Module.gameStarted = function () {
+    Module.gameRunning = true;
+    loading.style.display = "none";
+  };
   Module.gameEnded = function (why) {
+    Module.gameRunning = false;
     document.getElementById("endText").textContent =
       why ? "The game stopped: " + why : "Thanks for playing. Reload the page to play again.";
     document.getElementById("ended").style.display = "flex";
@@ -52,7 +61,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
   }
   function onMotion(e) {
     var a = e.accelerationIncludingGravity;
-    if (!a || a.x === null || !Module._delvecraft_device_motion) return;
+    if (!a || a.x === null || !Module.gameRunning) return;
     Module._delvecraft_device_motion(sign * a.x, sign * a.y, sign * a.z, screenAngle());
   }
   var motionAsked = false;

@@ -59,6 +59,7 @@ void startGame(bool) {
     }
     // Frames come with the display's refresh (the browser's animation frames).
     emscripten_set_main_loop(frame, 0, false);
+    app::web::showStarted();
 }
 
 }  // namespace

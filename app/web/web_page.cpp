@@ -57,6 +57,9 @@ EM_JS(void, listenForHiding, (), {
 // clang-format on
 
 // clang-format off
+EM_JS(void, pageStarted, (), {
+    if (Module.gameStarted) Module.gameStarted();
+});
 EM_JS(void, pageEnded, (const char* why), {
     if (Module.gameEnded) Module.gameEnded(UTF8ToString(why));
 });
@@ -67,6 +70,10 @@ void installPageHooks(Session& session, void (*runFrame)()) {
     gSession = &session;
     gRunFrame = runFrame;
     listenForHiding();
+}
+
+void showStarted() {
+    pageStarted();
 }
 
 void showEnd(const std::string& why) {

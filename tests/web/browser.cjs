@@ -43,38 +43,51 @@ function launch(profile) {
   });
 }
 
-/** Opens the game's page with the address's settings and waits for its first frames. */
-async function openGame(browser, url, params = {}) {
-  const query = new URLSearchParams(params).toString();
-  const running = () => typeof Module !== "undefined" && Module._delvecraft_frame_count &&
-                        Module._delvecraft_frame_count() > 3;
-  // A first load has once been seen to stall before the first frame in a clean clone's run (cause not
-  // found): a new tab loads the page once more then, and the test fails with the page's log if that stalls.
-  for (let attempt = 1; ; ++attempt) {
-    const page = await browser.newPage();
-    const problems = [];
-    const log = [];
-    page.on("pageerror", (e) => problems.push(e.message));
-    page.on("console", (m) => {
-      log.push(m.text());
-      if (process.env.DELVECRAFT_WEB_CONSOLE) console.log("page:", m.text());
-    });
-    await page.goto(url + (query ? "?" + query : ""));
+/**
+ * Waits until `test(...args)` holds in the page (checked at each of the page's animation frames). An error
+ * thrown by the check fails the wait at once with the page's message: puppeteer's own polling would stop
+ * at it and wait out its timeout instead.
+ */
+async function waitInPage(page, test, { timeout = 60000, what = "the page's state" } = {}, ...args) {
+  const handle = await page.waitForFunction((source, ...a) => {
     try {
-      await page.waitForFunction(running, { timeout: 40000 });
-      page.problems = problems;
-      return page;
+      return new Function(`return (${source});`)()(...a) ? { ok: true } : false;
     } catch (e) {
-      const state = await page.evaluate(() => ({
-        started: typeof Module !== "undefined" && !!Module.calledRun,
-        frames: typeof Module !== "undefined" && Module._delvecraft_frame_count ? Module._delvecraft_frame_count() : -1,
-      })).catch(() => ({}));
-      console.warn(`page stalled before its first frames (attempt ${attempt}): ${JSON.stringify(state)}; ` +
-                   `log: ${log.slice(-20).join(" | ")}; errors: ${problems.join(" | ")}`);
-      await page.close().catch(() => {});
-      if (attempt >= 2) throw e;
+      return { error: String((e && e.stack) || e) };
     }
+  }, { timeout }, test.toString(), ...args).catch((e) => {
+    throw new Error(`waiting for ${what}: ${e.message}`);
+  });
+  const result = await handle.jsonValue();
+  if (result.error) throw new Error(`waiting for ${what}, the page threw: ${result.error}`);
+}
+
+/**
+ * Opens the game's page with the address's settings and waits for its first frames. `beforeLoad(page)`
+ * runs on the new tab before the address is loaded.
+ */
+async function openGame(browser, url, params = {}, { beforeLoad } = {}) {
+  const query = new URLSearchParams(params).toString();
+  const page = await browser.newPage();
+  const problems = [];
+  const log = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  page.on("console", (m) => {
+    log.push(m.text());
+    if (process.env.DELVECRAFT_WEB_CONSOLE) console.log("page:", m.text());
+  });
+  page.problems = problems;
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(url + (query ? "?" + query : ""));
+  // The page says when the game runs; its functions are not called before (they throw until the wasm is in).
+  try {
+    await waitInPage(page, () => Module.gameRunning && Module._delvecraft_frame_count() > 3,
+                     { timeout: 60000, what: "the game's first frames" });
+  } catch (e) {
+    e.message += `; log: ${log.slice(-20).join(" | ")}; errors: ${problems.join(" | ")}`;
+    throw e;
   }
+  return page;
 }
 
 async function dump(page) {
@@ -88,7 +101,7 @@ async function frameCount(page) {
 /** Waits for `n` more frames of the game. */
 async function frames(page, n) {
   const target = (await frameCount(page)) + n;
-  await page.waitForFunction((t) => Module._delvecraft_frame_count() >= t, { timeout: 60000 }, target);
+  await waitInPage(page, (t) => Module._delvecraft_frame_count() >= t, { what: `frame ${target}` }, target);
 }
 
 /** Runs frames until `test(dump)` holds, at most `limit` frames; returns the dump that satisfied it. */
@@ -201,6 +214,6 @@ async function enterLevel(page, steering) {
 }
 
 module.exports = {
-  WIDTH, HEIGHT, servePage, newProfile, launch, openGame, dump, frameCount, frames, until, button, tap,
+  WIDTH, HEIGHT, servePage, newProfile, launch, waitInPage, openGame, dump, frameCount, frames, until, button, tap,
   tilt, screenshot, enterLevel,
 };
