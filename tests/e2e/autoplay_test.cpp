@@ -41,13 +41,16 @@ scene 3
 frames 2
 press Start
 frames 2
+dump
 autoplay 400
 dump
 )",
                                 data.path());
     ASSERT_EQ(run.status, 0) << run.err;
+    // The events are a bounded trace and the get-in and get-out buttons are told every frame: the first
+    // dump takes the level's opening objective before they push it out.
     const auto dumps = run.dumps();
-    ASSERT_EQ(dumps.size(), 1u);
+    ASSERT_EQ(dumps.size(), 2u);
     expectCompleted(dumps.back(), 1);
     EXPECT_EQ(objectives(dumps), (std::vector<std::string>{
                                      "Sit in the car and go to the construction site by following map",
