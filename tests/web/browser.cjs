@@ -45,12 +45,14 @@ function launch(profile) {
 
 /**
  * Waits until `test(...args)` holds in the page (checked at each of the page's animation frames). An error
- * thrown by the check fails the wait at once with the page's message: puppeteer's own polling would stop
- * at it and wait out its timeout instead.
+ * thrown by the check fails the wait at once with the page's message (puppeteer's own polling would stop
+ * at it and wait out its timeout instead), and so does the game stopping (the page's end notice shown).
  */
 async function waitInPage(page, test, { timeout = 60000, what = "the page's state" } = {}, ...args) {
   const handle = await page.waitForFunction((source, ...a) => {
     try {
+      const ended = document.getElementById("ended");
+      if (ended && ended.style.display === "flex") return { error: "the game stopped: " + ended.textContent };
       return new Function(`return (${source});`)()(...a) ? { ok: true } : false;
     } catch (e) {
       return { error: String((e && e.stack) || e) };
@@ -81,7 +83,8 @@ async function openGame(browser, url, params = {}, { beforeLoad } = {}) {
   await page.goto(url + (query ? "?" + query : ""));
   // The page says when the game runs; its functions are not called before (they throw until the wasm is in).
   try {
-    await waitInPage(page, () => Module.gameRunning && Module._delvecraft_frame_count() > 3,
+    await waitInPage(page, () => typeof Module !== "undefined" && Module.gameRunning &&
+                                   Module._delvecraft_frame_count() > 3,
                      { timeout: 60000, what: "the game's first frames" });
   } catch (e) {
     e.message += `; log: ${log.slice(-20).join(" | ")}; errors: ${problems.join(" | ")}`;

@@ -50,3 +50,23 @@ test("a finger on Play goes to mode selection", async () => {
   assert.ok(await web.button(page, "Career"), "mode selection offers the career");
   await page.close();
 });
+
+test("a motion sensor reporting while the page loads troubles nothing", async () => {
+  // A browser that gives the sensor without asking (this chromium asks, from a touch), reporting from the
+  // moment the page opens, long before the game is in.
+  const page = await web.openGame(browser, site.url, { scene: 1, platform: "android" }, {
+    beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+      delete DeviceMotionEvent.requestPermission;
+      (function report() {
+        window.dispatchEvent(new DeviceMotionEvent("devicemotion", {
+          accelerationIncludingGravity: { x: 0, y: 0, z: 9.8 }, acceleration: { x: 0, y: 0, z: 0 }, interval: 16,
+        }));
+        if (!(window.Module && Module.gameRunning)) setTimeout(report, 0);
+      })();
+    }),
+  });
+  await web.frames(page, 10);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("loading")).display), "none");
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
