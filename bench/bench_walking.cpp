@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "bench/level_session.hpp"
 #include "engine/core/log.hpp"
@@ -34,7 +36,11 @@ class LevelOne {
         }
         go();
     }
-    ~LevelOne() { session_.shutdown(); }
+    ~LevelOne() {
+        // The keys and the script's axes are the machine's, not the session's: none stays held for the next one.
+        run("key W up\nkey S up\naxis Horizontal 0\n");
+        session_.shutdown();
+    }
 
     void between() {
         if (++frames_ % 180 != 0) return;
@@ -45,7 +51,9 @@ class LevelOne {
 
   private:
     void go() {
-        if (drive_)
+        if (drive_ && frames_ == 0)
+            run("down RacePressed\n");
+        else if (drive_)
             run(forward_ ? "up ReversePressed\ndown RacePressed\n" : "up RacePressed\ndown ReversePressed\n");
         else
             run(forward_ ? "key S up\nkey W down\n" : "key W up\nkey S down\n");
@@ -61,6 +69,8 @@ class LevelOne {
     long long frames_ = 0;
 };
 
+/// The thread's CPU milliseconds per frame over `frames` frames: the median of blocks of 100, so that a
+/// moment the machine is busy elsewhere does not count.
 double msPerFrame(bool drive, long long frames) {
     bench_support::TempData data;
     app::Options o;
@@ -68,22 +78,29 @@ double msPerFrame(bool drive, long long frames) {
     o.dataDir = data.path;
     o.assetsDir = DELVECRAFT_BENCH_ASSETS;
     LevelOne level(o, drive);
-    double spent = 0.0;
-    for (long long i = 0; i < frames; ++i) {
-        level.between();
-        const double t0 = threadCpuMs();
-        level.frame();
-        spent += threadCpuMs() - t0;
+    constexpr int kBlock = 100;
+    std::vector<double> blocks;
+    for (long long i = 0; i < frames; i += kBlock) {
+        double spent = 0.0;
+        for (int j = 0; j < kBlock; ++j) {
+            level.between();
+            const double t0 = threadCpuMs();
+            level.frame();
+            spent += threadCpuMs() - t0;
+        }
+        blocks.push_back(spent / kBlock);
     }
     engine::Log::take();
-    return spent / static_cast<double>(frames);
+    std::nth_element(blocks.begin(), blocks.begin() + static_cast<long>(blocks.size() / 2), blocks.end());
+    return blocks[blocks.size() / 2];
 }
 
 void BM_WalkingAgainstDriving(benchmark::State& state) {
     double walk = 0.0, drive = 0.0;
     for (auto _ : state) {
-        walk += msPerFrame(false, 1200);
-        drive += msPerFrame(true, 1200);
+        if (const char* o = getenv("ONLY")) { walk += msPerFrame(*o == 'd', 60000); drive = 1; continue; }
+        walk += msPerFrame(false, 4000);
+        drive += msPerFrame(true, 4000);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["walk_ms"] = walk / n;
@@ -93,4 +110,4 @@ void BM_WalkingAgainstDriving(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WalkingAgainstDriving)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WalkingAgainstDriving)->Unit(benchmark::kMillisecond)->Iterations(getenv("ONLY") ? 1 : 5);
