@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -33,6 +34,10 @@ public:
 
     static int toInt(const std::string& s);
     static double toNumber(const std::string& s);
+    /// A number from lo to hi; outside is a ScriptError "WHAT must be between lo and hi, got S".
+    static double toNumber(const std::string& s, double lo, double hi, const std::string& what);
+    /// Whether text is well-formed UTF-8 (what the game's texts, keys and the dump's JSON are).
+    static bool isUtf8(std::string_view text);
     static void expectArgs(const Args& a, size_t n, const std::string& usage);
 
 private:

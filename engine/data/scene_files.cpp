@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/data/asset_names.hpp"
 
 namespace engine {
 namespace {
@@ -20,6 +21,70 @@ void lineAndColumn(const std::string& text, size_t byte, size_t& line, size_t& c
             col = 1;
         } else {
             ++col;
+        }
+    }
+}
+
+// The library's message without its "[json.exception.kind.N] " prefix.
+std::string plainMessage(const std::string& what) {
+    if (auto p = what.find("] "); what.rfind("[json.exception.", 0) == 0 && p != std::string::npos)
+        return what.substr(p + 2);
+    return what;
+}
+
+// Finds the first list or object nested deeper than the limit, without recursing (the copies and
+// comparisons of the JSON library recurse, so a file nested thousands deep would overflow the stack in
+// them). A scene's objects are named along the way, so the error can say where it is.
+void checkDepth(const Json& doc, const std::string& label) {
+    struct Frame {
+        const Json* node;
+        int depth;
+        bool objectList;  // a list of scene objects ("objects", "children")
+        bool sceneObject;
+        std::string objectPath;
+        std::string field;
+    };
+    std::vector<Frame> stack;
+    const bool sceneFile = doc.is_object() && doc.contains("objects");
+    // A prefab file is one object; any other file (the build list, a mesh) has no objects.
+    const bool prefabFile = doc.is_object() && !sceneFile && (doc.contains("children") || doc.contains("components"));
+    stack.push_back({&doc, 1, false, prefabFile, prefabFile && doc.contains("name") && doc["name"].is_string()
+                                                     ? doc["name"].get<std::string>()
+                                                     : std::string(),
+                     ""});
+    while (!stack.empty()) {
+        Frame f = std::move(stack.back());
+        stack.pop_back();
+        if (!f.node->is_structured()) continue;
+        if (f.depth > SceneFiles::kMaxJsonDepth)
+            throw SceneError(label, f.objectPath, f.field,
+                             "lists and objects nested more than " + std::to_string(SceneFiles::kMaxJsonDepth) +
+                                 " deep");
+        if (f.node->is_array()) {
+            for (const Json& item : *f.node) {
+                if (!item.is_structured()) continue;
+                Frame next{&item, f.depth + 1, false, false, f.objectPath, f.field};
+                if (f.objectList && item.is_object()) {
+                    next.sceneObject = true;
+                    const auto name = item.find("name");
+                    const std::string part = name != item.end() && name->is_string() ? name->get<std::string>() : "?";
+                    next.objectPath = f.objectPath.empty() ? part : f.objectPath + "/" + part;
+                    next.field.clear();
+                }
+                stack.push_back(std::move(next));
+            }
+            continue;
+        }
+        for (auto it = f.node->begin(); it != f.node->end(); ++it) {
+            if (!it->is_structured()) continue;
+            Frame next{&*it, f.depth + 1, false, false, f.objectPath, f.field};
+            if ((f.sceneObject && it.key() == "children") || (f.depth == 1 && sceneFile && it.key() == "objects")) {
+                next.objectList = true;
+                next.field = it.key();
+            } else if (f.sceneObject) {
+                next.field = it.key();
+            }
+            stack.push_back(std::move(next));
         }
     }
 }
@@ -41,13 +106,20 @@ std::string SceneFiles::label(const std::filesystem::path& p) const {
 }
 
 Json SceneFiles::readJson(const std::filesystem::path& file, const std::string& lbl) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw SceneError(lbl, "", "", "is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(lbl, "", "", "cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string text = ss.str();
+    if (in.bad()) throw SceneError(lbl, "", "", "cannot be read");
+    return parseJson(ss.str(), lbl);
+}
+
+Json SceneFiles::parseJson(const std::string& text, const std::string& lbl) {
+    Json doc;
     try {
-        return Json::parse(text);
+        doc = Json::parse(text);
     } catch (const Json::parse_error& e) {
         size_t line, col;
         lineAndColumn(text, e.byte, line, col);
@@ -56,7 +128,22 @@ Json SceneFiles::readJson(const std::filesystem::path& file, const std::string& 
         throw SceneError(lbl, "", "",
                          "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
                              ": " + what);
+    } catch (const Json::exception& e) {
+        // A number too large for the library, and whatever else it refuses.
+        std::string where;
+        const std::string what = plainMessage(e.what());
+        if (auto q = what.find('\''); q != std::string::npos) {
+            const std::string token = what.substr(q + 1, what.find('\'', q + 1) - q - 1);
+            if (auto at = text.find(token); !token.empty() && at != std::string::npos) {
+                size_t line, col;
+                lineAndColumn(text, at + 1, line, col);
+                where = " at line " + std::to_string(line) + ", column " + std::to_string(col);
+            }
+        }
+        throw SceneError(lbl, "", "", "bad JSON" + where + ": " + what);
     }
+    checkDepth(doc, lbl);
+    return doc;
 }
 
 void SceneFiles::loadBuildList() {
@@ -68,8 +155,13 @@ void SceneFiles::loadBuildList() {
     buildList_.clear();
     for (auto& s : j["scenes"]) {
         if (!s.is_string()) throw SceneError(lbl, "", "scenes", "expected scene names");
-        buildList_.push_back(s.get<std::string>());
+        const std::string name = s.get<std::string>();
+        if (!isAssetName(name))
+            throw SceneError(lbl, "", "scenes",
+                             "'" + name + "' is not a scene name inside scenes/ (no leading '/', no '..')");
+        buildList_.push_back(name);
     }
+    if (buildList_.empty()) throw SceneError(lbl, "", "scenes", "lists no scenes");
 }
 
 std::filesystem::path SceneFiles::scenePath(int buildIndex) const {
@@ -103,13 +195,15 @@ void SceneFiles::buildJson(Scene& scene, const Json& doc, const std::string& lbl
     if (objs == doc.end() || !objs->is_array()) ctx.fail("a scene file needs \"objects\": [...]");
     Build b;
     ctx.fixups = &b.fixups;
-    for (size_t i = 0; i < objs->size(); ++i) buildObject(b, (*objs)[i], nullptr, scene, ctx, "", 0);
+    for (size_t i = 0; i < objs->size(); ++i) buildObject(b, (*objs)[i], nullptr, scene, ctx, "", 0, 1);
     for (auto& f : b.fixups) f();
 }
 
 const Json& SceneFiles::prefabJson(std::string_view name, const LoadContext& ctx) const {
     auto it = prefabCache_.find(name);
     if (it != prefabCache_.end()) return it->second;
+    if (!isAssetName(name))
+        ctx.fail("'" + std::string(name) + "' is not a prefab name inside prefabs/ (no leading '/', no '..')");
     const auto file = assets_ / "prefabs" / (std::string(name) + ".json");
     if (!std::filesystem::exists(file)) ctx.fail("no prefab named '" + std::string(name) + "'");
     Json j = readJson(file, label(file));
@@ -117,15 +211,22 @@ const Json& SceneFiles::prefabJson(std::string_view name, const LoadContext& ctx
 }
 
 bool SceneFiles::hasPrefab(std::string_view name) const {
-    return prefabCache_.count(name) || std::filesystem::exists(assets_ / "prefabs" / (std::string(name) + ".json"));
+    return prefabCache_.count(name) ||
+           (isAssetName(name) && std::filesystem::exists(assets_ / "prefabs" / (std::string(name) + ".json")));
 }
 
 static const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components",
                                     "children", "prefab"};
 
 GameObject* SceneFiles::buildObject(Build& b, const Json& j, GameObject* parent, Scene& scene,
-                                    const LoadContext& base, const std::string& parentPath, int depth) const {
+                                    const LoadContext& base, const std::string& parentPath, int depth,
+                                    int nesting) const {
     LoadContext ctx = base;
+    if (nesting > kMaxObjectDepth) {
+        // Each level costs the builder a few stack frames: refuse before they run out.
+        ctx.objectPath = parentPath;
+        ctx.fail("objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+    }
     ctx.field.clear();
     if (!j.is_object()) {
         ctx.objectPath = parentPath;
@@ -188,16 +289,16 @@ GameObject* SceneFiles::buildObject(Build& b, const Json& j, GameObject* parent,
         obj = parent ? parent->createChild(name) : scene.createObject(name);
         pctx.scope.prefabRoot = obj;
         pctx.objectPath = name;
-        applyCommon(b, pj, *obj, pctx, false, name, scene, depth + 1);
+        applyCommon(b, pj, *obj, pctx, false, name, scene, depth + 1, nesting);
     } else {
         obj = parent ? parent->createChild(name) : scene.createObject(name);
     }
-    applyCommon(b, j, *obj, ctx, instance, path, scene, depth);
+    applyCommon(b, j, *obj, ctx, instance, path, scene, depth, nesting);
     return obj;
 }
 
 void SceneFiles::applyCommon(Build& b, const Json& j, GameObject& obj, const LoadContext& base, bool instance,
-                             const std::string& path, Scene& scene, int depth) const {
+                             const std::string& path, Scene& scene, int depth, int nesting) const {
     LoadContext ctx = base;
     ctx.objectPath = path;
     auto vec3 = [&](const char* key, glm::vec3& out) {
@@ -254,7 +355,7 @@ void SceneFiles::applyCommon(Build& b, const Json& j, GameObject& obj, const Loa
     if (auto kids = j.find("children"); kids != j.end()) {
         ctx.field = "children";
         if (!kids->is_array()) failExpected(ctx, "a list of objects", *kids);
-        for (auto& k : *kids) buildObject(b, k, &obj, scene, ctx, path, depth);
+        for (auto& k : *kids) buildObject(b, k, &obj, scene, ctx, path, depth, nesting + 1);
     }
     (void)instance;
 }
@@ -268,7 +369,7 @@ GameObject* SceneFiles::instantiate(std::string_view prefabName, Scene& target) 
     ctx.fixups = &b.fixups;
     Json j = Json::object();
     j["prefab"] = std::string(prefabName);
-    GameObject* root = buildObject(b, j, nullptr, staging, ctx, "", 0);
+    GameObject* root = buildObject(b, j, nullptr, staging, ctx, "", 0, 1);
     for (auto& f : b.fixups) f();
     return target.adopt(staging.release(root));
 }

@@ -101,8 +101,10 @@ void addCoreSections() {
     addSection("audioVolume", [] { return json(engine::AudioListener::volume()); });
     addSection("prefs", [] {
         json p = json::object();
-        for (auto& [k, v] : engine::Prefs::store().all())
-            std::visit([&p, &k](auto x) { p[k] = x; }, v);
+        for (auto& entry : engine::Prefs::store().all()) {
+            const std::string& key = entry.first;
+            std::visit([&p, &key](auto x) { p[key] = x; }, entry.second);
+        }
         return p;
     });
     addSection("level", levelSection);
