@@ -30,6 +30,16 @@
 namespace fs = std::filesystem;
 
 namespace app {
+namespace {
+// Values the save store could not write yet (another program held the file) go to disk as soon as it
+// frees: tried once a frame, without waiting.
+struct KeptWritesRetry final : engine::EngineSystem {
+    void beginFrame() override {
+        if (engine::KeyValueStore* store = engine::Prefs::current(); store && store->keptWrites() > 0)
+            store->retryKeptWrites();
+    }
+};
+}  // namespace
 
 fs::path defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "delvecraft";
@@ -75,6 +85,8 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     engine_ = std::make_unique<engine::Engine>();
     systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir, opts_.display);
     systems_->install(*engine_);
+    keptWritesRetry_ = std::make_unique<KeptWritesRetry>();
+    engine_->addSystem(keptWritesRetry_.get());
     if (engine::Window* w = systems_->window()) {
         engine::Log::write(w->describe());
         engine::Log::write("graphics: " + systems_->render()->renderer().describe());
@@ -96,6 +108,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
 Session::~Session() {
     shutdown();
     traceAllEvents(false);
+    if (engine_ && keptWritesRetry_) engine_->removeSystem(keptWritesRetry_.get());
     engine_.reset();
     systems_.reset();
     engine::SceneFiles::use(nullptr);

@@ -70,6 +70,7 @@ private:
     std::unique_ptr<engine::SceneFiles> files_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Systems> systems_;
+    std::unique_ptr<engine::EngineSystem> keptWritesRetry_;
     ScriptRunner script_;
     bool shutDown_ = false;
 };
