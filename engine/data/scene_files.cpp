@@ -36,40 +36,52 @@ std::string plainMessage(const std::string& what) {
 // comparisons of the JSON library recurse, so a file nested thousands deep would overflow the stack in
 // them). A scene's objects are named along the way, so the error can say where it is.
 void checkDepth(const Json& doc, const std::string& label) {
+    enum class Kind { Plain, ObjectList, SceneObject, ComponentList, Component };
     struct Frame {
         const Json* node;
         int depth;
-        bool objectList;  // a list of scene objects ("objects", "children")
-        bool sceneObject;
+        Kind kind;
         std::string objectPath;
         std::string field;
     };
-    std::vector<Frame> stack;
+    auto nameOf = [](const Json& j, const char* key, const char* otherwise) {
+        const auto it = j.find(key);
+        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string(otherwise);
+    };
     const bool sceneFile = doc.is_object() && doc.contains("objects");
     // A prefab file is one object; any other file (the build list, a mesh) has no objects.
     const bool prefabFile = doc.is_object() && !sceneFile && (doc.contains("children") || doc.contains("components"));
-    stack.push_back({&doc, 1, false, prefabFile, prefabFile && doc.contains("name") && doc["name"].is_string()
-                                                     ? doc["name"].get<std::string>()
-                                                     : std::string(),
-                     ""});
+    std::vector<Frame> stack;
+    stack.push_back({&doc, 1, prefabFile ? Kind::SceneObject : Kind::Plain,
+                     prefabFile ? nameOf(doc, "name", "") : std::string(), ""});
     while (!stack.empty()) {
         Frame f = std::move(stack.back());
         stack.pop_back();
-        if (!f.node->is_structured()) continue;
-        if (f.depth > SceneFiles::kMaxJsonDepth)
+        if (f.depth > SceneFiles::kMaxJsonDepth) {
+            // An object too deep is named as an entry of its parent's children.
+            if (f.kind == Kind::SceneObject) {
+                const size_t slash = f.objectPath.rfind('/');
+                f.objectPath = slash == std::string::npos ? std::string() : f.objectPath.substr(0, slash);
+                f.field = "children";
+            }
             throw SceneError(label, f.objectPath, f.field,
                              "lists and objects nested more than " + std::to_string(SceneFiles::kMaxJsonDepth) +
                                  " deep");
+        }
         if (f.node->is_array()) {
+            size_t index = 0;
             for (const Json& item : *f.node) {
+                const size_t i = index++;
                 if (!item.is_structured()) continue;
-                Frame next{&item, f.depth + 1, false, false, f.objectPath, f.field};
-                if (f.objectList && item.is_object()) {
-                    next.sceneObject = true;
-                    const auto name = item.find("name");
-                    const std::string part = name != item.end() && name->is_string() ? name->get<std::string>() : "?";
+                Frame next{&item, f.depth + 1, Kind::Plain, f.objectPath, f.field};
+                if (f.kind == Kind::ObjectList && item.is_object()) {
+                    next.kind = Kind::SceneObject;
+                    const std::string part = nameOf(item, "name", "?");
                     next.objectPath = f.objectPath.empty() ? part : f.objectPath + "/" + part;
                     next.field.clear();
+                } else if (f.kind == Kind::ComponentList && item.is_object()) {
+                    next.kind = Kind::Component;
+                    next.field = nameOf(item, "type", ("components[" + std::to_string(i) + "]").c_str());
                 }
                 stack.push_back(std::move(next));
             }
@@ -77,12 +89,18 @@ void checkDepth(const Json& doc, const std::string& label) {
         }
         for (auto it = f.node->begin(); it != f.node->end(); ++it) {
             if (!it->is_structured()) continue;
-            Frame next{&*it, f.depth + 1, false, false, f.objectPath, f.field};
-            if ((f.sceneObject && it.key() == "children") || (f.depth == 1 && sceneFile && it.key() == "objects")) {
-                next.objectList = true;
+            Frame next{&*it, f.depth + 1, Kind::Plain, f.objectPath, f.field};
+            if ((f.kind == Kind::SceneObject && it.key() == "children") ||
+                (f.depth == 1 && sceneFile && it.key() == "objects")) {
+                next.kind = Kind::ObjectList;
                 next.field = it.key();
-            } else if (f.sceneObject) {
+            } else if (f.kind == Kind::SceneObject && it.key() == "components") {
+                next.kind = Kind::ComponentList;
                 next.field = it.key();
+            } else if (f.kind == Kind::SceneObject) {
+                next.field = it.key();
+            } else if (f.kind == Kind::Component) {
+                next.field = f.field + "." + it.key();  // as the field errors name it: "Slider.value"
             }
             stack.push_back(std::move(next));
         }
