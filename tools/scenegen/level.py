@@ -1,5 +1,6 @@
 """The level scene (build index 5), in which every level is played."""
 from .common import obj, comp, TERRAIN_SIZE, TERRAIN_FLAT
+from .level_bounds import level_bounds
 from .level_hud import hud, minimap_canvas, map_canvas
 from .level_props import site
 from .level_sites import level_objects
@@ -74,5 +75,6 @@ def level_scene():
             sound_manager(),
             beacon_manager(),
             *site(),
+            level_bounds(),
         ],
     }

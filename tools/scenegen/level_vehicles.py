@@ -162,6 +162,7 @@ def vehicle(rig):
         comp("BoxCollider", center=list(map(float, own_centre)), size=list(map(float, own_size))),
         comp("VehicleController", **controller),
         comp("CentreOfMass", com=list(map(float, rig.com))),
+        comp("SafePlaceKeeper"),
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point
         obj("CameraPoints", children=[obj("ChaseAnchor", pos=(0, 2, -6)), obj("CloseAnchor", pos=(0, 1.6, 0.5))]),
@@ -183,7 +184,8 @@ def player():
     # Upright: the character's rotation is frozen (FreezeRotation = 112); its capsule stands on its origin.
     return obj("Player", active=False, tag="Untagged", pos=(110, GROUND + 0.05, 50),
                components=[comp("RigidBody", mass=70, constraints=112),
-                           comp("CapsuleCollider", radius=0.35, height=1.8, center=[0.0, 0.9, 0.0])],
+                           comp("CapsuleCollider", radius=0.35, height=1.8, center=[0.0, 0.9, 0.0]),
+                           comp("SafePlaceKeeper")],
                children=[obj("Model", children=[
                              part("Body", "cylinder", "hi_vis", (0, 0.75, 0), (0.55, 1.1, 0.4)),
                              part("Head", "sphere", "skin", (0, 1.52, 0), (0.3, 0.3, 0.3)),
