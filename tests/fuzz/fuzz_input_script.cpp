@@ -14,6 +14,7 @@
 #include "app/session.hpp"
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
+#include "engine/data/scene_error.hpp"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream err;
-    session->script().run(in, err);
+    try {
+        session->script().run(in, err);
+    } catch (const engine::SceneError&) {
+        // A scene that cannot be built ends the program with status 2; here the next input goes on.
+    }
     // The next input starts from a running game: a quit (the back button, a quit command) is undone.
     engine::Application::clearQuitRequest();
     engine::Log::clear();
