@@ -47,6 +47,11 @@ bool SafePlaceKeeper::insideArea(const glm::vec3& p) const {
 }
 
 void SafePlaceKeeper::fixedUpdate() {
+    // Carried by something else (the player in a car's seat): where it is, is that thing's business.
+    if (const auto* body = gameObject().getComponent<engine::RigidBody>(); body && body->isKinematic) {
+        upsideDownFor_ = 0.0f;
+        return;
+    }
     const float dt = engine::Time::deltaTime();
     const glm::vec3 p = transform().position();
     const float ground = groundUnder(p);

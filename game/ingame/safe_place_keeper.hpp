@@ -9,7 +9,7 @@
 /// Keeps a vehicle or the player in the world: one that ends below the ground, on its roof or outside the
 /// playable area is put back upright (on its wheels, on its feet) at the last safe place it stood, at rest,
 /// with one log line. A safe place is one inside the area, upright and on the ground; until it has stood
-/// on one, the place where it was enabled counts.
+/// on one, the place where it was enabled counts. A kinematic body (the player carried in a seat) is left alone.
 class SafePlaceKeeper : public engine::Component {
     DELVECRAFT_COMPONENT(SafePlaceKeeper)
 public:

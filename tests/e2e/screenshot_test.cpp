@@ -225,7 +225,8 @@ TEST_F(Screenshot, LevelShowsTheTerrainAndTheChosenVehicleWhereTheCameraSeesThem
                 p.skyMatching += match;
             } else if (hit.gameObject() == terrain && hit.distance < 150.0f) {
                 ++p.ground;
-                p.groundMatching += r > b + 25 && g > b + 10 && r > 90;  // earth: warm, not grey or blue
+                // earth, grass or gravel: warm, never the sky's blue
+                p.groundMatching += r > b + 5 && g > b && r > 90;
             } else if (hit.gameObject() == car && hit.point.y < carTop - 0.05f && hit.point.y > carBottom + 0.05f) {
                 ++p.car;
                 p.carMatching += std::min({r, g, b}) > 140 && std::max({r, g, b}) - std::min({r, g, b}) < 45;

@@ -21,13 +21,24 @@ MATERIALS = {
     "stone": {"texture": "rock", "color": "#a89c8c"},
     "rock_face": {"texture": "rock", "color": "#8f8476", "mainTextureScale": [6.0, 3.0]},
     "concrete": {"texture": "road", "color": "#b9b6ad", "mainTextureScale": [0.3, 0.3]},
+    "tunnel_lining": {"texture": "road", "color": "#9a968c", "mainTextureScale": [0.5, 2.0]},
+    # Rock over the tunnel's roof, weathered to the hill's grass.
+    "hill_rock": {"texture": "rock", "color": "#7e8660", "mainTextureScale": [3.0, 3.0]},
+    "lamp": {"color": "#fff1c4", "unlit": True},
+    "bomb": {"color": "#b8322a"},
+    "bomb_light": {"color": "#40ff40", "unlit": True},
     "water": {"texture": "water", "color": "#ffffffd8", "mainTextureScale": [4.0, 3.0]},
     # Task places on the ground: a see-through yellow pad.
     "marking": {"color": "#ffd2004c", "unlit": True},
     "hi_vis": {"color": "#f07818"},
+    "reflective": {"color": "#e8e8d8", "unlit": True},
+    "work_trousers": {"color": "#2f3a4c"},
+    "boot": {"color": "#3a2a1e"},
     "skin": {"color": "#d8a47f"},
     "helmet": {"color": "#f4d020"},
     "cone": {"color": "#f05a14"},
+    # The site's boundary fence: painted boards.
+    "hoarding": {"texture": "road", "color": "#3f6e4a", "mainTextureScale": [4.0, 0.5]},
 }
 
 
