@@ -31,6 +31,11 @@ public:
     int run(std::istream& in, std::ostream& err);
     void requestStop() { stop_ = true; }
     bool has(const std::string& name) const { return commands_.count(name) > 0; }
+    /// A registered command's handler (empty when there is none), to wrap it in a new one of the same name.
+    Handler handler(const std::string& name) const {
+        auto it = commands_.find(name);
+        return it == commands_.end() ? Handler() : it->second.handler;
+    }
 
     static int toInt(const std::string& s);
     static double toNumber(const std::string& s);

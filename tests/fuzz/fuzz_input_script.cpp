@@ -45,6 +45,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         app::ScriptRunner::toNumber(a[0], 0, 86400, "wait SECONDS");
         session->frame();
     });
+    // The autopilot plays for a moment only, after its arguments are checked as usual.
+    session->script().add("autoplay", "autoplay [SECONDS] [until active PATH]",
+                          [play = session->script().handler("autoplay")](const Args& a) {
+                              Args cut = a;
+                              if (cut.empty() || cut[0] == "until") {
+                                  cut.insert(cut.begin(), "0.05");
+                              } else {
+                                  const double s = app::ScriptRunner::toNumber(cut[0]);
+                                  if (s > 0.0 && s <= 86400.0) cut[0] = "0.05";
+                              }
+                              play(cut);
+                          });
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(dataDir, ec);
