@@ -17,6 +17,7 @@
 
 #include "engine/data/key_value_store.hpp"
 #include "tests/support/test_env.hpp"
+#include "tests/support/window_run.hpp"
 
 extern char** environ;
 
@@ -84,19 +85,25 @@ TEST(BadInput, TheDumpSurvivesWhateverTheStoreHolds) {
 }
 
 namespace {
-// Starts the program without waiting for it; its output goes to files in `dir`.
-pid_t start(const std::vector<std::string>& args, const fs::path& dir) {
+// Starts the program without waiting for it, with `env` added to this process's environment; its output goes
+// to files in `dir`.
+pid_t start(const std::vector<std::string>& args, const fs::path& dir, const std::vector<std::string>& env = {}) {
     std::vector<std::string> a = args;
     std::vector<char*> argv;
     for (auto& x : a) argv.push_back(x.data());
     argv.push_back(nullptr);
+    std::vector<std::string> e = env;
+    std::vector<char*> envp;
+    for (auto& x : e) envp.push_back(x.data());
+    for (char** x = environ; *x; ++x) envp.push_back(*x);
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, (dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
     return pid;
 }
@@ -129,20 +136,37 @@ bool waitForLog(const fs::path& dataDir) {
 TEST(StopSignals, EndEveryRunCleanlyWithTheShellsStatus) {
     struct Mode {
         const char* what;
-        bool script;
+        const char* script;             // run with --script FILE when not empty
+        std::vector<std::string> args;  // added to the usual ones
+        bool window;                    // drawn in an off-screen window instead of headless
     };
-    for (const Mode mode : {Mode{"a script in a long run of frames", true}, Mode{"a headless run without a script", false}}) {
+    const std::vector<Mode> modes = {
+        {"a script in a long run of frames", "pref started 1\nframes 100000000\npref finished 1\n", {}, false},
+        {"a script with the autopilot playing", "pref started 1\nscene 5\nautoplay 86400\npref finished 1\n", {},
+         false},
+        {"a headless run without a script", "", {}, false},
+        {"a window", "", {"--size", "320x180"}, true},
+        {"a screenshot's long run of frames", "", {"--size", "320x180", "--frames", "100000000"}, true},
+    };
+    for (const Mode& mode : modes) {
         for (const int sig : {SIGINT, SIGTERM}) {
             SCOPED_TRACE(std::string(mode.what) + ", signal " + std::to_string(sig));
             TempDir dir;
             const fs::path data = dir.path() / "data";
-            std::vector<std::string> args = {DELVECRAFT_BINARY, "--headless", "--data-dir", data.string(), "--assets",
+            std::vector<std::string> args = {DELVECRAFT_BINARY, "--data-dir", data.string(), "--assets",
                                              DELVECRAFT_TEST_ASSETS};
-            if (mode.script) {
-                std::ofstream(dir.path() / "long.txt") << "pref started 1\nframes 100000000\npref finished 1\n";
+            if (!mode.window) args.push_back("--headless");
+            if (mode.args.size() > 2) args.insert(args.end(), {"--screenshot", (dir.path() / "shot.png").string()});
+            args.insert(args.end(), mode.args.begin(), mode.args.end());
+            if (*mode.script) {
+                std::ofstream(dir.path() / "long.txt") << mode.script;
                 args.insert(args.end(), {"--script", (dir.path() / "long.txt").string()});
             }
-            const pid_t pid = start(args, dir.path());
+            // Off-screen drawing needs no display; the GL driver's own allocations are not ours to check.
+            std::vector<std::string> env;
+            if (mode.window)
+                env = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", testing_support::childAsanOptions()};
+            const pid_t pid = start(args, dir.path(), env);
             ASSERT_GT(pid, 0);
             ASSERT_TRUE(waitForLog(data));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -152,8 +176,9 @@ TEST(StopSignals, EndEveryRunCleanlyWithTheShellsStatus) {
             // signal ran.
             EXPECT_FALSE(fs::exists(data / "prefs.db-wal"));
             engine::KeyValueStore store(data / "prefs.db");
-            EXPECT_EQ(store.getInt("started"), mode.script ? 1 : 0);
+            EXPECT_EQ(store.getInt("started"), *mode.script ? 1 : 0);
             EXPECT_FALSE(store.hasKey("finished"));
+            EXPECT_FALSE(fs::exists(dir.path() / "shot.png"));
         }
     }
 }

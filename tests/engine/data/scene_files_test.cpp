@@ -186,11 +186,13 @@ TEST(SceneFiles, FilesThatWouldBreakTheLoaderAreRefusedNamingWhere) {
             ADD_FAILURE() << "accepted";
         } catch (const SceneError& e) {
             EXPECT_NE(e.file().find(".json"), std::string::npos) << e.what();
-            if (c.objectPath) EXPECT_EQ(e.objectPath(), c.objectPath);
-            // Deep ones name the path down to where the limit was passed (in a prefab, from the copy's root).
-            if (!c.objectPath)
+            if (c.objectPath) {
+                EXPECT_EQ(e.objectPath(), c.objectPath);
+            } else {
+                // Deep ones name the path down to where the limit was passed (in a prefab, from the copy's root).
                 EXPECT_TRUE(e.objectPath().rfind("A/A/A/", 0) == 0 || e.objectPath().rfind("P/P/P/", 0) == 0)
                     << e.objectPath().substr(0, 40);
+            }
             EXPECT_EQ(e.field(), c.field);
             EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos)
                 << std::string(e.what()).substr(0, 300);

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/log.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "engine/terrain/terrain.hpp"
 #include "game/ingame/game_controller.hpp"
 #include "tests/game/ingame/level_fixture.hpp"
@@ -90,6 +91,11 @@ TEST(SafePlaceKeeper, LeavesAVehicleAloneWhileItDrivesLeansOrRightsItselfAgain) 
     EXPECT_TRUE(engine::Log::take().empty());
     // A place in the air is never taken as safe.
     EXPECT_LT(f.keeper->safePosition().y, Field::kGround + 1.0f);
+    // Carried (kinematic, as the player sitting in a car that lies on its roof), it is the carrier's business.
+    f.body->getComponent<engine::RigidBody>()->setKinematic(true);
+    f.moveTo({50, Field::kGround - 4, 50}, glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
+    f.env.frames(60 * 4);
+    EXPECT_EQ(f.keeper->recoveries(), 0);
 }
 
 TEST(WorldEdge, ACarHeldStraightAtTheMapsEdgeIsStoppedThereAndStaysOnTheGround) {
@@ -110,7 +116,7 @@ TEST(WorldEdge, ACarHeldStraightAtTheMapsEdgeIsStoppedThereAndStaysOnTheGround) 
         lowest = std::min(lowest, p.y - engine::Terrain::activeTerrain()->sampleHeight(p));
         westmost = std::min(westmost, p.x);
     }
-    EXPECT_GT(westmost, 1.0f);  // held by the fence inside the edge
+    EXPECT_GT(westmost, 4.5f);  // held by the fence, 4 m inside the edge
     EXPECT_GT(lowest, -1.0f);
     EXPECT_LT(car->transform().position().x, 10.0f) << "it drove up to the edge";
 }
