@@ -51,3 +51,33 @@ clean:
 
 format:
 	@find engine game app tests bench -name '*.[ch]pp' | xargs clang-format -i
+
+# The game in a browser (WebAssembly, WebGL 2): build/web holds the page. The web toolchain, chromium and
+# the libraries built for WebAssembly are installed once into build/web-deps (scripts/install-web-deps.sh).
+WEB_DEPS := build/web-deps
+WEB_OBJ := build/web-obj
+WEB_OUT := build/web
+WEB_ADDRESS ?= 127.0.0.1
+WEB_PORT ?= 8080
+# emcc's optimiser needs acorn from Debian's node module folder.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+.PHONY: web web-deps web-test web-serve web-bench
+
+web-deps:
+	@JOBS=$(JOBS) ./scripts/install-web-deps.sh $(WEB_DEPS)
+
+web: web-deps
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_OBJ) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_DEPS))/prefix -DDELVECRAFT_WEB_OUT=$(abspath $(WEB_OUT)) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_OBJ) -j $(JOBS)
+
+web-test: web
+	@NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node --test --test-concurrency=1 tests/web/
+
+web-serve: web
+	@node tools/web_serve.mjs $(WEB_OUT) $(WEB_ADDRESS) $(WEB_PORT)
+
+# The level scene's frame rate in the browser against the native --gles build, and the page's size.
+web-bench: web build-play
+	@NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node bench/web/level_fps.cjs $(PLAY_DIR)/app/delvecraft

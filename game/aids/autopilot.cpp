@@ -48,6 +48,16 @@ float halfWidthOf(const GameObject& vehicle) {
 }
 }  // namespace
 
+Autopilot::Autopilot() : skills_(makeMissionSkills()) {}
+Autopilot::~Autopilot() = default;
+
+void Autopilot::doing(const std::string& skill, const glm::vec2* target, const std::string& targetName) {
+    skill_ = skill;
+    hasTarget_ = target != nullptr;
+    if (target) target_ = *target;
+    targetName_ = targetName;
+}
+
 double Autopilot::now() const { return engine::Time::realtimeSinceStartup(); }
 
 bool Autopilot::tapOnce(const std::string& op) {
@@ -65,6 +75,7 @@ void Autopilot::stop() {
     stickHeld_ = false;
     drive_.clear();
     walk_.clear();
+    for (auto& s : skills_) s->reset();
 }
 
 nlohmann::json Autopilot::describe() const {
@@ -223,6 +234,8 @@ bool Autopilot::walkTo(const glm::vec2& goal, float arrive) {
 
 void Autopilot::driving() {
     hands_.releaseStick();
+    for (auto& s : skills_)
+        if (s->drive(*this)) return;
     const glm::vec2 me = flat(view_.vehiclePose.position);
     const PlayerView::Marker* target = nearestTarget(me);
     if (!target) {
@@ -302,6 +315,33 @@ bool Autopilot::driveTo(const glm::vec2& goal, float arrive) {
     const float bend = cruise * std::clamp(1.0f - std::abs(err) / 70.0f, 0.3f, 1.0f);
     const float stop = std::sqrt(2.0f * 2.5f * std::max(0.0f, d - arrive));
     pedals(std::min({bend, stop, cruise}), speed);
+    return false;
+}
+
+bool Autopilot::driveStraight(const glm::vec2& goal, float speed, float arrive) {
+    const PlayerView::Pose& pose = view_.vehiclePose;
+    const glm::vec2 me = flat(pose.position);
+    if (glm::distance(goal, me) <= arrive) {
+        stopVehicle();
+        return true;
+    }
+    float err = wrap(headingTo(me, goal) - pose.heading);
+    if (speed < 0.0f) {
+        // Backing: the tail points at the goal and the wheel turns the other way.
+        err = wrap(err + 180.0f);
+        hands_.steer(std::clamp(-err / 28.0f, -1.0f, 1.0f));
+        hands_.release(kRace);
+        if (pose.forwardSpeed > speed - 0.3f) {
+            hands_.release(kBrake);
+            hands_.hold(kReverse);
+        } else {
+            hands_.release(kReverse);
+        }
+        return false;
+    }
+    hands_.release(kReverse);
+    hands_.steer(std::clamp(err / 28.0f, -1.0f, 1.0f));
+    pedals(speed, pose.forwardSpeed);
     return false;
 }
 

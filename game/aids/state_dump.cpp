@@ -122,10 +122,8 @@ void addCoreSections() {
     addSection("audioVolume", [] { return json(engine::AudioListener::volume()); });
     addSection("prefs", [] {
         json p = json::object();
-        for (auto& entry : engine::Prefs::store().all()) {
-            const std::string& key = entry.first;
-            std::visit([&p, &key](auto x) { p[key] = x; }, entry.second);
-        }
+        for (auto& entry : engine::Prefs::store().all())
+            std::visit([&p, &entry](auto x) { p[entry.first] = x; }, entry.second);
         return p;
     });
     addSection("level", levelSection);

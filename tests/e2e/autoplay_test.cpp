@@ -2,11 +2,17 @@
 // player's inputs only: from the objective dialog to the level-complete dialog.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/png.hpp"
 #include "tests/support/test_env.hpp"
+#include "tests/support/window_run.hpp"
 
+using testing_support::Picture;
+using testing_support::readPng;
+using testing_support::runInWindow;
 using testing_support::runProgram;
 using testing_support::TempDir;
 
@@ -29,6 +35,18 @@ void expectCompleted(const nlohmann::json& d, int level) {
     EXPECT_EQ(d["prefs"]["unlocklevelno"], level + 1) << "the next level is open";
     EXPECT_EQ(d["prefs"]["levelno"], level + 1);
     EXPECT_EQ(d["autopilot"]["skill"], "done");
+}
+
+/// Pixels in the box (fractions of the picture, from the top-left) for which the test holds.
+template <typename Test>
+int countIn(const Picture& p, float x0, float y0, float x1, float y1, Test test) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * p.height); y < static_cast<int>(y1 * p.height); ++y)
+        for (int x = static_cast<int>(x0 * p.width); x < static_cast<int>(x1 * p.width); ++x) {
+            const std::uint8_t* c = p.at(x, y);
+            if (test(c[0], c[1], c[2])) ++n;
+        }
+    return n;
 }
 }  // namespace
 
@@ -82,4 +100,39 @@ TEST(Autoplay, RefusesABadTime) {
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_NE(run.err.find("script line 1"), std::string::npos) << run.err;
     }
+}
+
+// Level 1 once more in a window, as a player sees it: the engineer with the bomb in his hands at the rocks,
+// then the blast through the blast camera, and on to the level-complete dialog.
+TEST(Autoplay, LevelOneInAWindowShowsThePlantingAndTheBlast) {
+    if (testing_support::xvfbRun().empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
+    TempDir dir;
+    const auto plant = dir.path() / "plant.png", blast = dir.path() / "blast.png";
+    std::ofstream(dir.path() / "play.txt") << "pref unlocklevelno 1\npref levelno 1\nscene 5\nframes 2\n"
+                                              "autoplay 300 until active Player/Model/Hips/Chest/ArmR/Bomb\nframes 24\n"
+                                              "screenshot " << plant.string() << "\ndump\n"
+                                              "autoplay 300 until active LevelManager/Level1/Blast\nframes 15\n"
+                                              "screenshot " << blast.string() << "\ndump\nautoplay 300\ndump\n";
+    // A small window: the software renderer draws the level's three minutes quicker.
+    const auto run = runInWindow({"--assets", DELVECRAFT_TEST_ASSETS, "--size", "640x360", "--script",
+                                  (dir.path() / "play.txt").string()},
+                                 dir.path(), {"SDL_AUDIODRIVER=dummy"}, 640, 360);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 3u);
+    expectCompleted(dumps.back(), 1);
+    EXPECT_EQ(dumps[0]["player"]["playerCarStatus"], "Idle") << "on foot at the rocks";
+    EXPECT_FALSE(dumps[0]["hud"]["visible"].dump().find("GameCompleteDialoge") != std::string::npos);
+
+    const auto p = readPng(plant), b = readPng(blast);
+    ASSERT_TRUE(p && b);
+    // The camera looks over the engineer's shoulder: his hi-vis vest and the red bomb in his hand in the
+    // middle of the picture, the rocks around.
+    const int vest = countIn(*p, 0.3f, 0.4f, 0.7f, 0.95f, [](int r, int g, int b) { return r > 180 && g > 70 && g < 150 && b < 80; });
+    const int bomb = countIn(*p, 0.3f, 0.3f, 0.7f, 0.95f, [](int r, int g, int b) { return r > 130 && g < 80 && b < 80 && r - g > 80; });
+    EXPECT_GT(vest, 200) << "the engineer in the middle";
+    EXPECT_GT(bomb, 60) << "the bomb in his hands";
+    // The blast camera: flash and fire in the middle of the view.
+    const int fire = countIn(*b, 0.3f, 0.25f, 0.7f, 0.7f, [](int r, int g, int b) { return r > 220 && g > 120 && b < 170; });
+    EXPECT_GT(fire, 0.08 * (0.4 * 0.45 * 640 * 360)) << "the blast's fire";
 }
