@@ -144,27 +144,37 @@ TEST(TornSaves, KillsAtRandomMomentsWhileBuyingAndCompletingLeaveNoTornState) {
         books.reopen(store, prices);
     }
 
+    // Each kill lands at a random moment of a run; a run that ended before its moment came counts for
+    // nothing but tells how long the runs take now (the machine may be busier or idler than at first).
     std::mt19937 random(16);
-    std::uniform_real_distribution<double> moment(0.05 * runSeconds, runSeconds);
+    std::uniform_real_distribution<double> part(0.05, 1.0);
+    double window = runSeconds;
     const int kills = killsWanted();
-    int torn = 0, killed = 0;
-    for (int k = 0; k < kills; ++k) {
+    int torn = 0, landed = 0, runs = 0;
+    while (landed < kills && runs < 4 * kills) {
+        ++runs;
         pid = startGame(data, script);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::duration<double>(moment(random)));
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        killed += WIFSIGNALED(status);
+        const double at = part(random) * window;
+        std::this_thread::sleep_for(std::chrono::duration<double>(at));
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            window = at;
+        } else {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            landed += WIFSIGNALED(status);
+        }
         engine::KeyValueStore store(data / "prefs.db");
         const std::string problem = books.check(store, prices);
         if (!problem.empty()) {
             ++torn;
-            ADD_FAILURE() << "kill " << k << ": " << problem;
+            ADD_FAILURE() << "run " << runs << ": " << problem;
         }
         books.reopen(store, prices);
     }
-    std::cout << kills << " kills (" << killed << " before the script ended), " << torn << " torn states"
-              << std::endl;
+    EXPECT_EQ(landed, kills) << "the runs ended before their kills";
+    std::cout << landed << " kills in " << runs << " runs (a run takes " << window << " s or less), " << torn
+              << " torn states" << std::endl;
 }
 
 namespace {
