@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kStartLevel = 11;  // past the career, so no level rewrites "levelno" when it starts
 constexpr int kCashPerLevel = 2500;
+constexpr int kStartCash = 1000000;  // enough for every vehicle in the garage
 
 // The garage's prices, from its scene file.
 std::vector<int> garagePrices() {
@@ -71,10 +72,13 @@ struct Books {
         return "";
     }
 
-    // Sells every vehicle back without refund and notes where the books start again.
+    // Takes every vehicle back, fills the cash up for the next run's purchases, and notes where the books
+    // start again.
     void reopen(engine::KeyValueStore& store, const std::vector<int>& prices) {
+        engine::KeyValueStore::Transaction all(store);
         for (size_t i = 0; i < prices.size(); ++i) store.setInt("vehicle" + std::to_string(i) + "lock", 0);
-        cash = store.getInt("cash");
+        store.setInt("cash", kStartCash);
+        cash = kStartCash;
         level = store.getInt("unlocklevelno");
     }
 };
@@ -126,7 +130,6 @@ TEST(TornSaves, KillsAtRandomMomentsWhileBuyingAndCompletingLeaveNoTornState) {
         engine::KeyValueStore store(data / "prefs.db");
         store.setInt("levelno", kStartLevel);
         store.setInt("unlocklevelno", kStartLevel);
-        store.setInt("cash", 1000000);
         books.reopen(store, prices);
     }
     // One run to its end: how long the script takes, and the books balance after it.
@@ -158,6 +161,8 @@ TEST(TornSaves, KillsAtRandomMomentsWhileBuyingAndCompletingLeaveNoTornState) {
         const double at = part(random) * window;
         std::this_thread::sleep_for(std::chrono::duration<double>(at));
         if (waitpid(pid, &status, WNOHANG) == pid) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "run " << runs << " ended by itself with status " << status;
             window = at;
         } else {
             kill(pid, SIGKILL);
@@ -239,7 +244,6 @@ TEST(TornSaves, APurchaseOrACompletionKilledAtAnyOfItsCommitsIsWholeOrAbsent) {
                 engine::KeyValueStore store(dir.path() / "prefs.db");
                 store.setInt("levelno", kStartLevel);
                 store.setInt("unlocklevelno", kStartLevel);
-                store.setInt("cash", 5000);
                 store.setInt("rateuscount", 0);
                 books.reopen(store, prices);
             }
@@ -248,7 +252,7 @@ TEST(TornSaves, APurchaseOrACompletionKilledAtAnyOfItsCommitsIsWholeOrAbsent) {
             EXPECT_EQ(books.check(store, prices), "");
             if (!died) {
                 // It finished: all of it is there.
-                EXPECT_NE(store.getInt("cash"), 5000);
+                EXPECT_NE(store.getInt("cash"), kStartCash);
                 break;
             }
             ASSERT_LT(n, 10);
