@@ -17,6 +17,7 @@
 #include "game/ingame/inputs.hpp"
 #include "game/ingame/map_controller.hpp"
 #include "game/ingame/mini_map_manager.hpp"
+#include "game/ingame/safe_place_keeper.hpp"
 #include "game/ingame/sound_clips.hpp"
 #include "game/ingame/sound_manager.hpp"
 #include "game/ingame/steering_wheel_script.hpp"
@@ -44,6 +45,7 @@ void registerComponents() {
     r.add<Constants>();
     r.add<LevelManager>();
     r.add<VehicleManager>();
+    r.add<SafePlaceKeeper>();
     r.add<UIManager>();
     r.add<MainMenuScipt>();
     r.add<ModeSelection>();

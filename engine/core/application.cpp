@@ -173,6 +173,7 @@ const std::vector<std::string>& Application::openedURLs() { return st().opened; 
 
 std::chrono::system_clock::time_point Application::now() { return std::chrono::system_clock::now() + st().clockOffset; }
 void Application::advanceClock(std::chrono::system_clock::duration d) { st().clockOffset += d; }
+std::chrono::system_clock::duration Application::clockOffset() { return st().clockOffset; }
 
 Application::Reachability Application::internetReachability() {
     auto& s = st();

@@ -1,6 +1,7 @@
 """The level scene (build index 5), in which every level is played."""
 from .common import obj, comp
 from . import world as W
+from .level_bounds import level_bounds
 from .level_hud import hud, minimap_canvas, map_canvas
 from .level_props import site
 from .level_sites import crushed_stones, level_objects
@@ -80,5 +81,6 @@ def level_scene():
             *world_objects(),
             crushed_stones(),
             *site(),
+            level_bounds(),
         ],
     }

@@ -193,6 +193,7 @@ def vehicle(rig):
         comp("BoxCollider", center=list(map(float, own_centre)), size=list(map(float, own_size))),
         comp("VehicleController", **controller),
         comp("CentreOfMass", com=list(map(float, rig.com))),
+        comp("SafePlaceKeeper"),
         *MISSIONS.get(rig.name, lambda base: [])(base),
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point
@@ -274,6 +275,7 @@ def player():
                                "rigidBody": me, "collider": me, "navMeshObstacle": me,
                                "thirdPersonCharacter": me, "thirdPersonUserControl": me}),
                            comp("CharacterFigure", model=me + "/Model"),
+                           comp("SafePlaceKeeper"),
                            comp("EngrWorking",
                                 characterTimeBomb=me + "/Model/Hips/Chest/ArmR/Bomb",
                                 FixedTimeBomb="LevelManager/Level1/FixedTimeBomb",

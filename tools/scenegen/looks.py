@@ -37,6 +37,8 @@ MATERIALS = {
     "skin": {"color": "#d8a47f"},
     "helmet": {"color": "#f4d020"},
     "cone": {"color": "#f05a14"},
+    # The site's boundary fence: painted boards.
+    "hoarding": {"texture": "road", "color": "#3f6e4a", "mainTextureScale": [4.0, 0.5]},
 }
 
 
