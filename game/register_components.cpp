@@ -30,7 +30,10 @@
 #include "game/missions/engr_car_working.hpp"
 #include "game/missions/engr_working.hpp"
 #include "game/missions/excavator_diging.hpp"
+#include "game/missions/stone_collection.hpp"
 #include "game/missions/texture_changer.hpp"
+#include "game/missions/tractor_working.hpp"
+#include "game/missions/tunnel_driller_working.hpp"
 #include "game/missions/water_movement.hpp"
 #include "game/services/ads_manager.hpp"
 #include "game/services/beacon_manager.hpp"
@@ -66,6 +69,9 @@ void registerComponents() {
     r.add<CharacterFigure>();
     r.add<EngrCarWorking>();
     r.add<EngrWorking>();
+    r.add<TunnelDrillerWorking>();
+    r.add<TractorWorking>();
+    r.add<StoneCollection>();
     r.add<Digg>();
     r.add<TextureChanger>();
     r.add<WaterMovement>();
