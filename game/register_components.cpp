@@ -28,7 +28,12 @@
 #include "game/missions/digg.hpp"
 #include "game/missions/engr_car_working.hpp"
 #include "game/missions/engr_working.hpp"
+#include "game/missions/dumper_tool_working.hpp"
+#include "game/missions/dumper_truck_tasks.hpp"
 #include "game/missions/excavator_diging.hpp"
+#include "game/missions/excavator_tasks.hpp"
+#include "game/missions/excavator_tools_working.hpp"
+#include "game/missions/excavatorchain.hpp"
 #include "game/missions/texture_changer.hpp"
 #include "game/missions/water_movement.hpp"
 #include "game/services/ads_manager.hpp"
@@ -64,6 +69,12 @@ void registerComponents() {
     r.add<CharacterFigure>();
     r.add<EngrCarWorking>();
     r.add<EngrWorking>();
+    r.add<ExcavatorToolsWorking>();
+    r.add<ExcavatorDiging>();
+    r.add<ExcavatorTasks>();
+    r.add<Excavatorchain>();
+    r.add<DumperTruckTasks>();
+    r.add<DumperToolWorking>();
     r.add<Digg>();
     r.add<TextureChanger>();
     r.add<WaterMovement>();
@@ -86,6 +97,7 @@ void resetClassState() {
     GameController::resetClassState();
     SteeringWheelScript::resetClassState();
     ExcavatorDiging::resetClassState();
+    ExcavatorToolsWorking::isShovelUp = false;
     AdsManager::resetClassState();
     BeaconManager::instance = nullptr;
     InAppReviewManager::resetClassState();

@@ -118,7 +118,7 @@ void Autopilot::step() {
     }
     if (view_.onFootControls) {
         if (wasDriving_) hands_.releaseAll();
-        wasDriving_ = false;
+        wasDriving_ = wasWorking_ = false;
         onFoot();
     } else if (view_.drivingControls) {
         if (!wasDriving_) {
@@ -126,7 +126,15 @@ void Autopilot::step() {
             stickHeld_ = false;
         }
         wasDriving_ = true;
+        wasWorking_ = false;
         driving();
+    } else if (view_.toolControls) {
+        // A tool's panel: the vehicle's own work, from its mission skill.
+        if (!wasWorking_) hands_.releaseAll();
+        wasDriving_ = false;
+        wasWorking_ = true;
+        working();
+        return;
     } else {
         // Getting in or out: hands off until the controls come back.
         skill_ = "wait";
@@ -228,6 +236,16 @@ bool Autopilot::walkTo(const glm::vec2& goal, float arrive) {
     const float push = d > 6.0f ? 1.0f : 0.85f;
     hands_.push(*stick, glm::vec2(std::sin(a), std::cos(a)) * push);
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------- tools
+
+void Autopilot::working() {
+    for (auto& s : skills_)
+        if (s->drive(*this)) return;
+    // Nothing for these hands to do here.
+    skill_ = "stand";
+    hands_.releaseAll();
 }
 
 // ---------------------------------------------------------------------------------------------- driving

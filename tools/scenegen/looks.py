@@ -18,6 +18,7 @@ MATERIALS = {
     "beacon": {"color": "#ff8c1a", "unlit": True},
     # Crawler tracks: the shoes run along the texture's v, which the boxes' sides lay along their length.
     "tracks": {"texture": "tracks", "color": "#ffffff", "mainTextureScale": [1.0, 5.0]},
+    "sand": {"texture": "dirt", "color": "#b08a5a"},
     "stone": {"texture": "rock", "color": "#a89c8c"},
     "rock_face": {"texture": "rock", "color": "#8f8476", "mainTextureScale": [6.0, 3.0]},
     "concrete": {"texture": "road", "color": "#b9b6ad", "mainTextureScale": [0.3, 0.3]},
