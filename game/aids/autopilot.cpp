@@ -153,15 +153,21 @@ bool Autopilot::closeDialogs() {
                               {view_.howToPlayOpen, "SwitchSteer(2)"},
                               {view_.helpOpen, "HelpScreenCross"},
                               {view_.pauseOpen, "GamePause(false)"}};
+    // The first open dialog whose button a finger can reach (one dialog can lie over another's).
+    const Dialog* first = nullptr;
     for (const Dialog& d : dialogs) {
         if (!d.open) continue;
-        skill_ = std::string("close dialog: ") + d.op;
-        hands_.releaseAll();
-        stickHeld_ = false;
-        tapOnce(d.op);
-        return true;
+        if (!first) first = &d;
+        if (!hands_.canReach(d.op)) continue;
+        first = &d;
+        break;
     }
-    return false;
+    if (!first) return false;
+    skill_ = std::string("close dialog: ") + first->op;
+    hands_.releaseAll();
+    stickHeld_ = false;
+    tapOnce(first->op);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------- on foot

@@ -21,11 +21,11 @@ constexpr float kPassOver = 2.2f;
 /// metres the bucket's floor keeps above the truck's boards while it carries
 constexpr float kCarryClearance = 0.6f;
 /// degrees the bucket is tipped to let a stone fall out, and to pour sand
-constexpr float kTipStone = 65.0f, kTipSand = 40.0f;
+constexpr float kTipStone = 65.0f, kTipSand = 40.0f, kTipSlide = 28.0f;
 /// degrees the bucket is tipped back while it carries a stone: the stone leans on its back wall
-constexpr float kTipCarry = -10.0f;
+constexpr float kTipCarry = -18.0f;
 /// metres short of the hinge (towards the excavator) a tipped stone falls
-constexpr float kPourShort = 0.6f;
+constexpr float kPourShort = 1.5f;
 /// degrees the bucket is tipped back (its mouth up) to dig and to carry sand: the scoop is "up" then
 constexpr float kTipDig = -45.0f;
 /// metres the hinge goes under the ground to dig
@@ -104,12 +104,12 @@ glm::vec3 ExcavatorSkill::freeSlot(Autopilot& pilot, float carryHinge) const {
         if (inTruck(s)) aboard.push_back(s);
     glm::vec3 best = truckFloor_;
     int fewest = 1 << 30;
-    for (float along : {-2.4f, -1.5f, -3.3f, -0.7f, -4.1f})
-        for (float across : {-0.25f, 0.5f}) {
+    for (float along : {-2.0f, -2.75f, -1.25f, -3.5f, -0.5f, -4.25f})
+        for (float across : {-0.5f, 0.25f}) {
             const glm::vec3 p = body->transform().transformPoint({across, 0.1f, along});
             if (!arm_.reach(pourFrom(p, carryHinge), kTipStone)) continue;
             int n = 0;
-            for (const glm::vec3& s : aboard) n += glm::length(glm::vec2(s.x - p.x, s.z - p.z)) < 0.85f;
+            for (const glm::vec3& s : aboard) n += glm::length(glm::vec2(s.x - p.x, s.z - p.z)) < 0.7f;
             if (n < fewest) fewest = n, best = p;
         }
     return best;
@@ -129,6 +129,7 @@ void ExcavatorSkill::addLine(const glm::vec3& from, const glm::vec3& to, float t
 
 void ExcavatorSkill::planStone(Autopilot& pilot, const glm::vec3& stone, int side) {
     task_ = Task::Stone;
+    tipped_ = false;
     stone_ = stone;
     path_.clear();
     at_ = 0;
@@ -151,18 +152,23 @@ void ExcavatorSkill::planStone(Autopilot& pilot, const glm::vec3& stone, int sid
     addLine(in, pick, 0.0f, "reach stone", 0.25f);
     // Up to carrying height, out a little where the arm cannot hold the bucket that high so near.
     const glm::vec3 up = arm_.around(arm_.yawTo(pick), std::clamp(arm_.radiusOf(pick), 6.4f, 8.6f), carryHinge);
-    addLine(pick, up, 0.0f, "lift stone", 0.5f);
+    // Curled back as it comes up: the stone rests against the back wall, away from the open mouth.
+    addLine(pick, up, kTipCarry, "lift stone", 0.5f);
     // Over a free place in the truck's body, out beyond it by as much as the stone falls short of the
     // hinge when the bucket is tipped (it pours over the mouth, on the excavator's side).
     const glm::vec3 over = pourFrom(freeSlot(pilot, carryHinge), carryHinge);
     path_.push_back({up, kTipCarry, "carry stone"});
     path_.push_back({over, kTipCarry, "carry stone"});
+    // Tipped just past where it starts to slide, the stone slides out slowly and drops close under the
+    // mouth; then all the way, for one that stuck.
+    path_.push_back({over, kTipSlide, "tip bucket"});
     path_.push_back({over, kTipStone, "tip bucket"});
     path_.push_back({over, 0.0f, "carry stone"});
 }
 
 bool ExcavatorSkill::planSand(Autopilot& pilot) {
     task_ = Task::Sand;
+    tipped_ = false;
     // A spot out to the side away from the truck, clear of stones, where the ground is not dug too deep
     // yet: a different one each scoop, so that the hole does not sink out of reach.
     const GameObject* ex = armOf_.get();
@@ -233,6 +239,12 @@ bool ExcavatorSkill::reachable() const {
     return true;
 }
 
+bool ExcavatorSkill::holdingStone(Autopilot& pilot) const {
+    for (const glm::vec3& s : pilot.view().stonesNear(arm_.hinge(), 2.5f))
+        if (arm_.inBucket(s, 0.15f, 0.8f)) return true;
+    return false;
+}
+
 bool ExcavatorSkill::plan(Autopilot& pilot) {
     const double now = engine::Time::time();
     GameObject* ex = armOf_.get();
@@ -253,7 +265,7 @@ bool ExcavatorSkill::plan(Autopilot& pilot) {
         const float cost = std::abs(wrap(yaw - truckYaw)) + 0.5f * std::abs(wrap(yaw - yawNow));
         if (cost < bestCost) bestCost = cost, best = &s;
     }
-    if (!best && !skipped_.empty() && (retries_ < 3 || now - retriedAt_ > 30.0)) {
+    if (!best && !skipped_.empty() && (retries_ < 4 || now - retriedAt_ > 30.0)) {
         retriedAt_ = now;
         // Try the ones given up on once more before turning to sand.
         skipped_.clear();
@@ -263,9 +275,10 @@ bool ExcavatorSkill::plan(Autopilot& pilot) {
     if (best) {
         // A way in that it can reach and that keeps clear of the other stones (the bucket would shove one
         // into the ground).
+        // After a few rounds of waiting for the way to clear, any way in it can reach will do.
         for (int side = 0; side < 3; ++side) {
             planStone(pilot, *best, side);
-            if (reachable() && clearOf(stones, *best)) return true;
+            if (reachable() && (retries_ >= 3 || clearOf(stones, *best))) return true;
         }
         skipped_.push_back(*best);
         task_ = Task::None;
@@ -354,10 +367,18 @@ bool ExcavatorSkill::drive(Autopilot& pilot) {
     }
     const Waypoint& wp = path_[at_];
     phase_ = wp.phase;
+    if (wp.phase == "carry stone" && task_ == Task::Stone && !tipped_ && !holdingStone(pilot)) {
+        // It fell out on the way: plan again from where things are now.
+        task_ = Task::None;
+    }
+    if (task_ == Task::None) return true;
     const glm::vec2 target(wp.hinge.x, wp.hinge.z);
     pilot.doing(wp.phase, &target);
     const auto goal = arm_.reach(wp.hinge, wp.tip);
-    if (!goal || now - waypointSince_ > kGiveUp) {
+    // With a load aboard the arm moves slowly: the bucket is moved frame by frame, its load by the physics
+    // steps, and a fast arm shakes a stone loose.
+    const bool gently = wp.phase == "lift stone" || wp.phase == "carry stone";
+    if (!goal || now - waypointSince_ > (gently ? 2.5 : 1.0) * kGiveUp) {
         // Out of reach, or getting nowhere: give this load up and plan another.
         if (task_ == Task::Stone) skipped_.push_back(stone_);
         task_ = Task::None;
@@ -366,19 +387,15 @@ bool ExcavatorSkill::drive(Autopilot& pilot) {
     }
     const bool last = at_ + 1 >= path_.size() || path_[at_ + 1].phase != wp.phase || wp.phase == "tip bucket" ||
                       wp.phase == "pour sand";
-    // With a load aboard the arm moves slowly: the bucket is moved frame by frame, its load by the physics
-    // steps, and a fast arm shakes a stone loose.
-    const bool gently = wp.phase == "lift stone" || wp.phase == "carry stone";
     if (!steerTo(pilot, *goal, last ? 0.5f : 1.5f, gently)) return true;
 
     // There. What it waits for before it goes on.
     GameObject* bucket = findNamed(*ex, "Bucket");
     if (wp.phase == "tip bucket" || wp.phase == "pour sand") {
+        tipped_ = true;
         if (tipSince_ < 0.0) tipSince_ = now;
-        bool empty = !sandShown(bucket);
-        if (wp.phase == "tip bucket")
-            for (const glm::vec3& s : view.stonesNear(arm_.hinge(), 2.5f)) empty = empty && !arm_.inBucket(s, 0.15f, 0.8f);
-        if (!empty && now - tipSince_ < 4.0) return true;
+        const bool empty = wp.phase == "tip bucket" ? !holdingStone(pilot) : !sandShown(bucket);
+        if (!empty && now - tipSince_ < 3.0) return true;
         tipSince_ = -1.0;
     }
     if (wp.phase == "dig sand" && (at_ + 1 >= path_.size() || path_[at_ + 1].phase != "dig sand") && !sandShown(bucket)) {

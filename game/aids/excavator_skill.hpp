@@ -51,6 +51,8 @@ private:
     void addLine(const glm::vec3& from, const glm::vec3& to, float tip, const std::string& phase, float step);
     /// The hinge raised to `height` where the arm points now, at a reach it can hold up there.
     glm::vec3 raised(float height) const;
+    /// A stone lies in the bucket.
+    bool holdingStone(Autopilot& pilot) const;
     /// Whether the plan's way down to a stone keeps clear of the others.
     bool clearOf(const std::vector<glm::vec3>& stones, const glm::vec3& target) const;
     /// Whether the arm can reach every waypoint of the plan.
@@ -80,6 +82,8 @@ private:
     std::string phase_;
     double waypointSince_ = 0.0;
     double tipSince_ = -1.0;
+    /// the bucket has been tipped over the truck in this load
+    bool tipped_ = false;
     int sandScoops_ = 0;
     /// rounds of trying the stones given up on again
     int retries_ = 0;

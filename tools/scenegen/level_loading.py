@@ -23,12 +23,13 @@ WORK_SPOT = (LOADING[0] - 9.0, LOADING[1] - 6.0)
 WORK_HEADING = 90.0
 # The operations area: a narrow band across its way, so that it stops where the layout expects it.
 OPERATIONS = (WORK_SPOT[0] + 1.9, WORK_SPOT[1])
-# Metres from the excavator's turntable to the stones and to the middle of the truck's body.
+# Metres from the excavator's turntable to the stones, and to the middle of the truck's body.
 REACH = 7.0
+TRUCK_REACH = 6.6
 # The pile: its stones' bearings from the excavator's heading (degrees, to the right positive).
 PILE_BEARINGS = [-30.0 + i * 10.0 for i in range(10)]
-STONE_SIZE = 0.6
-STONE_MASS = 120.0
+STONE_SIZE = 0.5
+STONE_MASS = 80.0
 
 
 def bearing_point(centre, heading, bearing, distance):
@@ -47,8 +48,8 @@ def stone_pile(name):
 
 
 def truck_beside_excavator():
-    """dumperpos: the truck parallel to the excavator on its left, the middle of its body abeam at REACH."""
-    body_middle = bearing_point(WORK_SPOT, WORK_HEADING, -90.0, REACH)
+    """dumperpos: the truck parallel to the excavator on its left, the middle of its body abeam."""
+    body_middle = bearing_point(WORK_SPOT, WORK_HEADING, -90.0, TRUCK_REACH)
     # The body's middle lies behind the truck's origin by the hinge's place less half the body's length.
     behind = -(HINGE[2] + BED_LENGTH / 2)
     at = bearing_point(body_middle, WORK_HEADING, 0.0, -behind)

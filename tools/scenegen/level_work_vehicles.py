@@ -25,7 +25,6 @@ STICK_REST = -150.0               # the small arm's direction on the big arm at 
 # The bucket's hollow, from its hinge at the top of its back wall: depth along the floor, wall height, width.
 BUCKET_DEPTH, BUCKET_HEIGHT, BUCKET_WIDTH = 1.1, 0.55, 1.2
 WALL = 0.08
-LIP = 0.05
 # The arm's pose when the level starts: the boom up, the stick folded, the bucket near upright, clear of
 # the ground.
 REST = {"big": 45.0, "small": 0.0, "scoop": 110.0}
@@ -41,8 +40,6 @@ def excavator_bucket():
         ("Back", (-t / 2, (h + t) / 2, 0), (t, h + t, w + 2 * t)),
         ("SideL", (d / 2, h / 2, w / 2 + t / 2), (d, h, t)),
         ("SideR", (d / 2, h / 2, -w / 2 - t / 2), (d, h, t)),
-        # A low lip along the mouth: what it carries stays in until it is tipped.
-        ("Lip", (d + t / 2, h - LIP / 2, 0), (t, LIP + t, w + 2 * t)),
     ]
     colliders = obj("ToolColliders", children=[
         obj(n, pos=c, scale=s, components=[comp("BoxCollider", size=[1.0, 1.0, 1.0]), renderer("box", "steel")])
