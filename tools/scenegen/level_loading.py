@@ -11,7 +11,7 @@ import math
 
 from .common import obj, comp
 from . import world as W
-from .level_places import on_ground, trigger, vehiclepos, dumperpos, stone_parts
+from .level_places import on_ground, trigger, vehiclepos, dumperpos, stone_parts, stone_row
 from .level_work_vehicles import HINGE, BED_LENGTH
 
 LOADING = W.pad("LoadingArea").centre
@@ -108,7 +108,7 @@ def accident_level():
     """Level 7: the accident; child 0 the tractor's parking, child 1 the dumper's, child 2 the spilled stones"""
     return [trigger("TractorParking", "parking", (206, 104), active=False),
             trigger("DumperParking", "parking", (238, 138), active=False),
-            obj("SpilledStones", children=[]),
+            obj("SpilledStones", children=stone_row("Stone", 10, (244, 140), spacing=2.2)),
             trigger("CollectionArea", "Untagged", (252, 122), size=(10.0, 3.0, 10.0), marker=True),
             vehiclepos((190, 110), (244, 140)),
             dumperpos((150, 100), (200, 114))]
