@@ -29,8 +29,13 @@
 #include "game/missions/digg.hpp"
 #include "game/missions/engr_car_working.hpp"
 #include "game/missions/engr_working.hpp"
+#include "game/missions/dumper_tool_working.hpp"
+#include "game/missions/dumper_truck_tasks.hpp"
 #include "game/missions/excavator_diging.hpp"
 #include "game/missions/stone_collection.hpp"
+#include "game/missions/excavator_tasks.hpp"
+#include "game/missions/excavator_tools_working.hpp"
+#include "game/missions/excavatorchain.hpp"
 #include "game/missions/texture_changer.hpp"
 #include "game/missions/tractor_working.hpp"
 #include "game/missions/tunnel_driller_working.hpp"
@@ -72,6 +77,12 @@ void registerComponents() {
     r.add<TunnelDrillerWorking>();
     r.add<TractorWorking>();
     r.add<StoneCollection>();
+    r.add<ExcavatorToolsWorking>();
+    r.add<ExcavatorDiging>();
+    r.add<ExcavatorTasks>();
+    r.add<Excavatorchain>();
+    r.add<DumperTruckTasks>();
+    r.add<DumperToolWorking>();
     r.add<Digg>();
     r.add<TextureChanger>();
     r.add<WaterMovement>();
@@ -94,6 +105,7 @@ void resetClassState() {
     GameController::resetClassState();
     SteeringWheelScript::resetClassState();
     ExcavatorDiging::resetClassState();
+    ExcavatorToolsWorking::isShovelUp = false;
     AdsManager::resetClassState();
     BeaconManager::instance = nullptr;
     InAppReviewManager::resetClassState();

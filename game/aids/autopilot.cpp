@@ -130,7 +130,7 @@ void Autopilot::stepInner() {
     }
     if (view_.onFootControls) {
         if (wasDriving_) hands_.releaseAll();
-        wasDriving_ = false;
+        wasDriving_ = wasWorking_ = false;
         onFoot();
     } else if (view_.drivingControls) {
         if (!wasDriving_) {
@@ -138,7 +138,15 @@ void Autopilot::stepInner() {
             stickHeld_ = false;
         }
         wasDriving_ = true;
+        wasWorking_ = false;
         driving();
+    } else if (view_.toolControls) {
+        // A tool's panel: the vehicle's own work, from its mission skill.
+        if (!wasWorking_) hands_.releaseAll();
+        wasDriving_ = false;
+        wasWorking_ = true;
+        working();
+        return;
     } else {
         // Getting in or out: hands off until the controls come back.
         skill_ = "wait";
@@ -157,15 +165,21 @@ bool Autopilot::closeDialogs() {
                               {view_.howToPlayOpen, "SwitchSteer(2)"},
                               {view_.helpOpen, "HelpScreenCross"},
                               {view_.pauseOpen, "GamePause(false)"}};
+    // The first open dialog whose button a finger can reach (one dialog can lie over another's).
+    const Dialog* first = nullptr;
     for (const Dialog& d : dialogs) {
         if (!d.open) continue;
-        skill_ = std::string("close dialog: ") + d.op;
-        hands_.releaseAll();
-        stickHeld_ = false;
-        tapOnce(d.op);
-        return true;
+        if (!first) first = &d;
+        if (!hands_.canReach(d.op)) continue;
+        first = &d;
+        break;
     }
-    return false;
+    if (!first) return false;
+    skill_ = std::string("close dialog: ") + first->op;
+    hands_.releaseAll();
+    stickHeld_ = false;
+    tapOnce(first->op);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------- on foot
@@ -240,6 +254,16 @@ bool Autopilot::walkTo(const glm::vec2& goal, float arrive) {
     const float push = d > 6.0f ? 1.0f : 0.85f;
     hands_.push(*stick, glm::vec2(std::sin(a), std::cos(a)) * push);
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------- tools
+
+void Autopilot::working() {
+    for (auto& s : skills_)
+        if (s->drive(*this)) return;
+    // Nothing for these hands to do here.
+    skill_ = "stand";
+    hands_.releaseAll();
 }
 
 // ---------------------------------------------------------------------------------------------- driving

@@ -82,6 +82,8 @@ private:
     bool closeDialogs();
     void onFoot();
     void driving();
+    /// With a tool's panel on screen: the vehicle's mission skill works it.
+    void working();
     /// Walks to goal; true once within arrive.
     bool walkTo(const glm::vec2& goal, float arrive);
     /// A route for the follower, planned again when the goal moved or the old one grew stale.
@@ -104,5 +106,6 @@ private:
     double lastTap_ = -1e9;
     std::string lastTapOp_;
     bool wasDriving_ = false;
+    bool wasWorking_ = false;
     std::vector<std::unique_ptr<MissionSkill>> skills_;
 };

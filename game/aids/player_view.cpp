@@ -1,5 +1,6 @@
 #include "game/aids/player_view.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +131,13 @@ void PlayerView::look() {
         if (const engine::Text* t = ui->objectiveDialogeText.get()) objective = t->text;
         if (GameObject* m = ui->miniObjective.get(); m && m->childCount() > 0)
             if (auto* t = m->child(0)->getComponent<engine::Text>()) miniObjective = t->text;
+        toolSticks.clear();
+        if (toolControls)
+            if (GameObject* tools = ui->VehicleToolControls.get()) {
+                std::vector<engine::Joystick*> sticks;
+                tools->getComponentsInChildren(sticks, false);
+                for (engine::Joystick* j : sticks) toolSticks.push_back({j, j->horizontalAxis, j->verticalAxis});
+            }
         walkStick.reset();
         if (GameObject* tp = ui->ThirdPersonControls.get()) {
             std::vector<engine::Joystick*> sticks;
@@ -156,6 +164,10 @@ void PlayerView::look() {
     vehicleName = v ? v->name : std::string();
     vehiclePose = v ? poseOf(*v) : Pose{};
     doorZone = doorZoneOf(v);
+    otherVehicles.clear();
+    if (vm)
+        for (GameObject* other : vm->gameObject().children())
+            if (other != v && other->activeInHierarchy()) otherVehicles.push_back(other);
     GameObject* p = vm ? vm->chracterPlayer.get() : nullptr;
     character = p;
     characterPose = p ? poseOf(*p) : Pose{};
@@ -220,4 +232,28 @@ void PlayerView::lookForStones(const engine::Camera* cam) {
     });
     for (const Seen& r : remembered_)
         if (r.at < now) stones.push_back(r.stone);
+}
+
+GameObject* PlayerView::otherVehicle(const std::string& name) const {
+    for (const auto& h : otherVehicles)
+        if (GameObject* o = h.get(); o && o->name == name) return o;
+    return nullptr;
+}
+
+std::vector<glm::vec3> PlayerView::stonesNear(const glm::vec3& centre, float radius) const {
+    // What looks like a loose stone: a rock-coloured thing that can move.
+    std::vector<glm::vec3> out;
+    for (engine::Component* c : engine::Engine::get().activeComponents()) {
+        auto* rb = dynamic_cast<engine::RigidBody*>(c);
+        if (!rb || rb->isKinematic) continue;
+        const GameObject& o = rb->gameObject();
+        const auto* look = o.getComponent<engine::MeshRenderer>();
+        if (!look || !look->material || look->material->name != "stone") continue;
+        const glm::vec3 p = o.transform().position();
+        if (glm::length(glm::vec2(p.x - centre.x, p.z - centre.z)) <= radius) out.push_back(p);
+    }
+    std::sort(out.begin(), out.end(), [&centre](const glm::vec3& a, const glm::vec3& b) {
+        return glm::distance(a, centre) < glm::distance(b, centre);
+    });
+    return out;
 }

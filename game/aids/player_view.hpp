@@ -75,6 +75,20 @@ struct PlayerView {
     engine::Handle<engine::Joystick> walkStick;
     /// degrees: which way the game's camera looks
     float cameraHeading = 0.0f;
+    /// The sticks on the tool panel shown, with the axes each one works (its label, as it were).
+    struct Stick {
+        engine::Handle<engine::Joystick> stick;
+        std::string horizontal, vertical;
+    };
+    std::vector<Stick> toolSticks;
+    /// The site's other vehicles, standing where the player sees them.
+    std::vector<engine::Handle<engine::GameObject>> otherVehicles;
+
+    /// Loose stones within `radius` metres of a point (across the ground), as a player sees them lying
+    /// about or riding in something: where each is, nearest first.
+    std::vector<glm::vec3> stonesNear(const glm::vec3& centre, float radius) const;
+    /// Another vehicle by its name (what it is), or nullptr when it is not in sight.
+    engine::GameObject* otherVehicle(const std::string& name) const;
 
     /// Looks again (once a frame).
     void look();

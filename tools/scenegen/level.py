@@ -55,6 +55,10 @@ def terrain():
                  {"texture": "dirt", "color": "#b3aa9a", "tileSize": 2.5},
                  {"texture": "ground", "color": "#6f8a4a", "tileSize": 9.0}]),
         comp("TerrainCollider"),
+        # Where the excavator's bucket is in the ground, it sinks (about 0.4 m a second under the brush's
+        # middle at 60 frames a second) and turns to dug earth; both come back when the level is left.
+        comp("Digg", DepthofDigg=0.00017, DiggTexture={"brush": "round", "width": 6, "height": 6, "hardness": 0.3}),
+        comp("TextureChanger", tex={"brush": "round", "width": 6, "height": 6, "hardness": 0.3}),
     ])
 
 

@@ -9,6 +9,7 @@ from .common import obj, comp
 from .world import ground
 from .level_sites import PLAYER_START
 from .looks import box, part
+from .level_work_vehicles import excavator_model, excavator_missions, dumper_model, dumper_missions
 
 # Suspension spring per kilogram of vehicle (the same value suits a car and a truck), N/m/kg.
 SPRING = 35.0
@@ -31,7 +32,7 @@ VEHICLES = [
         com=(0, 0.5, 0.1),
         controller=dict(maxMotorTorque=200, maxBrakeTorque=900, maxSteeringAngle=32, maxSpeed=110,
                         finalDriveRatio=3.9)),
-    Rig("TunnelDriller", (76, 0, 70), 9000,
+    Rig("TunnelDriller", (88, 0, 70), 9000,
         boxes=[("Chassis", (0, 1.4, 0), (2.6, 1.6, 7.0)), ("DrillHead", (0, 1.3, 4.0), (1.8, 1.8, 1.2)),
                # what the turning bit reaches: it meets the stones first
                ("DrillBit", (0, 1.3, 5.1), (1.0, 1.0, 1.0))],
@@ -39,22 +40,23 @@ VEHICLES = [
         com=(0, 1.0, 0.3),
         controller=dict(maxMotorTorque=900, maxBrakeTorque=8000, maxSteeringAngle=30, maxSpeed=35,
                         finalDriveRatio=5.0, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Rig("Tractor", (90, 0, 70), 4000,
+    Rig("Tractor", (100, 0, 70), 4000,
         # The plow's blade is solid too: its boxes are on the "Plow" child (tractor_tools).
         boxes=[("Chassis", (0, 1.2, -0.2), (1.8, 1.0, 3.6)), ("Cab", (0, 2.2, -0.8), (1.6, 1.2, 1.6))],
         axles=[(1.4, 0.85, 0.5, False, True, 1.0), (-1.2, 0.9, 0.8, True, False, 0.0)],
         com=(0, 0.9, 0.0),
         controller=dict(maxMotorTorque=700, maxBrakeTorque=5000, maxSteeringAngle=35, maxSpeed=30,
                         finalDriveRatio=4.5, idleRpm=700, maxRpm=2600, shiftUpRpm=2200, shiftDownRpm=1000)),
-    Rig("DumperTruck", (106, 0, 68), 12000,
+    Rig("DumperTruck", (113, 0, 68), 12000,
         boxes=[("Chassis", (0, 1.3, 0), (2.5, 1.2, 7.5)), ("Cab", (0, 2.5, 2.6), (2.4, 1.4, 1.8))],
         axles=[(2.8, 1.15, 0.55, False, True, 1.0), (-1.6, 1.15, 0.55, True, False, 0.0)],
         trailer_axles=[(-3.0, 1.15, 0.55)],
         com=(0, 1.0, 0.0),
         controller=dict(maxMotorTorque=1400, maxBrakeTorque=7000, maxSteeringAngle=30, maxSpeed=60,
                         finalDriveRatio=5.5, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Rig("Excavator", (122, 0, 68), 15000,
-        boxes=[("Undercarriage", (0, 0.9, 0), (2.8, 0.8, 4.0)), ("House", (0, 1.9, -0.3), (2.6, 1.2, 2.8))],
+    Rig("Excavator", (127, 0, 68), 15000,
+        # The house's collider turns with the turntable (level_work_vehicles.py).
+        boxes=[("Undercarriage", (0, 0.9, 0), (2.8, 0.8, 4.0))],
          # Crawler tracks, as two axles that both drive and steer against each other: it turns on the spot.
         axles=[(1.6, 1.3, 0.45, True, True, 1.0), (-1.6, 1.3, 0.45, True, True, -1.0)],
         com=(0, 0.9, 0.0),
@@ -85,25 +87,9 @@ MODELS = {
         box("CabRoof", "paint_red", (0, 2.85, -0.8), (1.7, 0.1, 1.7)),
         part("Exhaust", "cylinder", "dark_steel", (0.55, 2.1, 0.9), (0.1, 1.0, 0.1)),
     ],
-    "DumperTruck": [
-        box("Chassis", "dark_steel", (0, 1.3, 0), (2.5, 1.2, 7.5)),
-        box("Cab", "paint_orange", (0, 2.5, 2.6), (2.4, 1.4, 1.8)),
-        box("Windscreen", "glass", (0, 2.75, 2.61), (2.42, 0.6, 1.82)),
-        box("BedLeft", "paint_orange", (-1.2, 2.4, -1.2), (0.1, 1.0, 4.8)),
-        box("BedRight", "paint_orange", (1.2, 2.4, -1.2), (0.1, 1.0, 4.8)),
-        box("BedFront", "paint_orange", (0, 2.5, 1.2), (2.5, 1.2, 0.1)),
-        box("BedGate", "paint_orange", (0, 2.4, -3.6), (2.5, 1.0, 0.1)),
-    ],
-    "Excavator": [
-        box("Undercarriage", "dark_steel", (0, 0.9, 0), (2.8, 0.8, 4.0)),
-        box("TrackLeft", "tracks", (-1.3, 0.45, 0), (0.7, 0.9, 4.2)),
-        box("TrackRight", "tracks", (1.3, 0.45, 0), (0.7, 0.9, 4.2)),
-        box("House", "paint_yellow", (0, 1.9, -0.3), (2.6, 1.2, 2.8)),
-        box("Cab", "glass", (-0.7, 3.0, 0.4), (1.0, 1.0, 1.2)),
-        box("Boom", "paint_yellow", (0.5, 3.05, 2.1), (0.4, 0.4, 3.0), rot=(-30, 0, 0)),
-        box("Stick", "paint_yellow", (0.5, 2.92, 4.06), (0.35, 0.35, 2.2), rot=(53, 0, 0)),
-        box("Bucket", "steel", (0.5, 2.04, 4.72), (0.9, 0.7, 0.7)),
-    ],
+    # Jointed: the tipping body and its bar, the excavator's turntable and arm (level_work_vehicles.py).
+    "DumperTruck": dumper_model(),
+    "Excavator": excavator_model(),
 }
 
 # Crawlers hide their wheels in the tracks.
@@ -196,7 +182,8 @@ def tractor_missions(base):
 
 
 # Each vehicle's own mission components.
-MISSIONS = {"EngineerCar": engineer_car_missions, "TunnelDriller": driller_missions, "Tractor": tractor_missions}
+MISSIONS = {"EngineerCar": engineer_car_missions, "TunnelDriller": driller_missions, "Tractor": tractor_missions,
+            "DumperTruck": dumper_missions, "Excavator": excavator_missions}
 
 
 def wheel_names(rig):
@@ -248,7 +235,8 @@ def vehicle(rig):
     if trailer_records:
         controller["trailerAxleInfos"] = trailer_records
     spot = (rig.spot[0], ground(rig.spot[0], rig.spot[2]) + 0.1, rig.spot[2])
-    return obj(rig.name, active=False, tag="Untagged", pos=spot, components=[
+    # Every vehicle stands where the scene puts it, seen; the vehicle manager tags the one being driven.
+    return obj(rig.name, tag="Untagged", pos=spot, components=[
         comp("RigidBody", mass=rig.mass, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=list(map(float, own_centre)), size=list(map(float, own_size))),
         comp("VehicleController", **controller),

@@ -18,6 +18,7 @@ MATERIALS = {
     "beacon": {"color": "#ff8c1a", "unlit": True},
     # Crawler tracks: the shoes run along the texture's v, which the boxes' sides lay along their length.
     "tracks": {"texture": "tracks", "color": "#ffffff", "mainTextureScale": [1.0, 5.0]},
+    "sand": {"texture": "dirt", "color": "#b08a5a"},
     "stone": {"texture": "rock", "color": "#a89c8c"},
     # What a drilled stone leaves on the floor.
     "rubble": {"texture": "rock", "color": "#8a7f70", "mainTextureScale": [0.5, 0.5]},
