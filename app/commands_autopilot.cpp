@@ -7,10 +7,11 @@
 #include "engine/core/application.hpp"
 #include "game/aids/autopilot.hpp"
 #include "game/aids/state_dump.hpp"
+#include "game/ingame/ui_manager.hpp"
 
 namespace app {
 namespace {
-constexpr const char* kUsage = "usage: autoplay [SECONDS] [until active PATH]";
+constexpr const char* kUsage = "usage: autoplay [SECONDS] [until active PATH | until tasks N]";
 }  // namespace
 
 void registerAutopilotCommands(Session& session) {
@@ -18,17 +19,29 @@ void registerAutopilotCommands(Session& session) {
     auto pilot = std::make_shared<Autopilot>();
     session.script().add("autoplay", kUsage, [&session, pilot](const Args& a) {
         // SECONDS, then optionally "until active PATH": stop as soon as that object is active (a moment to
-        // look at, such as the bomb in the engineer's hands).
+        // look at, such as the bomb in the engineer's hands); or "until tasks N": as soon as the task bar
+        // shows N tasks done.
         size_t at = 0;
         double seconds = 600.0;
         if (at < a.size() && a[at] != "until") seconds = ScriptRunner::toNumber(a[at++]);
         std::string untilActive;
+        double untilTasks = -1.0;
         if (at < a.size()) {
-            if (a.size() != at + 3 || a[at] != "until" || a[at + 1] != "active") throw ScriptError(kUsage);
-            untilActive = a[at + 2];
+            if (a.size() != at + 3 || a[at] != "until" || (a[at + 1] != "active" && a[at + 1] != "tasks"))
+                throw ScriptError(kUsage);
+            if (a[at + 1] == "active") {
+                untilActive = a[at + 2];
+            } else {
+                untilTasks = ScriptRunner::toNumber(a[at + 2]);
+                if (!(untilTasks >= 0.0)) throw ScriptError("autoplay until tasks N needs N >= 0");
+            }
         }
         if (!(seconds > 0.0) || seconds > 86400.0) throw ScriptError("autoplay SECONDS needs 0 < SECONDS <= 86400");
-        auto reached = [&untilActive] {
+        auto reached = [&untilActive, untilTasks] {
+            if (untilTasks >= 0.0) {
+                const UIManager* ui = UIManager::instance;
+                return ui && ui->taskBar && ui->taskBar->value() >= untilTasks;
+            }
             if (untilActive.empty()) return false;
             const engine::GameObject* o = engine::Engine::get().find(untilActive);
             return o && o->activeInHierarchy();

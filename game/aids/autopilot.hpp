@@ -78,7 +78,6 @@ private:
         }
     };
 
-    void stepInner();
     bool closeDialogs();
     void onFoot();
     void driving();

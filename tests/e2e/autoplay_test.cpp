@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,47 @@ INSTANTIATE_TEST_SUITE_P(
                               "Pick Up these Stones And put it into dumper truck", "Now drop all Stones here"},
                              10, 1, 2}),
     [](const testing::TestParamInfo<WorkCase>& i) { return "Level" + std::to_string(i.param.level); });
+
+// Level 2: drive the driller up to the tunnel, switch the drill on before the stones, drill every one of the
+// five that close the bore, switch it off and park at the far end; the task bar ends full.
+TEST(Autoplay, LevelTwoDrillsThroughTheStonesAndParks) {
+    TempDir data;
+    const auto run = runProgram("pref unlocklevelno 2\npref levelno 2\nscene 5\nframes 2\nautoplay 400\ndump\n",
+                                data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    const auto& d = dumps.back();
+    expectCompleted(d, 2);
+    EXPECT_EQ(objectives(dumps), (std::vector<std::string>{"Go to the Construction site",
+                                                           "Drill the Stones and clear the tunnel."}));
+    EXPECT_EQ(d["level"]["drillerTotalTasks"], 6 + 5) << "all five stones crushed";
+    EXPECT_EQ(d["level"]["taskBar"]["value"], 6);
+    EXPECT_EQ(d["level"]["taskBar"]["max"], 6);
+    int switched = 0;
+    for (const auto& e : d["events"])
+        if (e["event"] == "DrillerStatusEvent") switched += e.value("count", 1);
+    EXPECT_EQ(switched, 2) << "on once before the stones, off once after";
+    std::cout << "level 2 played in " << d["time"].get<double>() << " s of game time\n";
+}
+
+// Level 3: the tractor pushes the ten loose stones off the track, the two in the bore and the eight on its
+// approach, into the collection area one at a time, then parks where the last stone sends it.
+TEST(Autoplay, LevelThreePlowsTheStonesIntoTheAreaAndParks) {
+    TempDir data;
+    const auto run = runProgram("pref unlocklevelno 3\npref levelno 3\nscene 5\nframes 2\nautoplay 900\ndump\n",
+                                data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    const auto& d = dumps.back();
+    expectCompleted(d, 3);
+    EXPECT_EQ(objectives(dumps), std::vector<std::string>{"Clear the tunnel from stones."});
+    EXPECT_EQ(d["level"]["plowedStoneCount"], 10);
+    EXPECT_EQ(d["level"]["taskBar"]["value"], 10);
+    EXPECT_EQ(d["level"]["taskBar"]["max"], 10);
+    std::cout << "level 3 played in " << d["time"].get<double>() << " s of game time\n";
+}
 
 // A bad argument stops the script as any other command does.
 TEST(Autoplay, RefusesABadTime) {
