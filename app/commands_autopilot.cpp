@@ -13,20 +13,23 @@ namespace app {
 void registerAutopilotCommands(Session& session) {
     using Args = ScriptRunner::Args;
     auto pilot = std::make_shared<Autopilot>();
-    constexpr const char* kUsage = "usage: autoplay [SECONDS] [until active PATH]";
+    constexpr const char* kUsage = "usage: autoplay [SECONDS] [until active PATH | until skill NAME]";
     session.script().add("autoplay", kUsage, [&session, pilot, kUsage](const Args& a) {
-        // SECONDS, then optionally "until active PATH": stop as soon as that object is active (a moment to
-        // look at, such as the bomb in the engineer's hands).
+        // SECONDS, then optionally "until active PATH" (stop as soon as that object is active: a moment to
+        // look at, such as the bomb in the engineer's hands) or "until skill NAME" (as soon as the autopilot
+        // is doing that, such as carrying a stone in the excavator's bucket).
         size_t at = 0;
         double seconds = 600.0;
         if (at < a.size() && a[at] != "until") seconds = ScriptRunner::toNumber(a[at++]);
-        std::string untilActive;
+        std::string untilActive, untilSkill;
         if (at < a.size()) {
-            if (a.size() != at + 3 || a[at] != "until" || a[at + 1] != "active") throw ScriptError(kUsage);
-            untilActive = a[at + 2];
+            if (a.size() != at + 3 || a[at] != "until" || (a[at + 1] != "active" && a[at + 1] != "skill"))
+                throw ScriptError(kUsage);
+            (a[at + 1] == "active" ? untilActive : untilSkill) = a[at + 2];
         }
         if (!(seconds > 0.0) || seconds > 86400.0) throw ScriptError("autoplay SECONDS needs 0 < SECONDS <= 86400");
-        auto reached = [&untilActive] {
+        auto reached = [&untilActive, &untilSkill, pilot] {
+            if (!untilSkill.empty()) return pilot->describe()["skill"] == untilSkill;
             if (untilActive.empty()) return false;
             const engine::GameObject* o = engine::Engine::get().find(untilActive);
             return o && o->activeInHierarchy();
@@ -40,7 +43,8 @@ void registerAutopilotCommands(Session& session) {
             if (pilot->finished()) break;
             session.frame();
         }
-        pilot->stop();
+        // Hands off; a later autoplay goes on with what it was doing.
+        pilot->pause();
         if (!untilActive.empty() && !reached() && !engine::Engine::get().find(untilActive))
             throw ScriptError("no object at " + untilActive + " when the autopilot stopped");
     });
