@@ -34,7 +34,10 @@
 #include "game/missions/excavator_tasks.hpp"
 #include "game/missions/excavator_tools_working.hpp"
 #include "game/missions/excavatorchain.hpp"
+#include "game/missions/stone_collection.hpp"
 #include "game/missions/texture_changer.hpp"
+#include "game/missions/tractor_working.hpp"
+#include "game/missions/tunnel_driller_working.hpp"
 #include "game/missions/water_movement.hpp"
 #include "game/services/ads_manager.hpp"
 #include "game/services/beacon_manager.hpp"
@@ -69,6 +72,9 @@ void registerComponents() {
     r.add<CharacterFigure>();
     r.add<EngrCarWorking>();
     r.add<EngrWorking>();
+    r.add<TunnelDrillerWorking>();
+    r.add<TractorWorking>();
+    r.add<StoneCollection>();
     r.add<ExcavatorToolsWorking>();
     r.add<ExcavatorDiging>();
     r.add<ExcavatorTasks>();

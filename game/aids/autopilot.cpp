@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
@@ -101,6 +103,16 @@ const PlayerView::Marker* Autopilot::nearestTarget(const glm::vec2& from) const 
 }
 
 void Autopilot::step() {
+    stepInner();
+    static std::string traced;
+    if (std::getenv("AP_TRACE") && skill_ + targetName_ != traced) {
+        traced = skill_ + targetName_;
+        const auto& p = view_.vehiclePose.position;
+        std::fprintf(stderr, "AP %.2f %s %s at %.1f %.1f h %.0f v %.1f\n", engine::Time::time(), skill_.c_str(), targetName_.c_str(), p.x, p.z, view_.vehiclePose.heading, view_.vehiclePose.forwardSpeed);
+    }
+}
+
+void Autopilot::stepInner() {
     view_.look();
     hasTarget_ = false;
     targetName_.clear();
@@ -284,6 +296,23 @@ void Autopilot::stopVehicle() {
     hands_.release(kRace);
     hands_.release(kReverse);
     hands_.hold(kBrake);
+}
+
+void Autopilot::driveWithWheel(float steer, float speed) {
+    hands_.steer(steer);
+    const float now = view_.vehiclePose.forwardSpeed;
+    if (speed >= 0.0f) {
+        hands_.release(kReverse);
+        pedals(speed, now);
+        return;
+    }
+    hands_.release(kRace);
+    if (now > speed - 0.3f) {
+        hands_.release(kBrake);
+        hands_.hold(kReverse);
+    } else {
+        hands_.release(kReverse);
+    }
 }
 
 void Autopilot::pedals(float wanted, float speed) {

@@ -49,6 +49,9 @@ public:
     /// Drives the vehicle at goal in a straight line at speed (negative: backwards), no route planned:
     /// for pushing and the last metres to a stone. True once within arrive.
     bool driveStraight(const glm::vec2& goal, float speed, float arrive);
+    /// Drives at speed (m/s, negative: backwards) with the wheel held at steer (-1 left to 1 right): for
+    /// turning on the spot in a few goes.
+    void driveWithWheel(float steer, float speed);
     /// Brakes to a stop with the wheel straight.
     void stopVehicle();
     /// Holds the pedals for a wanted forward speed (m/s, 0 brakes), given the speed now.
@@ -78,6 +81,7 @@ private:
         }
     };
 
+    void stepInner();
     bool closeDialogs();
     void onFoot();
     void driving();

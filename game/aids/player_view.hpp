@@ -7,6 +7,7 @@
 #include "engine/core/handle.hpp"
 
 namespace engine {
+class Camera;
 class GameObject;
 class Joystick;
 }  // namespace engine
@@ -20,6 +21,22 @@ struct PlayerView {
         glm::vec2 at{0.0f};
         std::string icon;
         engine::Handle<engine::GameObject> object;
+        /// What is drawn flat on the ground at the place (a pad, painted lines), as world x and z bounds;
+        /// empty (min above max) when nothing is.
+        glm::vec2 padMin{1.0f}, padMax{-1.0f};
+        bool hasPad() const { return padMin.x <= padMax.x; }
+    };
+    /// A stone in sight: a solid thing that looks like stone.
+    struct Stone {
+        engine::Handle<engine::GameObject> object;
+        /// the middle of its solid shape, world space
+        glm::vec3 centre{0.0f};
+        /// its shape's bounds in world x and z, halved
+        glm::vec2 halfSize{0.5f};
+        /// it moves when pushed (it has a body of its own)
+        bool loose = false;
+        /// dust rises from it
+        bool dusty = false;
     };
     struct Pose {
         bool seen = false;
@@ -41,6 +58,11 @@ struct PlayerView {
     std::string objective, miniObjective;
     /// The task places marked on the map.
     std::vector<Marker> targets;
+    /// The stones in sight within kStoneSight metres of the player's vehicle or character, and those seen
+    /// there in the last kStoneMemory seconds (where they were last seen).
+    std::vector<Stone> stones;
+    static constexpr float kStoneSight = 80.0f;
+    static constexpr double kStoneMemory = 120.0;
     /// The vehicle the player has now, its name (what it is), and the character.
     engine::Handle<engine::GameObject> vehicle;
     std::string vehicleName;
@@ -71,4 +93,13 @@ struct PlayerView {
     /// Looks again (once a frame).
     void look();
     bool ended() const { return levelComplete || levelFailed || timeUp; }
+
+private:
+    void lookForStones(const engine::Camera* camera);
+    struct Seen {
+        Stone stone;
+        /// real seconds
+        double at;
+    };
+    std::vector<Seen> remembered_;
 };

@@ -14,7 +14,7 @@ def cameras():
     and the switcher that drives them."""
     main = obj("MainCamera", tag="MainCamera", pos=(60, 5, 50), components=[
         comp("Camera"),
-        comp("FollowCamera", distance=6.0, height=2.5),
+        comp("FollowCamera", distance=6.0, height=2.5, avoidWalls=True),
         comp("OrbitCamera", enabled=False),
     ])
     map_camera = obj("MapCamera", active=False, pos=(250, 400, 250), rot=(90, 0, 0), components=[
