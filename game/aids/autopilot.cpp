@@ -78,6 +78,11 @@ void Autopilot::stop() {
     for (auto& s : skills_) s->reset();
 }
 
+void Autopilot::pause() {
+    hands_.releaseAll();
+    stickHeld_ = false;
+}
+
 nlohmann::json Autopilot::describe() const {
     nlohmann::json j = {{"skill", skill_}};
     j["target"] = hasTarget_ ? nlohmann::json::array({target_.x, target_.y}) : nlohmann::json(nullptr);

@@ -93,14 +93,16 @@ TEST(Autoplay, LevelTenRoundTheInspectionPoints) {
         EXPECT_EQ(m.get<std::string>().find("Inspect"), std::string::npos) << m;
 }
 
-// The loading levels, each from its own start with the levels before it open: the delivery (4), the
-// excavator loading the ten stones of the pile into the truck beside it (5), the loaded truck tipped at the
-// dump site (6), and loading, parking the excavator, driving the truck to the dump site and tipping (8).
+// The levels of the excavator and the dumper truck, each from its own start with the levels before it
+// open: the delivery (4), the excavator loading the ten stones of the pile into the truck beside it (5), the
+// loaded truck tipped at the dump site (6), the accident (the tractor plows the spilled stones into the
+// collection area and parks, then the new truck drives to the accident site: 7), and loading, parking the
+// excavator, driving the truck to the dump site and tipping (8).
 struct WorkCase {
     int level;
     std::vector<std::string> objectives;
-    /// the counters at the end: stones in the truck, excavator's and dumper's tasks
-    int stones, excavator, dumper;
+    /// the counters at the end: stones in the truck, excavator's, dumper's tasks, stones plowed in
+    int stones, excavator, dumper, plowed = 0;
 };
 class AutoplayWork : public testing::TestWithParam<WorkCase> {};
 
@@ -119,6 +121,7 @@ TEST_P(AutoplayWork, PlaysTheLevelToTheEnd) {
     EXPECT_EQ(level["dumperStonesTasks"], c.stones);
     EXPECT_EQ(level["excavatorTasks"], c.excavator);
     EXPECT_EQ(level["dumperTasks"], c.dumper);
+    EXPECT_EQ(level["plowedStoneCount"], c.plowed);
 }
 INSTANTIATE_TEST_SUITE_P(
     Loading, AutoplayWork,
@@ -128,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "Pick Up these Stones And put it into dumper truck"},
                              10, 0, 0},
                     WorkCase{6, {"Dump these stones on site", "Now drop all Stones here"}, 0, 0, 2},
+                    WorkCase{7,
+                             {"Stone loaded truck got accident, gather all the stones and arrange the new dump truck"},
+                             0, 0, 1, 7},
                     WorkCase{8,
                              {"Pick up Stone and put it into dumper truck.",
                               "Pick Up these Stones And put it into dumper truck", "Now drop all Stones here"},
