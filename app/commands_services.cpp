@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/commands.hpp"
+#include "app/recorder.hpp"
 #include "app/session.hpp"
 #include "engine/core/application.hpp"
 #include "engine/sdk/local_mediary.hpp"
@@ -33,16 +34,15 @@ void registerServicesCommands(Session& session) {
             engine::Application::setNetworkOverride(false);
         else
             throw ScriptError("usage: network on|off");
-    });
+    }, ScriptRunner::Recorded::AsWritten);
 
     script.add("clock", "clock +SECONDS", [](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "clock +SECONDS");
         const std::string& s = a[0];
         const double secs = ScriptRunner::toNumber(s.size() > 1 && s[0] == '+' ? s.substr(1) : s);
         if (secs < 0) throw ScriptError("the clock only moves forward: clock +SECONDS");
-        engine::Application::advanceClock(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::duration<double>(secs)));
-    });
+        moveWallClock(secs);
+    }, ScriptRunner::Recorded::AsWritten);
 
     script.add("ads", "ads fill|nofill|fail FORMAT [CODE] | ads close", [](const Args& a) {
         const char* usage = "usage: ads fill|nofill|fail FORMAT [CODE], or ads close";
@@ -73,7 +73,7 @@ void registerServicesCommands(Session& session) {
         if (a.size() == 3 && !engine::sdk::errorCodeFromName(a[2], code))
             throw ScriptError("unknown error code '" + a[2] + "'");
         network->setLoadOutcome(format, outcome, code);
-    });
+    }, ScriptRunner::Recorded::AsWritten);
 
     StateDump::addAdsSection();
 }

@@ -14,6 +14,7 @@ void onSignal(int) { g_interrupted = true; }
 const char* kUsage =
     "usage: delvecraft [--headless] [--data-dir DIR] [--scene N] [--script FILE|-] [--assets DIR] [--log-stderr]\n"
     "                  [--screenshot FILE [--frames N]] [--size WxH] [--fullscreen] [--gles]\n"
+    "                  [--record FILE] [--demo [--frames N]]\n"
     "  --headless       run without a window or sound device\n"
     "  --data-dir DIR   user data folder (save store, log); default $XDG_DATA_HOME/delvecraft\n"
     "  --scene N        start at build index N instead of 0\n"
@@ -23,7 +24,9 @@ const char* kUsage =
     "  --screenshot FILE  draw N frames (default 30) in a hidden window, write the last as a PNG, quit\n"
     "  --size WxH       window size (default 1280x720)\n"
     "  --fullscreen     start in full screen (F11 toggles)\n"
-    "  --gles           draw with OpenGL ES 3.0 instead of desktop OpenGL 3.3\n";
+    "  --gles           draw with OpenGL ES 3.0 instead of desktop OpenGL 3.3\n"
+    "  --record FILE    write every input of the session to FILE, an input script that replays it headless\n"
+    "  --demo           the autopilot plays the career in the window (with --frames N, for N frames)\n";
 
 bool parseInt(const char* v, int& out) {
     try {
@@ -104,6 +107,12 @@ bool parse(int argc, char** argv, app::Options& o, std::string& error) {
             }
         } else if (a == "--fullscreen") {
             o.display.fullscreen = true;
+        } else if (a == "--record") {
+            const char* v = value("--record");
+            if (!v) return false;
+            o.record = v;
+        } else if (a == "--demo") {
+            o.demo = true;
         } else if (a == "--gles") {
             o.display.api = engine::GraphicsApi::ES;
         } else if (a == "--help" || a == "-h") {
@@ -114,8 +123,23 @@ bool parse(int argc, char** argv, app::Options& o, std::string& error) {
             return false;
         }
     }
-    if (framesGiven && o.screenshot.empty()) {
-        error = "--frames goes with --screenshot";
+    if (framesGiven && o.screenshot.empty() && !o.demo) {
+        error = "--frames goes with --screenshot or --demo";
+        return false;
+    }
+    if (o.demo) {
+        if (o.headless) {
+            error = "--demo plays in the window; it cannot run --headless";
+            return false;
+        }
+        if (!o.screenshot.empty()) {
+            error = "--demo and --screenshot do not go together";
+            return false;
+        }
+        if (framesGiven) o.demoFrames = o.screenshotFrames;
+    }
+    if (!o.record.empty() && !o.screenshot.empty()) {
+        error = "--record and --screenshot do not go together (a screenshot has no player)";
         return false;
     }
     if (!o.screenshot.empty()) {
@@ -148,7 +172,6 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     try {
         app::Session session(opts);
-        session.start();
         int status = 0;
         if (!opts.screenshot.empty()) status = session.screenshot(opts.screenshot, opts.screenshotFrames);
         else if (!opts.script.empty()) status = session.runScript();

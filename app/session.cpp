@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <iostream>
 #include <thread>
 
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
 #include "app/commands.hpp"
+#include "app/recorder.hpp"
 #include "app/systems.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/register_components.hpp"
@@ -64,6 +67,9 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     files_->loadBuildList();
     engine::SceneFiles::use(files_.get());
 
+    // Headless runs go by the fixed frame step, and so does the wall clock the game reads: the same script
+    // reads the same time at the same frame, however fast the machine runs it.
+    engine::Application::setClockFollowsFrames(opts_.headless);
     if (opts_.headless) {
         // Headless runs open nothing outside; the link is logged instead.
         engine::Application::setURLOpener([](const std::string& url) {
@@ -91,6 +97,9 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     registerRenderCommands(*this);
     registerWindowCommands(*this);
     registerAutopilotCommands(*this);
+    registerReplayCommands();
+    script_.setObserver(this);
+    if (!opts_.record.empty()) recorder_ = std::make_unique<Recorder>(opts_.record, *engine_);
 }
 
 Session::~Session() {
@@ -106,22 +115,70 @@ Session::~Session() {
 void Session::shutdown() {
     if (shutDown_ || !engine_) return;
     shutDown_ = true;
+    if (recorder_) recorder_->finish(lastDump_);
     engine_->shutdown();
 }
 
-void Session::start() { engine_->loadSceneNow(opts_.scene.value_or(0)); }
+void Session::start() {
+    if (started_) return;
+    started_ = true;
+    const int scene = opts_.scene.value_or(0);
+    if (recorder_) recorder_->begin(scene);
+    engine_->loadSceneNow(scene);
+}
+
+void Session::frame() { frameOf(kFixedFrameStep); }
+
+void Session::frameOf(double realDt) {
+    if (beforeFrame_) beforeFrame_();
+    if (recorder_) recorder_->betweenFrames(paced_);
+    engine_->frame(realDt);
+}
+
+namespace {
+/// What the lines before `start` may do: set up the run, with no scene yet.
+bool isSetUpCommand(const std::string& name) {
+    static const char* names[] = {"screen", "prompts", "platform", "network", "clock", "pref", "start"};
+    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
+}
+}  // namespace
+
+void Session::beforeCommand(const std::string& name, const ScriptRunner::Args& args, ScriptRunner::Recorded how) {
+    const bool first = std::exchange(firstCommand_, false);
+    if (name == "recording" && !first) throw ScriptError("recording is the script's first command");
+    if (!started_) {
+        if (first && name == "recording") settingUp_ = true;
+        else if (!settingUp_) start();
+        else if (!isSetUpCommand(name))
+            throw ScriptError("'" + name + "' comes after start (the lines before it set the run up)");
+    }
+    if (recorder_) recorder_->beforeCommand(name, args, how);
+}
+
+void Session::afterCommand() {
+    if (recorder_) recorder_->afterCommand();
+}
 
 int Session::runScript() {
-    if (opts_.script == "-") return script_.run(std::cin, std::cerr);
-    std::ifstream in(opts_.script);
-    if (!in) {
-        std::cerr << "cannot read script " << opts_.script << std::endl;
-        return 2;
+    int status = 0;
+    if (opts_.script == "-") {
+        status = script_.run(std::cin, std::cerr);
+    } else {
+        std::ifstream in(opts_.script);
+        if (!in) {
+            std::cerr << "cannot read script " << opts_.script << std::endl;
+            return 2;
+        }
+        status = script_.run(in, std::cerr);
     }
-    return script_.run(in, std::cerr);
+    // A script with no command (or only set-up lines) still starts the game.
+    if (status == 0) start();
+    return status;
 }
 
 void Session::runUntilQuit(const volatile bool& interrupted) {
+    start();
+    paced_ = true;
     if (systems_->window()) return runWindowed(interrupted);
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
@@ -139,10 +196,25 @@ void Session::runWindowed(const volatile bool& interrupted) {
     const long long firstFrame = engine_->frameCount();
     auto last = began;
     double dt = period;
+    // A recorded session runs its frames by the fixed step, paced to it, so that its replay runs the very
+    // same frames; a machine that cannot keep up plays it slower rather than in other steps.
+    const bool fixed = recorder_ != nullptr;
+    auto due = began;
+    const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFixedFrameStep));
+    const long long lastFrame = opts_.demoFrames ? firstFrame + *opts_.demoFrames : -1;
     while (!interrupted && !engine::Application::quitRequested()) {
+        if (lastFrame >= 0 && engine_->frameCount() >= lastFrame) break;
+        if (fixed) {
+            frameOf(kFixedFrameStep);
+            due += step;
+            const auto now = clock::now();
+            if (due > now) std::this_thread::sleep_until(due);
+            else if (now - due > std::chrono::milliseconds(250)) due = now;  // fell behind: no rush to catch up
+            continue;
+        }
         const auto start = clock::now();
         // A stall (the window dragged, a debugger) moves the game on by a tenth of a second at most.
-        engine_->frame(std::clamp(dt, 0.0, 0.1));
+        frameOf(std::clamp(dt, 0.0, 0.1));
         // Presenting waited for the display when vsync works; where it does not (some drivers, virtual
         // screens) the rest of the frame's time is slept off.
         const auto spent = clock::now() - start;
@@ -177,6 +249,7 @@ bool Session::captureFrame(const fs::path& file, std::string& error) {
 }
 
 int Session::screenshot(const fs::path& file, int frames) {
+    start();
     for (int i = 0; i + 1 < frames && !engine::Application::quitRequested(); ++i) frame();
     std::string error;
     if (!captureFrame(file, error)) {
@@ -194,11 +267,15 @@ void Session::registerCoreCommands() {
         if (n < 0 || n >= engine_->sceneCount())
             throw ScriptError("no scene with build index " + std::to_string(n));
         engine_->loadSceneNow(n);
-    });
-    script_.add("pref", "pref KEY VALUE", [](const Args& a) {
-        ScriptRunner::expectArgs(a, 2, "pref KEY VALUE");
+    }, ScriptRunner::Recorded::AsWritten);
+    script_.add("pref", "pref KEY VALUE | pref float KEY VALUE", [](const Args& a) {
+        if (a.size() == 3 && a[0] == "float") {
+            engine::Prefs::SetFloat(a[1], ScriptRunner::toFloat(a[2]));
+            return;
+        }
+        ScriptRunner::expectArgs(a, 2, "pref KEY VALUE | pref float KEY VALUE");
         engine::Prefs::SetInt(a[0], ScriptRunner::toInt(a[1]));
-    });
+    }, ScriptRunner::Recorded::AsWritten);
     script_.add("frames", "frames N", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "frames N");
         const int n = ScriptRunner::toInt(a[0]);
@@ -221,11 +298,12 @@ void Session::registerCoreCommands() {
         } catch (const std::invalid_argument& ex) {
             throw ScriptError(a[0] + " " + ex.what());
         }
-    });
-    script_.add("dump", "dump", [](const Args& a) {
+    }, ScriptRunner::Recorded::AsWritten);
+    script_.add("dump", "dump", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 0, "dump");
-        std::cout << StateDump::take().dump() << std::endl;
-    });
+        lastDump_ = StateDump::take().dump();
+        std::cout << lastDump_ << std::endl;
+    }, ScriptRunner::Recorded::AsWritten);
     script_.add("quit", "quit", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 0, "quit");
         script_.requestStop();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/application.hpp"
+#include "engine/core/input_tap.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -40,6 +41,7 @@ Engine::Engine() : active_(std::make_unique<Scene>("", -1)), persistent_(std::ma
 }
 
 Engine::~Engine() {
+    const InputTap::GameRuns game;
     unloadActive();
     for (auto& h : rootHandles(*persistent_)) destroyNow(h.get());
     scheduler_.clear();
@@ -245,6 +247,7 @@ void Engine::requestSceneLoad(int buildIndex) {
 void Engine::loadSceneNow(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= sceneCount_)
         throw std::out_of_range("scene " + std::to_string(buildIndex) + " is not in the build list");
+    const InputTap::GameRuns game;
     doLoad(buildIndex);
 }
 
@@ -307,6 +310,7 @@ void Engine::compactTickLists() {
 }
 
 void Engine::frame(double realDt) {
+    const InputTap::GameRuns game;
     ++frameCount_;
     realDt_ = realDt;
     gameDt_ = realDt * timeScale_;
@@ -352,6 +356,9 @@ void Engine::runFrames(int n, double realDt) {
 // ---------------------------------------------------------------- platform
 
 void Engine::setFocus(bool focused) {
+    // The game's answers to it (letting go of what is held) are its own, not the player's.
+    const InputTap::Call tap;
+    if (tap) tap->focus(focused);
     Application::setFocusedState(focused);
     std::vector<Handle<Component>> comps;
     for (Component* c : activeComponents()) comps.emplace_back(c);
@@ -360,6 +367,7 @@ void Engine::setFocus(bool focused) {
 }
 
 void Engine::shutdown() {
+    const InputTap::GameRuns game;
     std::vector<Handle<Component>> comps;
     for (Component* c : activeComponents()) comps.emplace_back(c);
     for (auto& h : comps)

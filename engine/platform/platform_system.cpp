@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/application.hpp"
+#include "engine/core/input_tap.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -207,6 +208,7 @@ void PlatformSystem::focus(bool focused) {
 }
 
 void PlatformSystem::beginFrame() {
+    const InputTap::FromDevices devices;
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
         handle(&ev);
