@@ -16,8 +16,10 @@
 namespace app {
 namespace {
 using F = ScriptRunner;
-/// frames between looks at the machine's network, and between writes of the frames run without input
+/// frames between looks at the machine's network and clock
 constexpr long long kLookEvery = 60;
+/// frames run without input that are written down even before the next input comes (ten seconds)
+constexpr long long kWriteIdleEvery = 600;
 /// seconds the wall clock may fall behind the machine's before it is moved on
 constexpr double kClockSlack = 1.0;
 
@@ -134,9 +136,11 @@ void Recorder::betweenFrames(bool paced) {
             clockMoved_ += seconds;
         }
     }
-    // A long stretch without input still reaches the file, a second at a time.
-    flushFrames();
-    out_.flush();
+    // A long stretch without input still reaches the file, in pieces.
+    if (done - written_ >= kWriteIdleEvery) {
+        flushFrames();
+        out_.flush();
+    }
 }
 
 void Recorder::finish(const std::string& lastDump) {

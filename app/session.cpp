@@ -16,6 +16,7 @@
 #include "app/commands.hpp"
 #include "app/recorder.hpp"
 #include "app/systems.hpp"
+#include "engine/platform/platform_system.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/register_components.hpp"
 #include "engine/render/image_file.hpp"
@@ -80,6 +81,8 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     engine_ = std::make_unique<engine::Engine>();
     systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir, opts_.display);
     systems_->install(*engine_);
+    // The window's events reach the game between frames, where a script's commands do.
+    if (engine::PlatformSystem* p = systems_->platform()) p->setHandedOverBetweenFrames(true);
     if (engine::Window* w = systems_->window()) {
         engine::Log::write(w->describe());
         engine::Log::write("graphics: " + systems_->render()->renderer().describe());
@@ -132,6 +135,7 @@ void Session::frame() { frameOf(kFixedFrameStep); }
 void Session::frameOf(double realDt) {
     if (beforeFrame_) beforeFrame_();
     if (recorder_) recorder_->betweenFrames(paced_);
+    if (engine::PlatformSystem* p = systems_->platform()) p->handOver();
     engine_->frame(realDt);
 }
 

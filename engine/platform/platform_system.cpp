@@ -208,7 +208,12 @@ void PlatformSystem::focus(bool focused) {
 }
 
 void PlatformSystem::beginFrame() {
+    if (betweenFrames_) return;
     const InputTap::FromDevices devices;
+    handOver();
+}
+
+void PlatformSystem::handOver() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
         handle(&ev);
