@@ -6,6 +6,7 @@
 #include "engine/core/application.hpp"
 #include "engine/core/input_tap.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
 
 namespace engine {
 namespace {
@@ -36,6 +37,8 @@ std::vector<Handle<Component>> componentsOf(GameObject& o) {
 Engine::Engine() : active_(std::make_unique<Scene>("", -1)), persistent_(std::make_unique<Scene>("persistent", -1)) {
     if (g_current) throw std::logic_error("only one Engine may exist at a time");
     g_current = this;
+    // Every run draws the same random numbers from the start.
+    Random::setSeed(Random::kDefaultSeed);
     active_->live_ = true;
     persistent_->live_ = true;
 }
