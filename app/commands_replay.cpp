@@ -30,10 +30,17 @@ void Session::registerReplayCommands() {
     });
     script_.add("screen", "screen WIDTH HEIGHT [DPI]", [this](const Args& a) {
         if (a.size() != 2 && a.size() != 3) throw ScriptError("usage: screen WIDTH HEIGHT [DPI]");
-        if (systems_->window()) throw ScriptError("screen sets a headless run's screen (a window has its own)");
         const glm::vec2 size(ScriptRunner::toFloat(a[0]), ScriptRunner::toFloat(a[1]));
         if (size.x < 1.0f || size.y < 1.0f) throw ScriptError("screen WIDTH HEIGHT needs a size of at least 1 x 1");
-        engine::Canvas::setScreenSize(size);
+        // A window has its own screen: a replay watched in one needs a window of the recorded size.
+        if (systems_->window()) {
+            if (size != engine::Canvas::screenSize())
+                throw ScriptError("the window draws " + ScriptRunner::formatFloat(engine::Canvas::screenSize().x) + " x " +
+                                  ScriptRunner::formatFloat(engine::Canvas::screenSize().y) +
+                                  " pixels, not the screen asked for (open it with --size " + a[0] + "x" + a[1] + ")");
+        } else {
+            engine::Canvas::setScreenSize(size);
+        }
         if (a.size() == 3) {
             const float dpi = ScriptRunner::toFloat(a[2]);
             if (!(dpi > 0.0f)) throw ScriptError("screen DPI needs a number above 0");

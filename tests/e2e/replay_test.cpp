@@ -2,6 +2,7 @@
 // the window's event queue) and recorded with --record, replayed headless from the file it wrote.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -121,4 +122,71 @@ TEST(Replay, AWindowedSessionReplaysHeadlessToTheSameDumpAndOneChangedInputChang
     const auto other = replay(changed);
     ASSERT_EQ(other.size(), 2u);
     EXPECT_NE(other.back()["vehicle"]["vehicles"][0]["position"], window.back()["vehicle"]["vehicles"][0]["position"]);
+}
+
+namespace {
+/// A dump without what is not the game's state (what the autopilot of the run did).
+nlohmann::json gameState(nlohmann::json d) {
+    d.erase("autopilot");
+    return d;
+}
+}  // namespace
+
+// Headless, from a data folder with saved values: the autopilot's fingers on the HUD (the walking stick
+// dragged, the pedals held, taps) and a long time away with the focus lost, which brings up the app-open ad.
+TEST(Replay, AHeadlessRecordingOfTheAutopilotReplaysFromTheSavedValuesItStartedWith) {
+    TempDir data, dir;
+    ASSERT_EQ(runProgram("pref cash 7000\npref float MiniMapCameraHeight 37.5\n", data.path()).status, 0);
+    const fs::path file = dir.path() / "autopilot.replay";
+    const ProgramRun played = runProgram(
+        "scene 3\nframes 2\npress Start\nframes 2\nautoplay 40\nfocus lost\nclock +45\nfocus gained\nframes 30\ndump\n",
+        data.path(), {"--record", file.string()});
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::string recording = readFile(file);
+    for (const char* l : {"recording\n", "pref cash 7000\n", "pref float MiniMapCameraHeight 37.5\n", "start 0\n",
+                          "scene 3\n", "clock +45\n", "focus gained\n", "finger drag "})
+        EXPECT_NE(recording.find(l), std::string::npos) << l;
+    const auto recorded = played.dumps();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0]["ads"]["fullscreen"]["format"], "appopen") << "45 s away";
+    const auto& car = recorded[0]["vehicle"]["vehicles"][0]["position"];
+    EXPECT_GT(std::hypot(car[0].get<float>() - 96.0f, car[2].get<float>() - 112.0f), 50.0f) << "the autopilot drove off";
+
+    const auto replayed = replay(recording);
+    ASSERT_EQ(replayed.size(), 1u);
+    EXPECT_EQ(gameState(replayed[0]).dump(), gameState(recorded[0]).dump());
+    EXPECT_EQ(replayed[0]["prefs"]["cash"], 7000);
+}
+
+TEST(Replay, TheSetUpLinesComeBeforeStartAndAReplayNeedsAnEmptyDataFolder) {
+    struct Bad {
+        const char* script;
+        int line;
+        const char* says;
+    };
+    for (const Bad& b : {Bad{"recording\nframes 1\n", 2, "'frames' comes after start"},
+                         Bad{"recording\nstart 0\nstart 0\n", 3, "start comes once"},
+                         Bad{"frames 1\nrecording\n", 2, "recording is the script's first command"},
+                         Bad{"recording\nstart 9\n", 2, "no scene with build index 9"},
+                         Bad{"screen 0 720\n", 1, "at least 1 x 1"},
+                         Bad{"prompts maybe\n", 1, "usage: prompts shown|answered"},
+                         Bad{"finger press 1 2 3\n", 1, "usage: finger down|drag|up ID X Y"},
+                         Bad{"pref float x y\n", 1, "expected a number"}}) {
+        TempDir data;
+        const ProgramRun run = runProgram(b.script, data.path());
+        EXPECT_EQ(run.status, 2) << b.script;
+        EXPECT_NE(run.err.find("script line " + std::to_string(b.line) + ": "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(b.says), std::string::npos) << b.script << run.err;
+    }
+    TempDir used;
+    ASSERT_EQ(runProgram("pref cash 5\n", used.path()).status, 0);
+    const ProgramRun run = runProgram("recording\nstart 0\n", used.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("empty data folder"), std::string::npos) << run.err;
+    // The set-up lines are taken, and start loads the scene it names.
+    TempDir fresh;
+    const ProgramRun good = runProgram("recording\nscreen 1280 720 96\npref vehicle 2\nstart 1\nframes 1\ndump\n", fresh.path());
+    ASSERT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.dumps().at(0)["scene"], 1);
+    EXPECT_EQ(good.dumps().at(0)["prefs"]["vehicle"], 2);
 }
