@@ -1,8 +1,12 @@
+#include <stdlib.h>
+
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include "app/commands.hpp"
 #include "app/session.hpp"
 #include "engine/data/scene_error.hpp"
 #include "engine/platform/window.hpp"
@@ -26,7 +30,8 @@ const char* kUsage =
     "  --fullscreen     start in full screen (F11 toggles)\n"
     "  --gles           draw with OpenGL ES 3.0 instead of desktop OpenGL 3.3\n"
     "  --record FILE    write every input of the session to FILE, an input script that replays it headless\n"
-    "  --demo           the autopilot plays the career in the window (with --frames N, for N frames)\n";
+    "  --demo           the autopilot plays the career in the window (with --frames N, for N frames), in a\n"
+    "                   data folder of its own unless --data-dir is given\n";
 
 bool parseInt(const char* v, int& out) {
     try {
@@ -128,10 +133,6 @@ bool parse(int argc, char** argv, app::Options& o, std::string& error) {
         return false;
     }
     if (o.demo) {
-        if (o.headless) {
-            error = "--demo plays in the window; it cannot run --headless";
-            return false;
-        }
         if (!o.screenshot.empty()) {
             error = "--demo and --screenshot do not go together";
             return false;
@@ -168,10 +169,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     opts.assetsDir = app::findAssetsDir(opts.assetsDir, argv[0]);
+    // The demo plays the career from its start: in a folder of its own, so the player's progress stays.
+    std::filesystem::path demoData;
+    if (opts.demo && opts.dataDir.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "delvecraft-demo-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) {
+            std::cerr << "delvecraft: cannot make a data folder for the demo in " << tmpl << std::endl;
+            return 1;
+        }
+        demoData = opts.dataDir = tmpl;
+    }
+    struct RemoveDemoData {
+        const std::filesystem::path& dir;
+        ~RemoveDemoData() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } removeDemoData{demoData};
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     try {
         app::Session session(opts);
+        if (opts.demo) app::startDemo(session);
         int status = 0;
         if (!opts.screenshot.empty()) status = session.screenshot(opts.screenshot, opts.screenshotFrames);
         else if (!opts.script.empty()) status = session.runScript();

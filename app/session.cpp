@@ -109,6 +109,7 @@ Session::~Session() {
     shutdown();
     traceAllEvents(false);
     engine_.reset();
+    extraSystems_.clear();
     systems_.reset();
     engine::SceneFiles::use(nullptr);
     engine::Prefs::use(nullptr);
@@ -120,6 +121,11 @@ void Session::shutdown() {
     shutDown_ = true;
     if (recorder_) recorder_->finish(lastDump_);
     engine_->shutdown();
+}
+
+void Session::addSystem(std::unique_ptr<engine::EngineSystem> s) {
+    engine_->addSystem(s.get());
+    extraSystems_.push_back(std::move(s));
 }
 
 void Session::start() {
@@ -186,7 +192,9 @@ void Session::runUntilQuit(const volatile bool& interrupted) {
     if (systems_->window()) return runWindowed(interrupted);
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
+    const long long lastFrame = opts_.demoFrames ? engine_->frameCount() + *opts_.demoFrames : -1;
     while (!interrupted && !engine::Application::quitRequested()) {
+        if (lastFrame >= 0 && engine_->frameCount() >= lastFrame) break;
         frame();
         next += std::chrono::microseconds(static_cast<long long>(kFixedFrameStep * 1e6));
         std::this_thread::sleep_until(next);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/script.hpp"
 #include "app/systems.hpp"
@@ -72,6 +73,8 @@ public:
     Recorder* recorder() { return recorder_.get(); }
     /// Runs before each frame from now on (the demo's player); nullptr: none.
     void setBeforeFrame(std::function<void()> f) { beforeFrame_ = std::move(f); }
+    /// Adds a system to the frame, after the others, kept until the session ends.
+    void addSystem(std::unique_ptr<engine::EngineSystem> s);
     void shutdown();
 
 private:
@@ -92,6 +95,7 @@ private:
     ScriptRunner script_;
     std::unique_ptr<Recorder> recorder_;
     std::function<void()> beforeFrame_;
+    std::vector<std::unique_ptr<engine::EngineSystem>> extraSystems_;
     bool shutDown_ = false;
     bool started_ = false;
     /// the script opened with `recording`: its set-up lines run before the first scene
