@@ -58,6 +58,9 @@ public:
     bool started() const { return started_; }
     /// One frame of the fixed step.
     void frame();
+    /// One frame of realDt seconds of real time, the window's events handed over first (the frames a
+    /// display paces).
+    void frame(double realDt) { frameOf(realDt); }
     /// Runs the script; returns the exit status.
     int runScript();
     /// Runs frames paced to real time until the game quits: headless by the fixed step, in a window by
