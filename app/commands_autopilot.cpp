@@ -14,7 +14,7 @@ void registerAutopilotCommands(Session& session) {
     using Args = ScriptRunner::Args;
     auto pilot = std::make_shared<Autopilot>();
     constexpr const char* kUsage = "usage: autoplay [SECONDS] [until active PATH]";
-    session.script().add("autoplay", kUsage, [&session, pilot, kUsage](const Args& a) {
+    session.script().add("autoplay", kUsage, [&session, pilot](const Args& a) {
         // SECONDS, then optionally "until active PATH": stop as soon as that object is active (a moment to
         // look at, such as the bomb in the engineer's hands).
         size_t at = 0;
