@@ -9,6 +9,11 @@
 
 namespace app {
 
+namespace {
+// In g: far past anything a hand does to a phone, and well inside a float.
+constexpr double kMostTilt = 100.0;
+}  // namespace
+
 void registerInputCommands(Session& session) {
     using Args = ScriptRunner::Args;
     ScriptRunner& script = session.script();
@@ -33,8 +38,12 @@ void registerInputCommands(Session& session) {
     script.add("tilt", "tilt X [Y Z]", [](const Args& a) {
         if (a.size() != 1 && a.size() != 3) throw ScriptError("usage: tilt X [Y Z]");
         glm::vec3 g = engine::Input::acceleration();
-        g.x = ScriptRunner::toFloat(a[0]);
-        if (a.size() == 3) g.y = ScriptRunner::toFloat(a[1]), g.z = ScriptRunner::toFloat(a[2]);
+        auto tilt = [](const std::string& s, const char* what) {
+            ScriptRunner::toNumber(s, -kMostTilt, kMostTilt, what);
+            return ScriptRunner::toFloat(s);  // to the last bit, as a recording wrote it
+        };
+        g.x = tilt(a[0], "tilt X");
+        if (a.size() == 3) g.y = tilt(a[1], "tilt Y"), g.z = tilt(a[2], "tilt Z");
         engine::Input::setAcceleration(g);
     });
     script.add("touches", "touches N", [](const Args& a) {

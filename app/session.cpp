@@ -15,6 +15,7 @@
 #include "engine/core/log.hpp"
 #include "app/commands.hpp"
 #include "app/recorder.hpp"
+#include "app/signals.hpp"
 #include "app/systems.hpp"
 #include "engine/platform/platform_system.hpp"
 #include "engine/platform/window.hpp"
@@ -33,6 +34,16 @@
 namespace fs = std::filesystem;
 
 namespace app {
+namespace {
+// Values the save store could not write yet (another program held the file) go to disk as soon as it
+// frees: tried once a frame, without waiting.
+struct KeptWritesRetry final : engine::EngineSystem {
+    void beginFrame() override {
+        if (engine::KeyValueStore* store = engine::Prefs::current(); store && store->keptWrites() > 0)
+            store->retryKeptWrites();
+    }
+};
+}  // namespace
 
 fs::path defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "delvecraft";
@@ -83,6 +94,8 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     systems_->install(*engine_);
     // The window's events reach the game between frames, where a script's commands do.
     if (engine::PlatformSystem* p = systems_->platform()) p->setHandedOverBetweenFrames(true);
+    keptWritesRetry_ = std::make_unique<KeptWritesRetry>();
+    engine_->addSystem(keptWritesRetry_.get());
     if (engine::Window* w = systems_->window()) {
         engine::Log::write(w->describe());
         engine::Log::write("graphics: " + systems_->render()->renderer().describe());
@@ -108,6 +121,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
 Session::~Session() {
     shutdown();
     traceAllEvents(false);
+    if (engine_ && keptWritesRetry_) engine_->removeSystem(keptWritesRetry_.get());
     engine_.reset();
     extraSystems_.clear();
     systems_.reset();
@@ -130,10 +144,14 @@ void Session::addSystem(std::unique_ptr<engine::EngineSystem> s) {
 
 void Session::start() {
     if (started_) return;
+    const int first = opts_.scene.value_or(0);
+    if (first < 0 || first >= files_->sceneCount())
+        throw engine::SceneError(files_->buildListLabel(), "", "scenes",
+                                 "no scene with build index " + std::to_string(first) + " (it lists 0 to " +
+                                     std::to_string(files_->sceneCount() - 1) + ")");
     started_ = true;
-    const int scene = opts_.scene.value_or(0);
-    if (recorder_) recorder_->begin(scene);
-    engine_->loadSceneNow(scene);
+    if (recorder_) recorder_->begin(first);
+    engine_->loadSceneNow(first);
 }
 
 void Session::frame() { frameOf(kFixedFrameStep); }
@@ -174,26 +192,37 @@ int Session::runScript() {
     if (opts_.script == "-") {
         status = script_.run(std::cin, std::cerr);
     } else {
+        std::error_code ec;
+        if (fs::is_directory(opts_.script, ec)) {
+            std::cerr << "cannot read script " << opts_.script << ": it is a folder" << std::endl;
+            return 2;
+        }
         std::ifstream in(opts_.script);
         if (!in) {
             std::cerr << "cannot read script " << opts_.script << std::endl;
             return 2;
         }
         status = script_.run(in, std::cerr);
+        if (status == 0 && in.bad()) {
+            std::cerr << "cannot read script " << opts_.script << ": reading it failed" << std::endl;
+            return 2;
+        }
     }
     // A script with no command (or only set-up lines) still starts the game.
-    if (status == 0) start();
+    if (status == 0 && !stopSignal()) start();
     return status;
 }
 
-void Session::runUntilQuit(const volatile bool& interrupted) {
+bool Session::stopping() { return engine::Application::quitRequested() || stopSignal() != 0; }
+
+void Session::runUntilQuit() {
     start();
     paced_ = true;
-    if (systems_->window()) return runWindowed(interrupted);
+    if (systems_->window()) return runWindowed();
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
     const long long lastFrame = opts_.demoFrames ? engine_->frameCount() + *opts_.demoFrames : -1;
-    while (!interrupted && !engine::Application::quitRequested()) {
+    while (!stopping()) {
         if (lastFrame >= 0 && engine_->frameCount() >= lastFrame) break;
         frame();
         next += std::chrono::microseconds(static_cast<long long>(kFixedFrameStep * 1e6));
@@ -201,7 +230,7 @@ void Session::runUntilQuit(const volatile bool& interrupted) {
     }
 }
 
-void Session::runWindowed(const volatile bool& interrupted) {
+void Session::runWindowed() {
     using clock = std::chrono::steady_clock;
     const double period = 1.0 / std::max(1, systems_->window()->refreshRate());
     const auto began = clock::now();
@@ -214,7 +243,7 @@ void Session::runWindowed(const volatile bool& interrupted) {
     auto due = began;
     const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFixedFrameStep));
     const long long lastFrame = opts_.demoFrames ? firstFrame + *opts_.demoFrames : -1;
-    while (!interrupted && !engine::Application::quitRequested()) {
+    while (!stopping()) {
         if (lastFrame >= 0 && engine_->frameCount() >= lastFrame) break;
         if (fixed) {
             frameOf(kFixedFrameStep);
@@ -262,7 +291,8 @@ bool Session::captureFrame(const fs::path& file, std::string& error) {
 
 int Session::screenshot(const fs::path& file, int frames) {
     start();
-    for (int i = 0; i + 1 < frames && !engine::Application::quitRequested(); ++i) frame();
+    for (int i = 0; i + 1 < frames && !stopping(); ++i) frame();
+    if (stopSignal()) return 0;  // the caller reports the signal
     std::string error;
     if (!captureFrame(file, error)) {
         std::cerr << "delvecraft: " << error << std::endl;
@@ -292,14 +322,14 @@ void Session::registerCoreCommands() {
         ScriptRunner::expectArgs(a, 1, "frames N");
         const int n = ScriptRunner::toInt(a[0]);
         if (n < 0) throw ScriptError("frames N needs N >= 0");
-        for (int i = 0; i < n && !engine::Application::quitRequested(); ++i) frame();
+        for (int i = 0; i < n && !stopping(); ++i) frame();
     });
     script_.add("wait", "wait SECONDS", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "wait SECONDS");
-        const double s = ScriptRunner::toNumber(a[0]);
-        if (s < 0) throw ScriptError("wait SECONDS needs SECONDS >= 0");
+        // At most a day of frames (5 million).
+        const double s = ScriptRunner::toNumber(a[0], 0, 86400, "wait SECONDS");
         const long long n = std::llround(s / kFixedFrameStep);
-        for (long long i = 0; i < n && !engine::Application::quitRequested(); ++i) frame();
+        for (long long i = 0; i < n && !stopping(); ++i) frame();
     });
     script_.add("raise", "raise EVENT [ARG ...]", [](const Args& a) {
         if (a.empty()) throw ScriptError("usage: raise EVENT [ARG ...]");
@@ -313,7 +343,9 @@ void Session::registerCoreCommands() {
     }, ScriptRunner::Recorded::AsWritten);
     script_.add("dump", "dump", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 0, "dump");
-        lastDump_ = StateDump::take().dump();
+        // The store or a text may hold bytes that are not UTF-8 (an older file, another program's key):
+        // they are shown as U+FFFD rather than failing the dump.
+        lastDump_ = StateDump::take().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         std::cout << lastDump_ << std::endl;
     }, ScriptRunner::Recorded::AsWritten);
     script_.add("quit", "quit", [this](const Args& a) {

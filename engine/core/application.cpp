@@ -201,6 +201,7 @@ void Application::setClockFollowsFrames(bool follow) {
 }
 bool Application::clockFollowsFrames() { return st().frameClockBase.has_value(); }
 void Application::advanceClock(std::chrono::system_clock::duration d) { st().clockOffset += d; }
+std::chrono::system_clock::duration Application::clockOffset() { return st().clockOffset; }
 
 Application::Reachability Application::internetReachability() {
     auto& s = st();

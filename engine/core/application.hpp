@@ -41,6 +41,8 @@ public:
     /// frame, however fast the machine is.
     static void setClockFollowsFrames(bool follow);
     static bool clockFollowsFrames();
+    /// How far the clock has been moved.
+    static std::chrono::system_clock::duration clockOffset();
 
     /// Network reachability as the platform reports it.
     enum class Reachability { NotReachable, ViaCarrierData, ViaLocalArea };

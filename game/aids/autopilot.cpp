@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
@@ -96,6 +98,16 @@ const PlayerView::Marker* Autopilot::nearestTarget(const glm::vec2& from) const 
 }
 
 void Autopilot::step() {
+    stepInner();
+    static std::string traced;
+    if (std::getenv("AP_TRACE") && skill_ + targetName_ != traced) {
+        traced = skill_ + targetName_;
+        const auto& p = view_.vehiclePose.position;
+        std::fprintf(stderr, "AP %.2f %s %s at %.1f %.1f h %.0f v %.1f\n", engine::Time::time(), skill_.c_str(), targetName_.c_str(), p.x, p.z, view_.vehiclePose.heading, view_.vehiclePose.forwardSpeed);
+    }
+}
+
+void Autopilot::stepInner() {
     view_.look();
     hasTarget_ = false;
     targetName_.clear();
@@ -118,7 +130,7 @@ void Autopilot::step() {
     }
     if (view_.onFootControls) {
         if (wasDriving_) hands_.releaseAll();
-        wasDriving_ = false;
+        wasDriving_ = wasWorking_ = false;
         onFoot();
     } else if (view_.drivingControls) {
         if (!wasDriving_) {
@@ -126,7 +138,15 @@ void Autopilot::step() {
             stickHeld_ = false;
         }
         wasDriving_ = true;
+        wasWorking_ = false;
         driving();
+    } else if (view_.toolControls) {
+        // A tool's panel: the vehicle's own work, from its mission skill.
+        if (!wasWorking_) hands_.releaseAll();
+        wasDriving_ = false;
+        wasWorking_ = true;
+        working();
+        return;
     } else {
         // Getting in or out: hands off until the controls come back.
         skill_ = "wait";
@@ -145,15 +165,21 @@ bool Autopilot::closeDialogs() {
                               {view_.howToPlayOpen, "SwitchSteer(2)"},
                               {view_.helpOpen, "HelpScreenCross"},
                               {view_.pauseOpen, "GamePause(false)"}};
+    // The first open dialog whose button a finger can reach (one dialog can lie over another's).
+    const Dialog* first = nullptr;
     for (const Dialog& d : dialogs) {
         if (!d.open) continue;
-        skill_ = std::string("close dialog: ") + d.op;
-        hands_.releaseAll();
-        stickHeld_ = false;
-        tapOnce(d.op);
-        return true;
+        if (!first) first = &d;
+        if (!hands_.canReach(d.op)) continue;
+        first = &d;
+        break;
     }
-    return false;
+    if (!first) return false;
+    skill_ = std::string("close dialog: ") + first->op;
+    hands_.releaseAll();
+    stickHeld_ = false;
+    tapOnce(first->op);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------- on foot
@@ -230,6 +256,16 @@ bool Autopilot::walkTo(const glm::vec2& goal, float arrive) {
     return false;
 }
 
+// ---------------------------------------------------------------------------------------------- tools
+
+void Autopilot::working() {
+    for (auto& s : skills_)
+        if (s->drive(*this)) return;
+    // Nothing for these hands to do here.
+    skill_ = "stand";
+    hands_.releaseAll();
+}
+
 // ---------------------------------------------------------------------------------------------- driving
 
 void Autopilot::driving() {
@@ -255,6 +291,23 @@ void Autopilot::stopVehicle() {
     hands_.release(kRace);
     hands_.release(kReverse);
     hands_.hold(kBrake);
+}
+
+void Autopilot::driveWithWheel(float steer, float speed) {
+    hands_.steer(steer);
+    const float now = view_.vehiclePose.forwardSpeed;
+    if (speed >= 0.0f) {
+        hands_.release(kReverse);
+        pedals(speed, now);
+        return;
+    }
+    hands_.release(kRace);
+    if (now > speed - 0.3f) {
+        hands_.release(kBrake);
+        hands_.hold(kReverse);
+    } else {
+        hands_.release(kReverse);
+    }
 }
 
 void Autopilot::pedals(float wanted, float speed) {

@@ -46,6 +46,9 @@ public:
     /// Drives the vehicle at goal in a straight line at speed (negative: backwards), no route planned:
     /// for pushing and the last metres to a stone. True once within arrive.
     bool driveStraight(const glm::vec2& goal, float speed, float arrive);
+    /// Drives at speed (m/s, negative: backwards) with the wheel held at steer (-1 left to 1 right): for
+    /// turning on the spot in a few goes.
+    void driveWithWheel(float steer, float speed);
     /// Brakes to a stop with the wheel straight.
     void stopVehicle();
     /// Holds the pedals for a wanted forward speed (m/s, 0 brakes), given the speed now.
@@ -75,9 +78,12 @@ private:
         }
     };
 
+    void stepInner();
     bool closeDialogs();
     void onFoot();
     void driving();
+    /// With a tool's panel on screen: the vehicle's mission skill works it.
+    void working();
     /// Walks to goal; true once within arrive.
     bool walkTo(const glm::vec2& goal, float arrive);
     /// A route for the follower, planned again when the goal moved or the old one grew stale.
@@ -100,5 +106,6 @@ private:
     double lastTap_ = -1e9;
     std::string lastTapOp_;
     bool wasDriving_ = false;
+    bool wasWorking_ = false;
     std::vector<std::unique_ptr<MissionSkill>> skills_;
 };

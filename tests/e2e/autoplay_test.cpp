@@ -92,6 +92,47 @@ TEST(Autoplay, LevelTenRoundTheInspectionPoints) {
         EXPECT_EQ(m.get<std::string>().find("Inspect"), std::string::npos) << m;
 }
 
+// The loading levels, each from its own start with the levels before it open: the delivery (4), the
+// excavator loading the ten stones of the pile into the truck beside it (5), the loaded truck tipped at the
+// dump site (6), and loading, parking the excavator, driving the truck to the dump site and tipping (8).
+struct WorkCase {
+    int level;
+    std::vector<std::string> objectives;
+    /// the counters at the end: stones in the truck, excavator's and dumper's tasks
+    int stones, excavator, dumper;
+};
+class AutoplayWork : public testing::TestWithParam<WorkCase> {};
+
+TEST_P(AutoplayWork, PlaysTheLevelToTheEnd) {
+    const WorkCase& c = GetParam();
+    TempDir data;
+    const std::string n = std::to_string(c.level);
+    const auto run = runProgram("pref unlocklevelno " + n + "\npref levelno " + n + "\nscene 5\nframes 2\ndump\nautoplay 900\ndump\n",
+                                data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    expectCompleted(dumps.back(), c.level);
+    EXPECT_EQ(objectives(dumps), c.objectives);
+    const auto& level = dumps.back()["level"];
+    EXPECT_EQ(level["dumperStonesTasks"], c.stones);
+    EXPECT_EQ(level["excavatorTasks"], c.excavator);
+    EXPECT_EQ(level["dumperTasks"], c.dumper);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Loading, AutoplayWork,
+    testing::Values(WorkCase{4, {"Drive the dumper truck to the Tunnel site"}, 0, 0, 1},
+                    WorkCase{5,
+                             {"Pick up Stones and put it into dumper truck.",
+                              "Pick Up these Stones And put it into dumper truck"},
+                             10, 0, 0},
+                    WorkCase{6, {"Dump these stones on site", "Now drop all Stones here"}, 0, 0, 2},
+                    WorkCase{8,
+                             {"Pick up Stone and put it into dumper truck.",
+                              "Pick Up these Stones And put it into dumper truck", "Now drop all Stones here"},
+                             10, 1, 2}),
+    [](const testing::TestParamInfo<WorkCase>& i) { return "Level" + std::to_string(i.param.level); });
+
 // A bad argument stops the script as any other command does.
 TEST(Autoplay, RefusesABadTime) {
     TempDir data;

@@ -1,6 +1,7 @@
 """The level scene (build index 5), in which every level is played."""
 from .common import obj, comp
 from . import world as W
+from .level_bounds import level_bounds
 from .level_hud import hud, minimap_canvas, map_canvas
 from .level_props import site
 from .level_sites import crushed_stones, level_objects
@@ -14,7 +15,7 @@ def cameras():
     and the switcher that drives them."""
     main = obj("MainCamera", tag="MainCamera", pos=(60, 5, 50), components=[
         comp("Camera"),
-        comp("FollowCamera", distance=6.0, height=2.5),
+        comp("FollowCamera", distance=6.0, height=2.5, avoidWalls=True),
         comp("OrbitCamera", enabled=False),
     ])
     map_camera = obj("MapCamera", active=False, pos=(250, 400, 250), rot=(90, 0, 0), components=[
@@ -54,6 +55,10 @@ def terrain():
                  {"texture": "dirt", "color": "#b3aa9a", "tileSize": 2.5},
                  {"texture": "ground", "color": "#6f8a4a", "tileSize": 9.0}]),
         comp("TerrainCollider"),
+        # Where the excavator's bucket is in the ground, it sinks (about 0.4 m a second under the brush's
+        # middle at 60 frames a second) and turns to dug earth; both come back when the level is left.
+        comp("Digg", DepthofDigg=0.00017, DiggTexture={"brush": "round", "width": 6, "height": 6, "hardness": 0.3}),
+        comp("TextureChanger", tex={"brush": "round", "width": 6, "height": 6, "hardness": 0.3}),
     ])
 
 
@@ -80,5 +85,6 @@ def level_scene():
             *world_objects(),
             crushed_stones(),
             *site(),
+            level_bounds(),
         ],
     }
