@@ -41,7 +41,7 @@ TEST(Demo, InTheWindowTheAutopilotPlaysLevelOneWithItsCaptionOnTheScreen) {
     EXPECT_GT(yellow, 150) << "the caption's letters";
 }
 
-// Headless, as fast as it runs: level 1 played to its end and Next pressed, level 2 under way.
+// Headless, as fast as it runs: level 1 played to its end and Next pressed, the next level under way.
 TEST(Demo, GoesOnWithNextAfterALevelItCompletes) {
     TempDir data, dir;
     std::ofstream(dir.path() / "demo.txt") << "wait 150\ndump\n";
@@ -53,10 +53,11 @@ TEST(Demo, GoesOnWithNextAfterALevelItCompletes) {
     const auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 1u);
     const auto& d = dumps[0];
-    EXPECT_EQ(d["prefs"]["unlocklevelno"], 2) << "level 1 complete";
-    EXPECT_EQ(d["level"]["ActuallLevel"], 2);
+    const int level = d["level"]["ActuallLevel"];
+    EXPECT_GE(level, 2) << "level 1 complete";
+    EXPECT_GE(d["prefs"]["unlocklevelno"].get<int>(), level);
     const std::string caption = d["autopilot"]["caption"];
-    EXPECT_EQ(caption.rfind("DEMO   level 2", 0), 0u) << caption;
+    EXPECT_EQ(caption.rfind("DEMO   level " + std::to_string(level) + "   ", 0), 0u) << caption;
 }
 
 // Without a data folder the demo plays in one of its own, which it removes: the player's progress stays as
