@@ -148,7 +148,7 @@ void Recorder::finish(const std::string& lastDump) {
     std::string text = lastDump;
     if (!dumpedLast_ || framesDone() != written_) {
         line("dump");
-        text = StateDump::take().dump();
+        text = StateDump::take().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     out_ << "# the dump at the end of the recorded session (the replay's last dump gives the same):\n# " << text
          << '\n';

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <utility>
 #include <iostream>
+#include <iterator>
 #include <thread>
+#include <utility>
 
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
