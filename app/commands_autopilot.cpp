@@ -65,7 +65,11 @@ void registerAutopilotCommands(Session& session) {
         if (!untilActive.empty() && !reached() && !engine::Engine::get().find(untilActive))
             throw ScriptError("no object at " + untilActive + " when the autopilot stopped");
     });
-    StateDump::addSection("autopilot", [pilot] { return pilot->describe(); });
+    StateDump::addSection("autopilot", [pilot] {
+        nlohmann::json j = pilot->describe();
+        j["caption"] = nullptr;  // the demo's caption, when the demo plays
+        return j;
+    });
 }
 
 }  // namespace app
