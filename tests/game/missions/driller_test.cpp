@@ -137,8 +137,8 @@ TEST(Driller, ACrushedStoneGoesFiveSecondsLaterLeavingItsRubbleAndATask) {
     const double gone = d.until([&] { return !s->activeSelf(); }, 6.0);
     EXPECT_NEAR(gone, 5.0, 0.05);
     EXPECT_EQ(d.ui().taskBar->value(), 1.0f);
-    GameObject* rubble = d.find(kL2 + "Rubble");
-    ASSERT_TRUE(rubble) << "the rubble moved under the level object";
+    GameObject* rubble = d.find("Rubble");
+    ASSERT_TRUE(rubble) << "the rubble moved out of the stone into the world";
     EXPECT_TRUE(rubble->activeInHierarchy());
     EXPECT_LT(glm::distance(rubble->transform().position(), rubbleAt), 1e-3f);
     // It was solid until it went: the driller stood against it; now the bit goes on through where it stood.
@@ -241,12 +241,19 @@ TEST(Driller, ParkingWithNoStoneDrilledCompletesTheLevel) {
 }
 
 // In the combined level parking moves on to the tractor's stage: the stage is set up (its bar reset to 0)
-// before the parking's task, so the bar ends at 1; the stones still waiting to go stop where they are.
+// before the parking's task, so the bar ends at 1; the stones still waiting to go stop where they are, and
+// the rubble of those gone stays on the tunnel's floor though the driller's level object is put away.
 TEST(Driller, TheCombinedLevelsParkingMovesOnToTheTractor) {
     Driller d(9);
     LevelManager::instance->ResetValues(2);
     d.play();
     d.drill(true);
+    GameObject* gone = d.stone(4);
+    ASSERT_TRUE(d.ram(gone));
+    d.until([&] { return !gone->activeSelf(); }, 6.0);
+    GameObject* rubble = d.find("Rubble");
+    ASSERT_TRUE(rubble && rubble->activeInHierarchy());
+    const glm::vec3 rubbleAt = rubble->transform().position();
     GameObject* s = d.stone(1);
     ASSERT_TRUE(d.ram(s));
     d.ui().AddTask();
@@ -259,6 +266,9 @@ TEST(Driller, TheCombinedLevelsParkingMovesOnToTheTractor) {
     EXPECT_EQ(d.ui().taskBar->value(), 1.0f);
     EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 2);
     EXPECT_FALSE(d.driller->activeSelf());
+    EXPECT_FALSE(d.find("LevelManager/Level2")->activeSelf());
+    EXPECT_TRUE(rubble->activeInHierarchy()) << "the rubble outlives its stage";
+    EXPECT_LT(glm::distance(rubble->transform().position(), rubbleAt), 1e-3f);
     d.play();
     d.env.seconds(6.0);
     EXPECT_TRUE(s->activeSelf()) << "the driller's routine stopped with it";
