@@ -241,19 +241,12 @@ TEST(Driller, ParkingWithNoStoneDrilledCompletesTheLevel) {
 }
 
 // In the combined level parking moves on to the tractor's stage: the stage is set up (its bar reset to 0)
-// before the parking's task, so the bar ends at 1; the stones still waiting to go stop where they are, and
-// the rubble of those gone stays on the tunnel's floor though the driller's level object is put away.
+// before the parking's task, so the bar ends at 1; the stones still waiting to go stop where they are.
 TEST(Driller, TheCombinedLevelsParkingMovesOnToTheTractor) {
     Driller d(9);
     LevelManager::instance->ResetValues(2);
     d.play();
     d.drill(true);
-    GameObject* gone = d.stone(4);
-    ASSERT_TRUE(d.ram(gone));
-    d.until([&] { return !gone->activeSelf(); }, 6.0);
-    GameObject* rubble = d.find("Rubble");
-    ASSERT_TRUE(rubble && rubble->activeInHierarchy());
-    const glm::vec3 rubbleAt = rubble->transform().position();
     GameObject* s = d.stone(1);
     ASSERT_TRUE(d.ram(s));
     d.ui().AddTask();
@@ -266,14 +259,32 @@ TEST(Driller, TheCombinedLevelsParkingMovesOnToTheTractor) {
     EXPECT_EQ(d.ui().taskBar->value(), 1.0f);
     EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 2);
     EXPECT_FALSE(d.driller->activeSelf());
-    EXPECT_FALSE(d.find("LevelManager/Level2")->activeSelf());
-    EXPECT_TRUE(rubble->activeInHierarchy()) << "the rubble outlives its stage";
-    EXPECT_LT(glm::distance(rubble->transform().position(), rubbleAt), 1e-3f);
     d.play();
     d.env.seconds(6.0);
     EXPECT_TRUE(s->activeSelf()) << "the driller's routine stopped with it";
     EXPECT_EQ(s->tag, "crushedstone");
     EXPECT_EQ(d.ui().taskBar->value(), 1.0f);
+}
+
+// The combined level's next stage puts the driller's level object away; the rubble of the stones drilled
+// stays on the tunnel's floor where they stood.
+TEST(Driller, TheRubbleStaysWhenTheCombinedLevelMovesOn) {
+    Driller d(9);
+    LevelManager::instance->ResetValues(2);
+    d.play();
+    d.drill(true);
+    GameObject* s = d.stone(1);
+    ASSERT_TRUE(d.ram(s));
+    d.until([&] { return !s->activeSelf(); }, 6.0);
+    GameObject* rubble = d.find("Rubble");
+    ASSERT_TRUE(rubble && rubble->activeInHierarchy());
+    const glm::vec3 at = rubble->transform().position();
+    d.moveTo(kL2 + "Parking");
+    d.env.frames(2);
+    ASSERT_EQ(LevelManager::instance->currentActiveLevel->name, "Level3");
+    EXPECT_FALSE(d.find("LevelManager/Level2")->activeSelf());
+    EXPECT_TRUE(rubble->activeInHierarchy());
+    EXPECT_LT(glm::distance(rubble->transform().position(), at), 1e-3f);
 }
 
 // Water fails the level once; the water loses its tag.
