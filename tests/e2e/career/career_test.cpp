@@ -24,7 +24,8 @@ namespace {
 std::vector<json> analytics(const fs::path& dataDir) {
     std::vector<json> out;
     std::ifstream in(dataDir / "analytics.jsonl");
-    for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        out.push_back(json::parse(line));
     return out;
 }
 
@@ -33,12 +34,15 @@ std::vector<std::string> logLines(const fs::path& dataDir) {
     std::vector<std::string> out;
     for (const char* name : {"delvecraft.log.1", "delvecraft.log"}) {
         std::istringstream in(readFile(dataDir / name));
-        for (std::string line; std::getline(in, line);) out.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
     }
     return out;
 }
 
-double seconds(const json& j) { return j.is_number() ? j.get<double>() : 0.0; }
+double seconds(const json& j) {
+    return j.is_number() ? j.get<double>() : 0.0;
+}
 
 /// For each level completed, in order: whether the store's review was asked for before the next level
 /// started.
@@ -90,7 +94,8 @@ TEST(Career, EveryLevelPlayedThroughInOneRun) {
     EXPECT_EQ(d["scene"], 5);
     const auto& visible = d["hud"]["visible"];
     EXPECT_NE(std::find(visible.begin(), visible.end(), "GameCompleteDialoge"), visible.end());
-    EXPECT_EQ(std::find(visible.begin(), visible.end(), "NextLevelButton"), visible.end()) << "no level after 10";
+    EXPECT_EQ(std::find(visible.begin(), visible.end(), "NextLevelButton"), visible.end())
+        << "no level after 10";
 
     // The reward of ten levels, every one open, and the next level stored past the last.
     EXPECT_EQ(d["prefs"]["cash"], 25000);
