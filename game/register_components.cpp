@@ -2,6 +2,7 @@
 
 #include "engine/data/reflect.hpp"
 #include "engine/packages/vehicle_controller.hpp"
+#include "game/core/back_key.hpp"
 #include "game/core/constants.hpp"
 #include "game/core/game_end_status_manager.hpp"
 #include "game/core/generic_ui_controllers.hpp"
@@ -37,6 +38,7 @@ namespace game {
 void registerComponents() {
     auto& r = engine::ComponentRegistry::get();
     r.add<Constants>();
+    r.add<BackKey>();
     r.add<LevelManager>();
     r.add<VehicleManager>();
     r.add<UIManager>();

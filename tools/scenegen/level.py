@@ -59,7 +59,11 @@ def level_scene():
         "objects": [
             # The level outcome subscribes before the HUD, so a completion is stored before its dialog shows.
             obj("GameManager", components=[comp("Constants"), comp("Game_EndStatus_Manager"),
-                                           comp("Generic_UI_Controllers"), comp("FPSDisplay", enabled=False)]),
+                                           comp("Generic_UI_Controllers"), comp("FPSDisplay", enabled=False),
+                                           # Off the phone, escape pauses the level instead of quitting.
+                                           comp("BackKey", onBack=[{"target": "GameManager",
+                                                                    "component": "Generic_UI_Controllers",
+                                                                    "op": "BackPressed"}])]),
             obj("GameController", components=[comp("GameController")]),
             terrain(),
             hud(),

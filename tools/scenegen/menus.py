@@ -44,6 +44,11 @@ def button(name, text, pos, size=(320, 90), anchor=(0.5, 0.5), on_click=(), on_p
                components=[rect(anchor=anchor, pos=pos, size=size), comp("Image", color=list(color)), b])
 
 
+def back_key(*calls):
+    """Off the phone, escape does what the scene's way back does (on Android the back button quits)."""
+    return comp("BackKey", onBack=list(calls))
+
+
 def leave_animator(out_offset=(0, -1300)):
     """A menu panel that idles and, once "out" is set, slides away."""
     return comp("Animator", parameters=[{"name": "out", "type": "bool"}], layers=[{
@@ -95,7 +100,7 @@ def main_menu():
         # Shrinks while pressed, springs back on release.
         return {"on_press": [mm(op, path)], "on_release": [mm("buttonUnPress", path)]}
 
-    menu = obj("Menu", components=[rect(stretch=True), leave_animator(), comp("MainMenuScipt",
+    menu = obj("Menu", components=[rect(stretch=True), leave_animator(), back_key(mm("BackPressed")), comp("MainMenuScipt",
                SettingDialoge=s, TAuto=s + "/TransmissionBtn/TAuto", TManual=s + "/TransmissionBtn/TManual",
                soundOn=s + "/SoundBtn/soundOn", soundOff=s + "/SoundBtn/soundOff",
                musicOn=s + "/MusicBtn/musicOn", musicOff=s + "/MusicBtn/musicOff", ExitDialoge=e,
@@ -139,7 +144,7 @@ def mode_selection():
 
     return {"name": "mode_selection", "objects": [canvas([
         panel("Background", color=(0.12, 0.16, 0.2, 1)),
-        obj("ModeSelection", components=[rect(stretch=True), leave_animator(),
+        obj("ModeSelection", components=[rect(stretch=True), leave_animator(), back_key(op("Back")),
                                          comp("ModeSelection", loading="Canvas/Loading")],
             children=[
                 label("Title", "CHOOSE A MODE", size=(900, 120), pos=(0, 320), font=72),
@@ -180,7 +185,8 @@ def level_selection():
         panel("Background", color=(0.12, 0.16, 0.2, 1)),
         obj("LevelSelection", components=[rect(stretch=True), comp(
             "LevelSelectionScript", levels=ls + "/Levels", levelsLock=ls + "/Locks", levelImages=ls + "/LevelImages",
-            lockDialog="Canvas/LockDialog", loading="Canvas/Loading"), comp("UIActions")], children=[
+            lockDialog="Canvas/LockDialog", loading="Canvas/Loading"), comp("UIActions"),
+            back_key(op("BackClicked", ls + "/BackBtn"))], children=[
             label("Title", "SELECT LEVEL", size=(900, 120), pos=(0, 420), font=72),
             obj("Levels", components=[rect(stretch=True)], children=levels),
             obj("Locks", components=[rect(stretch=True)], children=locks),
@@ -241,7 +247,8 @@ def garage():
             SpeedBar=g + "/Bars/SpeedBack/Speed", engineBar=g + "/Bars/EngineBack/Engine",
             SteerBar=g + "/Bars/SteerBack/Steer", Powerbar=g + "/Bars/PowerBack/Power",
             SpeedBarValue=[b[0] for _, _, b in GARAGE], EngineBarValue=[b[1] for _, _, b in GARAGE],
-            SteerBarValue=[b[2] for _, _, b in GARAGE], PowerBarValue=[b[3] for _, _, b in GARAGE])], children=[
+            SteerBarValue=[b[2] for _, _, b in GARAGE], PowerBarValue=[b[3] for _, _, b in GARAGE]),
+            back_key(op("Back", g + "/BackBtn"))], children=[
             obj("Vehicles", components=[rect(stretch=True)], children=models),
             button("VehicleLock", "LOCKED", (-250, 60), size=(900, 500), color=(0, 0, 0, 0.5),
                    on_click=[op("Locked")]),

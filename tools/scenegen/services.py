@@ -24,8 +24,11 @@ def text(value, size=32, color="#ffffff"):
 
 
 def network_settings():
-    """The local test-ad network's dashboard: every format fills after half a second."""
-    return {"loadDelay": 0.5, "initDelay": 0.3, "rewardedVideoLength": 5.0}
+    """The local test-ad network's dashboard: every format fills after half a second, and an interstitial
+    unit shows at most once a minute, as a publisher caps them so that a player is not met by one at every
+    menu step."""
+    return {"loadDelay": 0.5, "initDelay": 0.3, "rewardedVideoLength": 5.0,
+            "frequencyCap": {"impressions": 1, "perSeconds": 60.0, "formats": ["interstitial"]}}
 
 
 def adsmanager_object(root, **overrides):
