@@ -35,6 +35,7 @@ TerrainRenderer::TerrainRenderer(bool es) {
     uEye_ = u("uEye");
     uFogColor_ = u("uFogColor");
     uFogDensity_ = u("uFogDensity");
+    shadowU_ = ShadowUniforms::of(program_);
 }
 
 TerrainRenderer::~TerrainRenderer() {
@@ -149,6 +150,7 @@ void TerrainRenderer::draw(const TerrainDraw& t, const Scene& scene,
     glUniform3fv(uEye_, 1, glm::value_ptr(scene.eye));
     glUniform3fv(uFogColor_, 1, glm::value_ptr(scene.fog));
     glUniform1f(uFogDensity_, scene.fogDensity);
+    shadowU_.set(scene.shadowOn, scene.shadowMat, scene.shadowTexel);
     const int layers = std::clamp(t.patches->data().alphamapLayers(), 1, kMaxLayers);
     glUniform1i(uLayers_, layers);
     glm::vec4 colors[kMaxLayers];

@@ -27,6 +27,10 @@ class TerrainRenderer {
         glm::vec3 eye{0.0f};
         glm::vec3 fog{0.0f};
         float fogDensity = 0.0f;
+        /// The sun's shadows (the depth picture is bound to kShadowUnit by the caller).
+        bool shadowOn = false;
+        glm::mat4 shadowMat{1.0f};
+        float shadowTexel = 0.0f;
     };
     /// `texture` gives a named texture made in code (white for an empty name).
     void draw(const TerrainDraw& t, const Scene& scene, const std::function<GLuint(const std::string&)>& texture);
@@ -41,6 +45,7 @@ class TerrainRenderer {
     void uploadAlpha(const TerrainData& d, int x, int z, int w, int h, bool whole);
 
     GLuint program_ = 0;
+    ShadowUniforms shadowU_{};
     GLint uOrigin_, uViewProj_, uSplat_, uLayer_[4], uLayerColor_, uLayerRepeat_, uLayers_, uLightDir_,
         uLightColor_, uAmbient_, uEye_, uFogColor_, uFogDensity_;
     std::uint64_t dataId_ = 0;

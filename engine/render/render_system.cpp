@@ -1,6 +1,8 @@
 #include "engine/render/render_system.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <string>
 
@@ -78,6 +80,28 @@ LightInfo RenderSystem::sceneLight() {
     return l;
 }
 
+ShadowDraw RenderSystem::shadowFor(const CameraView& v, const LightInfo& light, int size) {
+    ShadowDraw sd;
+    sd.size = size;
+    // The camera's forward: the eye looks down its -z, which the view matrix's third row gives in world space.
+    const glm::vec3 forward = -glm::vec3(v.view[0][2], v.view[1][2], v.view[2][2]);
+    const float half = v.shadowDistance * 0.5f;
+    glm::vec3 centre = v.position + forward * (half * 0.9f);
+    const glm::vec3 dir = glm::normalize(light.direction);
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    // Far enough back along the light that hills and roofs around the box still cast into it.
+    const float back = 300.0f;
+    glm::mat4 lightView = glm::lookAt(centre - dir * back, centre, up);
+    // Snap the centre to the picture's texels in the light's plane.
+    const float texel = 2.0f * half / static_cast<float>(size);
+    glm::vec4 c = lightView * glm::vec4(centre, 1.0f);
+    const glm::vec2 snapped = glm::floor(glm::vec2(c) / texel) * texel;
+    lightView = glm::translate(glm::mat4(1.0f), glm::vec3(glm::vec2(c) - snapped, 0.0f)) * lightView;
+    const glm::mat4 proj = glm::ortho(-half, half, -half, half, 1.0f, back + half * 2.0f);
+    sd.lightViewProj = proj * lightView;
+    return sd;
+}
+
 TerrainPatches* TerrainCache::current() {
     lastRebuilt_ = 0;
     const Terrain* t = Terrain::activeTerrain();
@@ -125,6 +149,21 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
               [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 > b.distance2; });
     for (ParticleSystem* p : ParticleSystem::active())
         if (!p->particles().empty()) pass.particles.push_back(p);
+    if (v.shadowDistance > 0.0f) {
+        ShadowDraw sd = shadowFor(v, light);
+        const Frustum box(sd.lightViewProj);
+        for (MeshRenderer* mr : MeshRenderer::active()) {
+            if (!mr->mesh || mr->mesh->indices.empty()) continue;
+            const Material* m = mr->material ? mr->material.get() : &plainMaterial();
+            if (m->unlit || isTransparent(*m)) continue;
+            MeshDraw d;
+            d.mesh = mr->mesh.get();
+            d.material = m;
+            d.model = mr->transform().localToWorld();
+            if (box.sees(glm::vec3(d.model[3]), d.mesh->boundingRadius() * maxScale(d.model))) sd.casters.push_back(d);
+        }
+        pass.shadow = std::move(sd);
+    }
     return pass;
 }
 

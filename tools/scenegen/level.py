@@ -7,11 +7,16 @@ from .level_vehicles import player, vehicles_root
 from .services import beacon_manager
 
 
+# A clear late-morning sky: pale and hazy at the horizon (the distance haze takes this colour), deep blue
+# overhead.
+SKY_HORIZON, SKY_TOP = "#c4d3df", "#4a7fc0"
+
+
 def cameras():
     """The game camera with its follow and orbit behaviours, the top-down camera of the full-screen map,
     and the switcher that drives them."""
     main = obj("MainCamera", tag="MainCamera", pos=(60, 5, 50), components=[
-        comp("Camera"),
+        comp("Camera", background=SKY_HORIZON, skyTop=SKY_TOP, shadowDistance=70.0),
         comp("FollowCamera", distance=6.0, height=2.5),
         comp("OrbitCamera", enabled=False),
     ])

@@ -11,8 +11,8 @@ DRIVING = "GameController"      # the driving controller's pedal and steering ha
 CAMERA = "CameraManager"        # CameraControler
 MAP = "MapManager"              # MapController
 
-BACKDROP = "#00000099"
-PANEL = "#1e2a38ee"
+BACKDROP = "#000000c8"
+PANEL = "#1e2a38"
 BUTTON = "#f2a900"
 PEDAL = "#5a6470cc"
 TEXT = "#ffffff"
