@@ -19,6 +19,7 @@
 #include "game/ingame/sound_manager.hpp"
 #include "game/ingame/steering_wheel_script.hpp"
 #include "game/ingame/ui_manager.hpp"
+#include "game/ingame/vehicle_effects.hpp"
 #include "game/menus/level_selection_script.hpp"
 #include "game/menus/main_menu_scipt.hpp"
 #include "game/menus/mode_selection.hpp"
@@ -55,6 +56,7 @@ void registerComponents() {
     r.add<SoundManager>();
     r.add<GameController>();
     r.add<SteeringWheelScript>();
+    r.add<VehicleEffects>();
     r.add<CentreOfMass>();
     r.add<Digg>();
     r.add<TextureChanger>();

@@ -3,10 +3,11 @@
 Every vehicle's origin is on the ground under its middle: x to its right, y up, z forward. Its shape is a
 few boxes; its wheels hang from the "Wheels" children (suspension and grip there), their models are the
 "WheelModels" children; the vehicle controller drives them on the rigid body of the vehicle's object.
-What is seen is the "Model" child (the body's parts, drawn only) and a tyre under each wheel model.
+What is seen is the "Model" child (the body's parts, drawn only, with the exhaust, the dust and the
+engine's sound) and a tyre on a rim under each wheel model.
 """
 from .common import obj, comp, GROUND
-from .looks import box, part
+from .looks import box, glazed, lights, part, renderer
 
 # Suspension spring per kilogram of vehicle (the same value suits a car and a truck), N/m/kg.
 SPRING = 35.0
@@ -59,53 +60,140 @@ VEHICLES = [
 ]
 
 
-# The visible parts of each vehicle, in its own space (boxes sized in metres); the first boxes match the
-# colliders, the rest are details.
-MODELS = {
-    "EngineerCar": [
-        box("Chassis", "paint_white", (0, 0.75, 0), (1.8, 0.6, 4.2)),
-        box("Cabin", "paint_white", (0, 1.35, -0.2), (1.6, 0.6, 2.2)),
-        box("Windows", "glass", (0, 1.37, -0.2), (1.62, 0.4, 2.22)),
-        box("Beacon", "beacon", (0, 1.7, -0.2), (0.8, 0.1, 0.2)),
-        box("Bumper", "dark_steel", (0, 0.55, 2.12), (1.8, 0.2, 0.1)),
-    ],
-    "TunnelDriller": [
+# The visible parts of each vehicle, in its own space (boxes sized in metres): the body's paint, cabs with
+# glass, lights, bumpers. The working parts (the excavator's boom, stick and bucket, the dumper's bed, the
+# driller's head and bit, the tractor's plow) keep their names and places: the missions work them.
+def _car():
+    return [
+        box("Chassis", "paint_white", (0, 0.78, 0), (1.8, 0.62, 4.2)),
+        *glazed("Cabin", "paint_white", (0, 1.38, -0.25), (1.62, 0.6, 2.1)),
+        box("Bonnet", "paint_white", (0, 1.11, 1.45), (1.7, 0.06, 1.25)),
+        box("Beacon", "beacon", (0, 1.73, -0.2), (0.8, 0.1, 0.2)),
+        box("Bumper", "dark_steel", (0, 0.55, 2.14), (1.84, 0.2, 0.12)),
+        box("RearBumper", "dark_steel", (0, 0.55, -2.14), (1.84, 0.2, 0.12)),
+        box("Grille", "dark_steel", (0, 0.86, 2.11), (0.7, 0.24, 0.02)),
+        box("StripeL", "hi_vis", (-0.905, 0.72, 0), (0.01, 0.1, 3.9)),
+        box("StripeR", "hi_vis", (0.905, 0.72, 0), (0.01, 0.1, 3.9)),
+        *lights(2.1, -2.1, 0.9, 0.62),
+    ]
+
+
+def _driller():
+    return [
         box("Chassis", "paint_yellow", (0, 1.4, 0), (2.6, 1.6, 7.0)),
         box("DrillHead", "dark_steel", (0, 1.3, 4.0), (1.8, 1.8, 1.2)),
         part("Bit", "cylinder", "steel", (0, 1.3, 5.1), (0.9, 1.0, 0.9), rot=(90, 0, 0)),
-        box("Cab", "glass", (0, 2.6, -2.3), (2.0, 0.8, 1.6)),
-        box("CabRoof", "paint_yellow", (0, 3.05, -2.3), (2.1, 0.1, 1.7)),
-    ],
-    "Tractor": [
-        box("Chassis", "paint_red", (0, 1.2, -0.2), (1.8, 1.0, 3.6)),
-        box("Cab", "glass", (0, 2.2, -0.8), (1.6, 1.2, 1.6)),
-        box("CabRoof", "paint_red", (0, 2.85, -0.8), (1.7, 0.1, 1.7)),
+        *glazed("Cab", "paint_yellow", (0, 2.65, -2.3), (2.0, 0.9, 1.6)),
+        box("CabRoof", "paint_yellow", (0, 3.13, -2.3), (2.15, 0.08, 1.75)),
+        box("EngineCover", "dark_steel", (0, 2.3, 0.6), (2.2, 0.22, 3.0)),
+        box("HazardFront", "hazard", (0, 0.75, 3.51), (2.4, 0.18, 0.02)),
+        part("Stack", "cylinder", "dark_steel", (0.95, 2.8, -1.0), (0.16, 1.0, 0.16)),
+        box("Beacon", "beacon", (0, 3.22, -2.3), (0.3, 0.12, 0.3)),
+        *lights(3.5, -3.5, 2.0, 1.05, size=(0.28, 0.2)),
+    ]
+
+
+def _tractor():
+    return [
+        box("Chassis", "paint_red", (0, 1.15, -1.0), (1.8, 0.8, 1.8)),
+        box("Hood", "paint_red", (0, 1.35, 0.8), (1.05, 0.85, 1.8)),
+        box("Grille", "dark_steel", (0, 1.3, 1.71), (0.9, 0.6, 0.02)),
+        box("FenderL", "paint_red", (-0.95, 1.72, -1.2), (0.55, 0.08, 1.5)),
+        box("FenderR", "paint_red", (0.95, 1.72, -1.2), (0.55, 0.08, 1.5)),
+        *glazed("Cab", "paint_red", (0, 2.3, -0.9), (1.5, 1.1, 1.5)),
+        box("CabRoof", "paint_red", (0, 2.9, -0.9), (1.7, 0.1, 1.7)),
         box("Plow", "steel", (0, 0.7, 2.6), (2.8, 0.9, 0.3)),
-        part("Exhaust", "cylinder", "dark_steel", (0.55, 2.1, 0.9), (0.1, 1.0, 0.1)),
-    ],
-    "DumperTruck": [
+        part("Exhaust", "cylinder", "dark_steel", (0.4, 2.2, 0.9), (0.1, 1.1, 0.1)),
+        *lights(1.7, -1.9, 1.5, 0.35, size=(0.18, 0.14)),
+    ]
+
+
+def _dumper():
+    return [
         box("Chassis", "dark_steel", (0, 1.3, 0), (2.5, 1.2, 7.5)),
-        box("Cab", "paint_orange", (0, 2.5, 2.6), (2.4, 1.4, 1.8)),
+        *glazed("Cab", "paint_orange", (0, 2.5, 2.6), (2.4, 1.4, 1.8)),
         box("Windscreen", "glass", (0, 2.75, 2.61), (2.42, 0.6, 1.82)),
+        box("CabRoof", "paint_orange", (0, 3.24, 2.6), (2.5, 0.08, 1.9)),
+        box("Bumper", "dark_steel", (0, 0.85, 3.8), (2.6, 0.3, 0.15)),
+        box("Grille", "steel", (0, 1.5, 3.76), (1.4, 0.6, 0.02)),
+        part("Stack", "cylinder", "dark_steel", (1.0, 3.1, 1.55), (0.18, 1.6, 0.18)),
+        box("MirrorL", "dark_steel", (-1.35, 2.7, 3.3), (0.08, 0.35, 0.2)),
+        box("MirrorR", "dark_steel", (1.35, 2.7, 3.3), (0.08, 0.35, 0.2)),
         box("BedLeft", "paint_orange", (-1.2, 2.4, -1.2), (0.1, 1.0, 4.8)),
         box("BedRight", "paint_orange", (1.2, 2.4, -1.2), (0.1, 1.0, 4.8)),
         box("BedFront", "paint_orange", (0, 2.5, 1.2), (2.5, 1.2, 0.1)),
         box("BedGate", "paint_orange", (0, 2.4, -3.6), (2.5, 1.0, 0.1)),
-    ],
-    "Excavator": [
+        *lights(3.76, -3.76, 1.1, 0.95, size=(0.3, 0.2)),
+    ]
+
+
+def _excavator():
+    return [
         box("Undercarriage", "dark_steel", (0, 0.9, 0), (2.8, 0.8, 4.0)),
         box("TrackLeft", "tracks", (-1.3, 0.45, 0), (0.7, 0.9, 4.2)),
         box("TrackRight", "tracks", (1.3, 0.45, 0), (0.7, 0.9, 4.2)),
         box("House", "paint_yellow", (0, 1.9, -0.3), (2.6, 1.2, 2.8)),
-        box("Cab", "glass", (-0.7, 3.0, 0.4), (1.0, 1.0, 1.2)),
+        box("Counterweight", "dark_steel", (0, 1.75, -1.85), (2.6, 0.9, 0.35)),
+        *glazed("Cab", "paint_yellow", (-0.7, 3.0, 0.4), (1.0, 1.0, 1.2)),
+        box("CabRoof", "paint_yellow", (-0.7, 3.54, 0.4), (1.1, 0.08, 1.3)),
+        part("Stack", "cylinder", "dark_steel", (0.8, 2.8, -1.2), (0.14, 0.6, 0.14)),
+        box("Beacon", "beacon", (-0.7, 3.64, 0.2), (0.25, 0.12, 0.25)),
         box("Boom", "paint_yellow", (0.5, 3.05, 2.1), (0.4, 0.4, 3.0), rot=(-30, 0, 0)),
         box("Stick", "paint_yellow", (0.5, 2.92, 4.06), (0.35, 0.35, 2.2), rot=(53, 0, 0)),
         box("Bucket", "steel", (0.5, 2.04, 4.72), (0.9, 0.7, 0.7)),
-    ],
+        *lights(1.0, -2.03, 3.2, 0.3, size=(0.16, 0.12), tail=False),
+    ]
+
+
+MODELS = {"EngineerCar": _car(), "TunnelDriller": _driller(), "Tractor": _tractor(), "DumperTruck": _dumper(),
+          "Excavator": _excavator()}
+
+# Where each vehicle's exhaust comes out (pointing up, or back for the car), its engine's voice, its rims'
+# paint, and where the close camera sits (over the bonnet or in front of the cab, looking down the road).
+LOOKS = {
+    "EngineerCar": dict(exhaust=((0.55, 0.42, -2.2), (0, 180, 0)), engine="engine_petrol", rim="paint_silver",
+                        close=(0, 1.3, 1.05)),
+    "TunnelDriller": dict(exhaust=((0.95, 3.35, -1.0), (-90, 0, 0)), engine="engine_diesel", rim="paint_yellow",
+                          close=(0, 2.65, 2.4)),
+    "Tractor": dict(exhaust=((0.4, 2.8, 0.9), (-90, 0, 0)), engine="engine_diesel", rim="paint_yellow",
+                    close=(0, 2.0, 0.35)),
+    "DumperTruck": dict(exhaust=((1.0, 3.95, 1.55), (-90, 0, 0)), engine="engine_diesel", rim="steel",
+                        close=(0, 3.45, 3.7)),
+    "Excavator": dict(exhaust=((0.8, 3.15, -1.2), (-90, 0, 0)), engine="engine_diesel", rim="steel",
+                      close=(-0.7, 3.2, 1.15)),
 }
 
 # Crawlers hide their wheels in the tracks.
 NO_TYRES = {"Excavator"}
+
+
+def smoke(pos, rot):
+    return obj("Smoke", pos=pos, rot=rot, components=[comp(
+        "ParticleSystem", emissionRate=0.0, lifetime=1.6, lifetimeRandom=0.3, startSpeed=1.4, speedRandom=0.3,
+        spread=12.0, startSize=0.22, endSize=1.3, startColor="#4a4a4ab0", endColor="#9a9a9a00",
+        gravity=[0.0, 0.7, 0.0], drag=0.9, maxParticles=90, seed=5)])
+
+
+def dust(name, pos):
+    # Thrown back and up off the tyre, drifting down as it spreads.
+    return obj(name, pos=pos, rot=(-20, 180, 0), components=[comp(
+        "ParticleSystem", emissionRate=0.0, lifetime=1.8, lifetimeRandom=0.4, startSpeed=2.2, speedRandom=0.5,
+        spread=28.0, radius=0.2, startSize=0.45, endSize=2.6, startColor="#b49c7aa0", endColor="#c8b49600",
+        gravity=[0.0, -0.25, 0.0], drag=1.3, maxParticles=120, seed=9)])
+
+
+def effects(rig, base):
+    """The exhaust, the dust behind the rearmost wheels and the engine's sound, on the model."""
+    look = LOOKS[rig.name]
+    z, half, radius = min(((a[0], a[1], a[2]) for a in list(rig.axles) + list(rig.trailer_axles)), key=lambda a: a[0])
+    kids = [smoke(*look["exhaust"]),
+            dust("DustL", (-half, 0.15, z - radius * 0.9)), dust("DustR", (half, 0.15, z - radius * 0.9)),
+            obj("Engine", components=[comp("AudioSource", clip=look["engine"], loop=True, volume=0.45,
+                                           playOnAwake=False)])]
+    model = base + "Model/"
+    component = comp("VehicleEffects", engineSound=model + "Engine", exhaust=model + "Smoke",
+                     dust=[model + "DustL", model + "DustR"])
+    return kids, component
 
 
 def wheel_names(rig):
@@ -135,11 +223,11 @@ def vehicle(rig):
             wheel_objects.append(obj(name, pos=(x, y, z), components=[comp(
                 "WheelCollider", radius=radius, suspensionDistance=rest, suspensionSpring=SPRING,
                 suspensionDamper=0.45, friction=1.2)]))
+            width = 0.25 + 0.4 * radius
+            # The tyre and rim meshes turn about x, as the wheel does, sized by the wheel's radius.
             tyre = [] if rig.name in NO_TYRES else [
-                # A cylinder's length runs along y: turned a quarter about z it lies along the axle.
-                part("Tyre", "cylinder", "rubber", (0, 0, 0), (2 * radius, 0.25 + 0.4 * radius, 2 * radius),
-                     rot=(0, 0, 90)),
-                part("Hub", "cylinder", "steel", (0, 0, 0), (radius, 0.27 + 0.4 * radius, radius), rot=(0, 0, 90))]
+                obj("Tyre", scale=(width, radius, radius), components=[renderer("tyre", "rubber")]),
+                obj("Rim", scale=(width, radius, radius), components=[renderer("rim", LOOKS[rig.name]["rim"])])]
             model_objects.append(obj(name, pos=(x, radius, z), children=tyre or None))
             pair.append({"collider": base + "Wheels/" + name, "visual": base + "WheelModels/" + name})
         return pair
@@ -157,6 +245,9 @@ def vehicle(rig):
     if trailer_records:
         controller["trailerAxleInfos"] = trailer_records
     spot = (rig.spot[0], GROUND + 0.1, rig.spot[2])
+    cx, cy, cz = LOOKS[rig.name]["close"]
+    close_anchor = (cx, round(cy - 0.1, 3), cz + 1.0)
+    fx, fx_component = effects(rig, base)
     return obj(rig.name, active=False, tag="Untagged", pos=spot, components=[
         comp("RigidBody", mass=rig.mass, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=list(map(float, own_centre)), size=list(map(float, own_size))),
@@ -164,13 +255,15 @@ def vehicle(rig):
         comp("CentreOfMass", com=list(map(float, rig.com))),
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point
-        obj("CameraPoints", children=[obj("ChaseAnchor", pos=(0, 2, -6)), obj("CloseAnchor", pos=(0, 1.6, 0.5))]),
+        # The close view trails its anchor by 1 m and looks from 0.1 m above it: the anchor sits a metre
+        # ahead of where the camera should be.
+        obj("CameraPoints", children=[obj("ChaseAnchor", pos=(0, 2, -6)), obj("CloseAnchor", pos=close_anchor)]),
         obj("VMapPoint", children=[obj("Marker", active=False, components=[comp("MapItem", icon="vehicle", color="#5ad2ff")])]),
         obj("Body", children=[obj(n, pos=c, components=[comp("BoxCollider", size=list(map(float, s)))])
                               for n, c, s in extra]),
         obj("Wheels", children=wheel_objects),
         obj("WheelModels", children=model_objects),
-        obj("Model", children=MODELS[rig.name]),
+        obj("Model", children=MODELS[rig.name] + fx, components=[fx_component]),
     ])
 
 

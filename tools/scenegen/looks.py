@@ -28,7 +28,42 @@ MATERIALS = {
     "skin": {"color": "#d8a47f"},
     "helmet": {"color": "#f4d020"},
     "cone": {"color": "#f05a14"},
+    "reflective": {"color": "#f2f2ee"},
+    "paint_silver": {"color": "#b8bdc2"},
+    "headlight": {"color": "#fff4cc", "unlit": True},
+    "taillight": {"color": "#c8281e", "unlit": True},
+    "hazard": {"color": "#222222"},
+    "exhaust_smoke": {"color": "#ffffff"},
 }
+
+
+def glazed(name, mat, centre, size, sides=True, front=True, back=True, glass="glass", rot=None):
+    """A cab of paint with dark glass set a hair proud of its faces: a windscreen, side windows and a rear
+    window, each inset from the edges so that the paint frames them as pillars."""
+    x, y, z = centre
+    w, h, d = size
+    gy, gh = y + h * 0.12, h * 0.58
+    kids = [box(name, mat, centre, size, rot)]
+    if front:
+        kids.append(box(name + "Windscreen", glass, (x, gy, z + d / 2 + 0.01), (w * 0.86, gh, 0.02), rot))
+    if back:
+        kids.append(box(name + "RearWindow", glass, (x, gy, z - d / 2 - 0.01), (w * 0.8, gh * 0.9, 0.02), rot))
+    if sides:
+        for sx in (-1, 1):
+            kids.append(box(name + ("WindowL" if sx < 0 else "WindowR"), glass, (x + sx * (w / 2 + 0.01), gy, z),
+                            (0.02, gh, d * 0.82), rot))
+    return kids
+
+
+def lights(z_front, z_back, y, half, size=(0.3, 0.16), tail=True):
+    """Headlights at the front face and tail lights at the back, each pair `half` metres either side."""
+    out = []
+    for sx, side in ((-1, "L"), (1, "R")):
+        out.append(box("Headlight" + side, "headlight", (sx * half, y, z_front + 0.012), (size[0], size[1], 0.02)))
+        if tail:
+            out.append(box("TailLight" + side, "taillight", (sx * half, y, z_back - 0.012),
+                           (size[0] * 0.7, size[1], 0.02)))
+    return out
 
 
 def material(name):
