@@ -18,6 +18,8 @@
 #include "game/ingame/sound_clips.hpp"
 #include "game/ingame/sound_manager.hpp"
 #include "game/ingame/steering_wheel_script.hpp"
+#include "game/ingame/objective_beacon.hpp"
+#include "game/ingame/speedo_meter.hpp"
 #include "game/ingame/ui_manager.hpp"
 #include "game/ingame/vehicle_effects.hpp"
 #include "game/menus/level_selection_script.hpp"
@@ -57,6 +59,8 @@ void registerComponents() {
     r.add<GameController>();
     r.add<SteeringWheelScript>();
     r.add<VehicleEffects>();
+    r.add<SpeedoMeter>();
+    r.add<ObjectiveBeacon>();
     r.add<CentreOfMass>();
     r.add<Digg>();
     r.add<TextureChanger>();

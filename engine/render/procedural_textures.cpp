@@ -248,6 +248,62 @@ RgbaImage particle() {
     });
 }
 
+// Interface icons, white on clear: pause bars, a camera, arrows, a padlock, a pedal's ridged plate.
+RgbaImage pauseIcon() {
+    const float px = 2.0f / 64 * 1.5f;
+    return sprite(64, [px](float u, float v) {
+        const float bar = std::max(std::abs(std::abs(u) - 0.32f) - 0.13f, std::abs(v) - 0.62f);
+        return edge(bar, px);
+    });
+}
+
+RgbaImage cameraIcon() {
+    const float px = 2.0f / 64 * 1.5f;
+    return sprite(64, [px](float u, float v) {
+        const float body = std::max(std::abs(u) - 0.78f, std::abs(v + 0.06f) - 0.46f);
+        const float hump = std::max(std::abs(u + 0.1f) - 0.28f, std::abs(v - 0.46f) - 0.12f);
+        const float lens = std::abs(std::sqrt(u * u + (v + 0.06f) * (v + 0.06f)) - 0.27f) - 0.07f;
+        const float shape = std::min(body, hump);
+        // The lens shows as a ring cut out of the body.
+        return edge(shape, px) * (1.0f - edge(lens, px));
+    });
+}
+
+RgbaImage arrowIcon(bool left) {
+    const float px = 2.0f / 64 * 1.5f;
+    const float s = left ? -1.0f : 1.0f;
+    const std::vector<glm::vec2> arrow = {{0.75f * s, 0.0f}, {-0.05f * s, 0.7f}, {-0.05f * s, 0.28f},
+                                          {-0.72f * s, 0.28f}, {-0.72f * s, -0.28f}, {-0.05f * s, -0.28f},
+                                          {-0.05f * s, -0.7f}};
+    return sprite(64, [px, arrow](float u, float v) { return edge(polygonDistance(u, v, arrow), px); });
+}
+RgbaImage arrowLeft() { return arrowIcon(true); }
+RgbaImage arrowRight() { return arrowIcon(false); }
+
+RgbaImage lockIcon() {
+    const float px = 2.0f / 64 * 1.5f;
+    return sprite(64, [px](float u, float v) {
+        const float body = std::max(std::abs(u) - 0.55f, std::abs(v + 0.3f) - 0.42f);
+        const float r = std::sqrt(u * u + (v - 0.18f) * (v - 0.18f));
+        const float shackle = v > 0.1f ? std::abs(r - 0.36f) - 0.09f : std::abs(std::abs(u) - 0.36f) - 0.09f;
+        const float hole = std::sqrt(u * u + (v + 0.28f) * (v + 0.28f)) - 0.1f;
+        return std::max(edge(std::min(body, shackle), px) - edge(hole, px), 0.0f);
+    });
+}
+
+// A pedal: a plate with rounded corners and ridges across it, the ridges a little see-through.
+RgbaImage pedalPlate() {
+    const int n = 64;
+    const float px = 2.0f / n * 1.5f;
+    return sprite(n, [px](float u, float v) {
+        const float corner = 0.25f;
+        const float qx = std::max(std::abs(u) - (0.92f - corner), 0.0f), qy = std::max(std::abs(v) - (0.95f - corner), 0.0f);
+        const float plate = std::sqrt(qx * qx + qy * qy) - corner;
+        const float ridge = std::abs(std::fmod(v + 2.0f, 0.3f) - 0.15f) < 0.05f && std::abs(u) < 0.62f ? 0.55f : 1.0f;
+        return edge(plate, px) * ridge;
+    });
+}
+
 struct Entry {
     const char* name;
     RgbaImage (*make)();
@@ -259,6 +315,8 @@ const Entry kEntries[] = {
     {"circle", circle, false}, {"wheel", wheel, false}, {"particle", particle, false},
     {"vehicle", vehicleMarker, false}, {"player", playerMarker, false}, {"target", targetMarker, false},
     {"point", circle, false},
+    {"pause", pauseIcon, false}, {"camera", cameraIcon, false}, {"arrow_left", arrowLeft, false},
+    {"arrow_right", arrowRight, false}, {"lock", lockIcon, false}, {"pedal", pedalPlate, false},
 };
 
 const Entry* entry(std::string_view name) {

@@ -1,5 +1,6 @@
 """The level scene (build index 5), in which every level is played."""
 from .common import obj, comp, TERRAIN_SIZE, TERRAIN_FLAT
+from .looks import part
 from .level_hud import hud, minimap_canvas, map_canvas
 from .level_props import site
 from .level_sites import level_objects
@@ -58,6 +59,16 @@ def terrain():
     ])
 
 
+def objective_beacon():
+    """The beacon over the next place to reach: a turning marker, pointing down, over a shaft of light."""
+    height = 4.0
+    return obj("ObjectiveBeacon", components=[comp("ObjectiveBeacon", height=height)], children=[
+        obj("Beacon", active=False, children=[
+            part("Marker", "box", "objective_marker", (0, 0, 0), (0.8, 0.8, 0.8), rot=(45, 0, 45)),
+            part("Shaft", "cylinder", "objective_shaft", (0, -height / 2, 0), (0.5, height, 0.5)),
+        ])])
+
+
 def level_scene():
     return {
         "name": "level",
@@ -82,6 +93,7 @@ def level_scene():
             map_manager(),
             sound_manager(),
             beacon_manager(),
+            objective_beacon(),
             *site(),
         ],
     }

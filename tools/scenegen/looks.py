@@ -16,6 +16,9 @@ MATERIALS = {
     "dark_steel": {"color": "#40464b"},
     "rubber": {"color": "#1e1e20"},
     "beacon": {"color": "#ff8c1a", "unlit": True},
+    # The objective beacon: a glowing marker and a shaft of light down to the place.
+    "objective_marker": {"color": "#ffd21e", "unlit": True},
+    "objective_shaft": {"color": "#ffd21e50", "unlit": True},
     # Crawler tracks: the shoes run along the texture's v, which the boxes' sides lay along their length.
     "tracks": {"texture": "tracks", "color": "#ffffff", "mainTextureScale": [1.0, 5.0]},
     "stone": {"texture": "rock", "color": "#a89c8c"},
