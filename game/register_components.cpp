@@ -25,6 +25,8 @@
 #include "game/menus/level_selection_script.hpp"
 #include "game/menus/main_menu_scipt.hpp"
 #include "game/menus/mode_selection.hpp"
+#include "game/menus/startup_screen.hpp"
+#include "game/menus/turn_table.hpp"
 #include "game/menus/vehicle_selection.hpp"
 #include "game/missions/digg.hpp"
 #include "game/missions/excavator_diging.hpp"
@@ -49,6 +51,8 @@ void registerComponents() {
     r.add<ModeSelection>();
     r.add<LevelSelectionScript>();
     r.add<vehicleSelection>();
+    r.add<TurnTable>();
+    r.add<StartupScreen>();
     r.add<FPSDisplay>();
     r.add<Game_EndStatus_Manager>();
     r.add<Generic_UI_Controllers>();

@@ -284,3 +284,25 @@ def player():
                          obj("VMapPoint", children=[obj("Marker", active=False,
                                                         components=[comp("MapItem", icon="player")])]),
                          obj("CameraTarget", pos=(0, 1.6, 0))])
+
+
+def _drawn_only(o):
+    """A copy of a scene object keeping only what is drawn (the missions' colliders and bodies stay
+    in the level)."""
+    c = {k: v for k, v in o.items() if k not in ("components", "children")}
+    comps = [x for x in o.get("components", []) if x["type"] == "MeshRenderer"]
+    if comps:
+        c["components"] = comps
+    kids = [_drawn_only(k) for k in o.get("children", []) if k["name"] not in ("Smoke", "DustL", "DustR", "Engine")]
+    if kids:
+        c["children"] = kids
+    return c
+
+
+def display_model(name, pos=(0, 0, 0), rot=None, active=None):
+    """A vehicle as the menus show it: its model and its wheels, standing on its origin, drawn only."""
+    rig = next(r for r in VEHICLES if r.name == name)
+    v = vehicle(rig)
+    parts = {k["name"]: k for k in v["children"]}
+    return obj(name, pos=pos, rot=rot, active=active,
+               children=[_drawn_only(parts["Model"]), _drawn_only(parts["WheelModels"])])
