@@ -7,7 +7,7 @@ TEST_DIR := build/test
 PLAY_DIR := build/release
 ARGS ?=
 
-.PHONY: all deps play test bench build-test build-play clean format
+.PHONY: all deps play test bench screenshots build-test build-play clean format
 
 all: build-play
 
@@ -31,6 +31,9 @@ play: build-play
 bench: build-play
 	@cmake --build $(PLAY_DIR) -j $(JOBS) --target benchmarks
 	@./scripts/run-benchmarks.sh $(PLAY_DIR)/bench
+
+screenshots: build-play
+	@./scripts/screenshots.sh $(PLAY_DIR)/app/delvecraft
 
 clean:
 	rm -rf build

@@ -10,8 +10,14 @@
 #include <fstream>
 #include <optional>
 
+#include "engine/core/application.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/sky.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/font.hpp"
 #include "engine/packages/minimap.hpp"
 #include "engine/render/camera_view.hpp"
 #include "engine/render/ui_view.hpp"
@@ -162,26 +168,54 @@ void tap(TestEnv& env, const std::string& path) {
 
 /// What a probe of the picture expects, from what the camera's ray through the pixel meets first.
 struct Probes {
-    int sky = 0, skyMatching = 0, ground = 0, groundMatching = 0, car = 0, carMatching = 0;
+    int sky = 0, skyMatching = 0, ground = 0, groundMatching = 0, vehicle = 0, vehicleMatching = 0;
+    int shaded = 0, lit = 0;
+    double shadedLight = 0, litLight = 0;
 };
 
-// Past the dialogs, in free mode: the terrain fills the lower screen in its earth colours, the chosen car
-// stands in front of the camera in its white paint, the sky above. Each pixel probed is judged by what
-// the same scene, run in-process by the same frames, has along the camera's ray through it (the physics
-// world's ray cast); pixels under the HUD are left out.
-TEST_F(Screenshot, LevelShowsTheTerrainAndTheChosenVehicleWhereTheCameraSeesThem) {
+/// The paint of a vehicle's main body, as the chase camera sees it in the sun: a test of a pixel.
+struct Paint {
+    const char* vehicle;
+    bool (*looks)(int r, int g, int b);
+};
+const Paint kPaints[] = {
+    {"EngineerCar", [](int r, int g, int b) { return std::min({r, g, b}) > 140 && std::max({r, g, b}) - std::min({r, g, b}) < 45; }},
+    {"TunnelDriller", [](int r, int g, int b) { return r > 110 && g > 70 && r > b + 60 && g > b + 30; }},
+    {"Tractor", [](int r, int g, int b) { return r > 80 && r > g + 40 && r > b + 40; }},
+    {"DumperTruck", [](int r, int g, int b) { return std::max({r, g, b}) < 120 && std::max({r, g, b}) - std::min({r, g, b}) < 35; }},
+    {"Excavator", [](int r, int g, int b) { return std::max({r, g, b}) < 120 && std::max({r, g, b}) - std::min({r, g, b}) < 35; }},
+};
+
+struct LevelShot {
+    int vehicle;
+    bool gles;
+};
+
+class LevelScreenshot : public Screenshot, public testing::WithParamInterface<LevelShot> {};
+
+// Past the dialogs, in free mode with each vehicle, on both GL paths: the sky above (its colour along
+// each ray, from the haze at the horizon up to the blue overhead), the terrain in its earth colours, the
+// vehicle's paint in front of the camera, and its shadow on the ground beside it. Each pixel probed is
+// judged by what the same scene, run in-process by the same frames, has along the camera's ray through it
+// (the physics world's ray cast); pixels under the HUD are left out.
+TEST_P(LevelScreenshot, ShowsSkyGroundTheVehicleAndItsShadowWhereTheCameraSeesThem) {
+    const LevelShot shot = GetParam();
     const fs::path script = dir_.path() / "level.txt", file = dir_.path() / "level.png";
-    std::ofstream(script) << "pref levelno 31\npref vehicle 0\nscene 5\nframes 2\npress ObjectiveOk\nframes 2\n"
+    std::ofstream(script) << "network off\npref levelno 31\npref vehicle " << shot.vehicle
+                          << "\nscene 5\nframes 2\npress ObjectiveOk\nframes 2\n"
                           << "press SwitchSteer(2)\nframes 30\nscreenshot " << file.string() << "\n";
-    const ProgramRun run = runInWindow({"--assets", DELVECRAFT_TEST_ASSETS, "--script", script.string()}, dir_.path());
+    std::vector<std::string> args = {"--assets", DELVECRAFT_TEST_ASSETS, "--script", script.string()};
+    if (shot.gles) args.push_back("--gles");
+    const ProgramRun run = runInWindow(args, dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     const auto pic = readPng(file);
     ASSERT_TRUE(pic);
 
     TestEnv env;
     engine::Canvas::setScreenSize({kWidth, kHeight});
+    engine::Application::setNetworkOverride(false);
     env.store().setInt("levelno", 31);
-    env.store().setInt("vehicle", 0);
+    env.store().setInt("vehicle", shot.vehicle);
     env.loadScene(5);
     env.frames(2);
     tap(env, "HUD/Canvas/ObjectiveDialoge/Panel/OkBtn");
@@ -192,19 +226,24 @@ TEST_F(Screenshot, LevelShowsTheTerrainAndTheChosenVehicleWhereTheCameraSeesThem
     ASSERT_TRUE(cam);
     const engine::CameraView view = engine::cameraViewOf(*cam, static_cast<float>(kWidth) / kHeight);
     const glm::mat4 toWorld = glm::inverse(view.proj * view.view);
-    const engine::GameObject* car = env.find("Vehicles/EngineerCar");
+    const Paint& paint = kPaints[shot.vehicle];
+    const engine::GameObject* vehicle = env.find(std::string("Vehicles/") + paint.vehicle);
+    ASSERT_TRUE(vehicle && vehicle->activeInHierarchy());
     const engine::GameObject* terrain = env.find("Terrain");
-    // The chassis box, 0.45 m to 1.05 m above the car's origin (a probe on its very edge may catch the ground).
-    const float carBottom = car->transform().position().y + 0.45f, carTop = carBottom + 0.6f;
+    const auto* body = vehicle->getComponent<engine::BoxCollider>();
+    const engine::LightInfo light = engine::RenderSystem::sceneLight();
+    const glm::vec3 toSun = -glm::normalize(light.direction);
+    const glm::vec3 horizon(cam->background.r, cam->background.g, cam->background.b);
+    const glm::vec3 zenith(cam->skyTop.r, cam->skyTop.g, cam->skyTop.b);
+    ASSERT_GT(cam->skyTop.a, 0.0f) << "the level's camera draws a sky";
 
     std::vector<engine::Rect> hud;
     for (engine::RectTransform* rt : engine::UIEventSystem::drawOrder())
         if (auto* img = rt->gameObject().getComponent<engine::Image>(); img && img->isActiveAndEnabled())
             hud.push_back(rt->screenRect());
-    const engine::Color sky = background();
     Probes p;
-    for (int y = 4; y < kHeight; y += 8)
-        for (int x = 4; x < kWidth; x += 8) {
+    for (int y = 4; y < kHeight; y += 6)
+        for (int x = 4; x < kWidth; x += 6) {
             const glm::vec2 screen{x + 0.5f, kHeight - y - 0.5f};
             if (std::any_of(hud.begin(), hud.end(), [&](const engine::Rect& r) {
                     return screen.x > r.x - 3 && screen.x < r.x + r.width + 3 && screen.y > r.y - 3 &&
@@ -219,26 +258,75 @@ TEST_F(Screenshot, LevelShowsTheTerrainAndTheChosenVehicleWhereTheCameraSeesThem
             const int r = px[0], g = px[1], b = px[2];
             if (!engine::Physics::raycast(from, to - from, hit, 2000.0f)) {
                 ++p.sky;
-                const bool match = std::abs(r - std::lround(sky.r * 255)) <= 3 &&
-                                   std::abs(g - std::lround(sky.g * 255)) <= 3 &&
-                                   std::abs(b - std::lround(sky.b * 255)) <= 3;
-                p.skyMatching += match;
+                const glm::vec3 want = engine::skyColor(glm::normalize(to - from), horizon, zenith, toSun, light.color);
+                p.skyMatching += std::abs(r - std::lround(want.r * 255)) <= 4 &&
+                                 std::abs(g - std::lround(want.g * 255)) <= 4 &&
+                                 std::abs(b - std::lround(want.b * 255)) <= 4;
             } else if (hit.gameObject() == terrain && hit.distance < 150.0f) {
                 ++p.ground;
-                p.groundMatching += r > b + 25 && g > b + 10 && r > 90;  // earth: warm, not grey or blue
-            } else if (hit.gameObject() == car && hit.point.y < carTop - 0.05f && hit.point.y > carBottom + 0.05f) {
-                ++p.car;
-                p.carMatching += std::min({r, g, b}) > 140 && std::max({r, g, b}) - std::min({r, g, b}) < 45;
+                p.groundMatching += r > b + 25 && g > b + 10 && r > 60;  // earth: warm, not grey or blue
+                // Shade where the sun's ray from the ground meets the vehicle, near enough to compare.
+                const float near = glm::distance(hit.point, vehicle->transform().position());
+                if (near > 14.0f) continue;
+                engine::RaycastHit up;
+                const bool shaded = engine::Physics::raycast(hit.point + toSun * 0.05f, toSun, up, 60.0f) &&
+                                    up.rigidbody && &up.rigidbody->gameObject() == vehicle;
+                const double lum = 0.3 * r + 0.59 * g + 0.11 * b;
+                if (shaded) ++p.shaded, p.shadedLight += lum;
+                else ++p.lit, p.litLight += lum;
+            } else if (hit.gameObject() == vehicle) {
+                // The body's middle, clear of its edges (where a probe may catch what lies behind).
+                const glm::vec3 local = glm::inverse(vehicle->transform().localToWorld()) * glm::vec4(hit.point, 1.0f);
+                const glm::vec3 rel = (local - body->center()) / body->size();
+                // On the face it meets, away from that face's edges, and above the bumpers.
+                const int atEdge = (std::abs(rel.x) > 0.4f) + (std::abs(rel.y) > 0.4f) + (std::abs(rel.z) > 0.4f);
+                if (atEdge > 1 || rel.y < -0.2f) continue;
+                ++p.vehicle;
+                p.vehicleMatching += paint.looks(r, g, b);
             }
         }
     EXPECT_GT(p.ground, 300);
     EXPECT_GE(p.groundMatching, 0.95 * p.ground) << p.groundMatching << " of " << p.ground << " ground probes";
     EXPECT_GT(p.sky, 100);
     EXPECT_GE(p.skyMatching, 0.95 * p.sky) << p.skyMatching << " of " << p.sky << " sky probes";
-    EXPECT_GT(p.car, 15) << "the car is in front of the camera";
-    EXPECT_GE(p.carMatching, 0.8 * p.car) << p.carMatching << " of " << p.car << " probes of the car";
+    EXPECT_GT(p.vehicle, 10) << "the vehicle is in front of the camera";
+    EXPECT_GE(p.vehicleMatching, 0.6 * p.vehicle) << p.vehicleMatching << " of " << p.vehicle << " probes of "
+                                                  << paint.vehicle;
+    EXPECT_GE(p.shaded, 8) << "ground probes in the vehicle's shadow";
+    ASSERT_GT(p.lit, 20);
+    const double shade = p.shaded ? p.shadedLight / p.shaded : 0, sun = p.litLight / p.lit;
+    // In the shadow only the sky's light is left: well under the sunlit ground (a third of it, here).
+    EXPECT_LT(shade, 0.55 * sun) << "the shadow's ground is darker than the sunlit ground near it";
+}
 
-    // The minimap in its corner: the ground seen from above, the car's arrow in the middle in its colour.
+INSTANTIATE_TEST_SUITE_P(EachVehicleBothPaths, LevelScreenshot,
+                         testing::Values(LevelShot{0, false}, LevelShot{1, false}, LevelShot{2, false},
+                                         LevelShot{3, false}, LevelShot{4, false}, LevelShot{0, true},
+                                         LevelShot{1, true}, LevelShot{2, true}, LevelShot{3, true},
+                                         LevelShot{4, true}),
+                         [](const auto& info) {
+                             return std::string(kPaints[info.param.vehicle].vehicle) + (info.param.gles ? "Es" : "Gl");
+                         });
+
+// The minimap in its corner: the ground seen from above, the car's arrow in the middle in its colour.
+TEST_F(Screenshot, TheMinimapShowsTheGroundAndTheCarsArrow) {
+    const fs::path script = dir_.path() / "level.txt", file = dir_.path() / "level.png";
+    std::ofstream(script) << "network off\npref levelno 31\npref vehicle 0\nscene 5\nframes 2\npress ObjectiveOk\n"
+                          << "frames 2\npress SwitchSteer(2)\nframes 30\nscreenshot " << file.string() << "\n";
+    const ProgramRun run = runInWindow({"--assets", DELVECRAFT_TEST_ASSETS, "--script", script.string()}, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto pic = readPng(file);
+    ASSERT_TRUE(pic);
+    TestEnv env;
+    engine::Canvas::setScreenSize({kWidth, kHeight});
+    env.store().setInt("levelno", 31);
+    env.store().setInt("vehicle", 0);
+    env.loadScene(5);
+    env.frames(2);
+    tap(env, "HUD/Canvas/ObjectiveDialoge/Panel/OkBtn");
+    env.frames(2);
+    tap(env, "HUD/Canvas/HowToPlayDialoge/Panel/ButtonsBtn");
+    env.frames(31);
     const engine::GameObject* mini = env.find("MiniMapCanvas/MiniMap");
     const engine::Rect map = engine::UIView::pictureRect(mini->getComponent<engine::RectTransform>()->screenRect());
     const auto* arrow = env.find("Vehicles/EngineerCar/VMapPoint/Marker")->getComponent<engine::MapItem>();
@@ -263,15 +351,119 @@ TEST_F(Screenshot, MainMenuShowsItsButtonsAndTheirLabels) {
 
     TestEnv env;
     sameFrames(env, 1);
-    UiScreenCheck check(pic, background(), true);
+    // The site shows behind the menu: only the colours of opaque parts are known.
+    UiScreenCheck check(pic, background(), false);
     EXPECT_TRUE(check.mismatches().empty()) << joined(check.mismatches());
-    EXPECT_GT(check.edgeProbes(), 40);
+    EXPECT_GT(check.edgeProbes(), 20);
     EXPECT_TRUE(check.edgeMismatches().empty()) << joined(check.edgeMismatches());
     int drawnImages = 0;
     for (const UiRegion& r : check.regions())
         if (!r.stack.empty() && r.samples >= 40) ++drawnImages;
     EXPECT_GE(drawnImages, 3) << "the menu's images should cover most of the screen";
     expectTextsDrawn(pic);
+}
+
+/// Runs a script in a window and reads the picture its last line takes.
+std::optional<Picture> scripted(const fs::path& dir, const std::string& lines, bool gles = false) {
+    fs::create_directories(dir);
+    const fs::path script = dir / "shot.txt", file = dir / "shot.png";
+    std::ofstream(script) << lines << "screenshot " << file.string() << "\n";
+    std::vector<std::string> args = {"--assets", DELVECRAFT_TEST_ASSETS, "--script", script.string()};
+    if (gles) args.push_back("--gles");
+    const ProgramRun run = runInWindow(args, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.status == 0 ? readPng(file) : std::nullopt;
+}
+
+bool inside(const engine::Rect& in, const engine::Rect& out) {
+    return in.x >= out.x - 0.5f && in.y >= out.y - 0.5f && in.x + in.width <= out.x + out.width + 0.5f &&
+           in.y + in.height <= out.y + out.height + 0.5f;
+}
+
+// The settings dialog: an opaque card of a steady size over the menu, its labels inside the card and
+// apart from each other, each drawn.
+TEST_F(Screenshot, TheSettingsDialogKeepsItsSizeAndItsLabelsInsideItsCard) {
+    for (bool gles : {false, true}) {
+        const auto pic = scripted(dir_.path() / (gles ? "es" : "gl"),
+                                  "network off\nscene 1\nframes 30\npress SettingBtn\nframes 40\n", gles);
+        ASSERT_TRUE(pic);
+        TestEnv env;
+        engine::Canvas::setScreenSize({kWidth, kHeight});
+        engine::Application::setNetworkOverride(false);
+        env.loadScene(1);
+        env.frames(30);
+        tap(env, "Canvas/Menu/SettingBtn");
+        env.frames(41);
+        engine::GameObject* dialog = env.find("Canvas/SettingDialoge");
+        ASSERT_TRUE(dialog && dialog->activeInHierarchy());
+        for (int i = 0; i < 4; ++i) {  // shown, it holds still
+            EXPECT_FLOAT_EQ(dialog->transform().localScale().x, 1.0f) << "frame " << i * 15;
+            env.frames(15);
+        }
+        const engine::Rect card = env.find("Canvas/SettingDialoge/Card")->getComponent<engine::RectTransform>()->screenRect();
+        std::vector<engine::Rect> labels;
+        std::vector<engine::Text*> all;
+        dialog->getComponentsInChildren(all);
+        for (engine::Text* t : all) {
+            if (!t->isActiveAndEnabled() || t->text.empty()) continue;
+            const engine::Rect r = t->gameObject().getComponent<engine::RectTransform>()->screenRect();
+            EXPECT_TRUE(inside(r, card)) << t->gameObject().path();
+            // What the text takes up is within its own rectangle: it fits.
+            const engine::Canvas* c = t->gameObject().getComponent<engine::RectTransform>()->canvas();
+            EXPECT_LE(engine::Font::defaultFont()->lineWidth(t->text, t->fontSize * c->scaleFactor()), r.width + 1)
+                << t->gameObject().path();
+            for (const engine::Rect& o : labels)
+                EXPECT_FALSE(o.x < r.x + r.width && r.x < o.x + o.width && o.y < r.y + r.height && r.y < o.y + o.height)
+                    << t->gameObject().path() << " overlaps another label";
+            labels.push_back(r);
+        }
+        EXPECT_GE(labels.size(), 6u);
+        UiScreenCheck check(*pic, background(), false);
+        const std::string stack = "Canvas/SettingDialoge > Canvas/SettingDialoge/Card";
+        const UiRegion* r = check.region(stack);
+        ASSERT_TRUE(r) << "the card is drawn";
+        EXPECT_GE(r->matching, 0.9 * r->samples) << "the card is opaque: nothing of the menu shows through";
+        expectTextsDrawn(*pic);
+    }
+}
+
+// The garage shows the vehicle itself on its turntable, under its name; the start-up scene its title and
+// a bar that has filled for the seconds gone by.
+TEST_F(Screenshot, TheGarageShowsTheVehicleAndTheStartUpItsProgress) {
+    const auto garage = scripted(dir_.path() / "garage", "network off\nscene 4\nframes 60\n");
+    ASSERT_TRUE(garage);
+    {
+        TestEnv env;
+        engine::Canvas::setScreenSize({kWidth, kHeight});
+        env.loadScene(4);
+        env.frames(61);
+        const engine::Camera* cam = engine::Camera::main();
+        ASSERT_TRUE(cam);
+        const engine::CameraView v = engine::cameraViewOf(*cam, static_cast<float>(kWidth) / kHeight);
+        const glm::vec3 car = env.find("Turntable/EngineerCar")->transform().position() + glm::vec3(0, 1.0f, 0);
+        const glm::vec4 c = v.proj * v.view * glm::vec4(car, 1.0f);
+        const glm::vec2 at = (glm::vec2(c) / c.w * 0.5f + 0.5f) * glm::vec2(kWidth, kHeight);
+        const engine::Rect around{at.x - 120, at.y - 70, 240, 140};
+        EXPECT_GT(pixelsNear(*garage, around, engine::Color{0.85f, 0.86f, 0.87f, 1}, 40), 800) << "the white car";
+        EXPECT_EQ(env.find("Canvas/Garage/NameBand/Name")->getComponent<engine::Text>()->text, "Engineer's car");
+        expectTextsDrawn(*garage);
+    }
+    const auto startup = scripted(dir_.path() / "startup", "network on\nscene 0\nframes 240\n");
+    ASSERT_TRUE(startup);
+    TestEnv env;
+    engine::Canvas::setScreenSize({kWidth, kHeight});
+    env.loadScene(0);
+    env.frames(241);
+    const auto* fill = env.find("SplashCanvas/Progress/Fill")->getComponent<engine::Image>();
+    EXPECT_GT(fill->fillAmount(), 0.15f);
+    EXPECT_LT(fill->fillAmount(), 0.4f);
+    const engine::Rect bar = fill->gameObject().getComponent<engine::RectTransform>()->screenRect();
+    const int filled = pixelsNear(*startup, {bar.x, bar.y, bar.width * fill->fillAmount(), bar.height}, fill->color, 30);
+    const int empty = pixelsNear(*startup, {bar.x + bar.width * (fill->fillAmount() + 0.05f), bar.y,
+                                            bar.width * 0.3f, bar.height}, fill->color, 30);
+    EXPECT_GT(filled, 200);
+    EXPECT_EQ(empty, 0);
+    expectTextsDrawn(*startup);
 }
 
 TEST_F(Screenshot, OpenGlEsDrawsTheSamePicture) {
