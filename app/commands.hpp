@@ -15,4 +15,6 @@ void registerInputCommands(Session& session);
 void registerRenderCommands(Session& session);
 /// window key|mouse|click|pad: the player's devices, through the window's event queue (in a window only).
 void registerWindowCommands(Session& session);
+/// autoplay [SECONDS]: the autopilot plays the running level; the dump's "autopilot" field.
+void registerAutopilotCommands(Session& session);
 }  // namespace app

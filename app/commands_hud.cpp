@@ -12,102 +12,33 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/aids/hud_dump.hpp"
+#include "game/aids/hud_reach.hpp"
 
 namespace app {
 namespace {
 using engine::Button;
-using engine::OpBinding;
-
-/// "Op" or "Op(arg)" as the script writes it.
-struct Wanted {
-    std::string written;
-    std::string op;
-    std::optional<std::string> arg;
-};
+using HudReach::Lists;
+using HudReach::Wanted;
 
 Wanted parseWanted(const std::string& w) {
-    Wanted out{w, w, std::nullopt};
-    const size_t open = w.find('(');
-    if (open != std::string::npos) {
-        if (w.back() != ')' || open == 0) throw ScriptError("expected OP or OP(ARG), got '" + w + "'");
-        out.op = w.substr(0, open);
-        out.arg = w.substr(open + 1, w.size() - open - 2);
+    try {
+        return HudReach::parseWanted(w);
+    } catch (const std::invalid_argument& e) {
+        throw ScriptError(e.what());
     }
-    return out;
 }
 
-bool argMatches(const OpBinding& b, const std::string& arg) {
-    if (b.argText() == arg) return true;
-    if (b.op && b.op->arg == engine::ArgKind::Float) {
-        try {
-            size_t used = 0;
-            const float x = std::stof(arg, &used);
-            return used == arg.size() && std::get<float>(b.arg) == x;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    return false;
-}
-
-const OpBinding* findCall(const std::vector<OpBinding>& calls, const Wanted& w) {
-    for (const OpBinding& b : calls)
-        if (b.opName() == w.op && (!w.arg || argMatches(b, *w.arg))) return &b;
-    return nullptr;
-}
-
-enum class Lists { Click, Any };
-
-const OpBinding* callOf(const Button& b, const Wanted& w, Lists lists) {
-    if (const OpBinding* c = findCall(b.onClick, w)) return c;
-    if (lists == Lists::Click) return nullptr;
-    if (const OpBinding* c = findCall(b.onPress, w)) return c;
-    return findCall(b.onRelease, w);
-}
-
-glm::vec2 centreOf(const Button& b) {
-    auto* rt = b.gameObject().getComponent<engine::RectTransform>();
-    return rt ? rt->screenRect().center() : glm::vec2(-1.0f);
-}
-
-/// The topmost active, interactable button that makes the wanted call, checked to be where a finger can
-/// reach it. Throws the script error a player would understand.
 Button* reachableButton(const Wanted& w, Lists lists) {
-    std::vector<std::pair<Button*, const OpBinding*>> found;
-    const auto order = engine::UIEventSystem::drawOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto* b = (*it)->gameObject().getComponent<Button>();
-        if (!b || !b->isActiveAndEnabled() || !b->interactable) continue;
-        if (const OpBinding* c = callOf(*b, w, lists)) found.emplace_back(b, c);
+    try {
+        return &HudReach::reachable(w, lists);
+    } catch (const std::invalid_argument& e) {
+        throw ScriptError(e.what());
     }
-    if (found.empty()) throw ScriptError("no active button calls " + w.written);
-    if (!w.arg) {
-        for (auto& [b, c] : found)
-            if (c->describe() != found.front().second->describe())
-                throw ScriptError("more than one button calls " + w.op + " (" + found.front().second->describe() +
-                                  ", " + c->describe() + "); write the argument: " + w.op + "(ARG)");
-    }
-    Button* b = found.front().first;
-    const glm::vec2 centre = centreOf(*b);
-    const glm::vec2 screen = engine::Canvas::screenSize();
-    if (centre.x < 0 || centre.y < 0 || centre.x > screen.x || centre.y > screen.y)
-        throw ScriptError("the button that calls " + w.written + " is off the screen");
-    engine::GameObject* top = engine::UIEventSystem::hit(centre);
-    if (top != &b->gameObject()) {
-        // Name what lies on top there: the element a finger would touch instead.
-        std::string cover = top ? top->path() : std::string("?");
-        if (!top)
-            for (auto it = order.rbegin(); it != order.rend(); ++it) {
-                auto* img = (*it)->gameObject().getComponent<engine::Image>();
-                if (img && img->isActiveAndEnabled() && img->raycastTarget && (*it)->screenRect().contains(centre)) {
-                    cover = (*it)->gameObject().path();
-                    break;
-                }
-            }
-        throw ScriptError("the button that calls " + w.written + " is covered by '" + cover + "'");
-    }
-    return b;
 }
+
+glm::vec2 centreOf(const Button& b) { return HudReach::centreOf(b); }
+bool callOf(const Button& b, const Wanted& w, Lists lists) { return HudReach::calls(b, w, lists); }
+
 
 /// Canvas units of the 1920 x 1080 reference to screen pixels (equal when headless).
 glm::vec2 canvasToScreen(float x, float y) {

@@ -90,6 +90,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     registerInputCommands(*this);
     registerRenderCommands(*this);
     registerWindowCommands(*this);
+    registerAutopilotCommands(*this);
 }
 
 Session::~Session() {

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/data/reflect.hpp"
 #include "engine/packages/minimap.hpp"
+#include "engine/packages/third_person_character.hpp"
 #include "engine/packages/vehicle_controller.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -20,6 +21,7 @@
 #include "engine/terrain/terrain.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/joystick.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_actions.hpp"
@@ -58,6 +60,10 @@ void registerComponents() {
     r.add<MapItem>();
     r.add<MiniMapController>();
     r.add<MapMarkers>();
+    r.add<ThirdPersonCharacter>();
+    r.add<ThirdPersonUserControl>();
+    r.add<NavMeshObstacle>();
+    r.add<Joystick>();
     r.add<sdk::MediaryOverlay>();
     r.add<sdk::MediaryTestSettings>();
     r.add<sdk::ReviewPrompt>();

@@ -9,6 +9,9 @@
 #include "game/core/level_manager.hpp"
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/camera_controler.hpp"
+#include "game/ingame/car_components.hpp"
+#include "game/ingame/character_figure.hpp"
+#include "game/ingame/drive_vehicle.hpp"
 #include "game/ingame/centre_of_mass.hpp"
 #include "game/ingame/fps_display.hpp"
 #include "game/ingame/game_controller.hpp"
@@ -29,6 +32,8 @@
 #include "game/menus/turn_table.hpp"
 #include "game/menus/vehicle_selection.hpp"
 #include "game/missions/digg.hpp"
+#include "game/missions/engr_car_working.hpp"
+#include "game/missions/engr_working.hpp"
 #include "game/missions/excavator_diging.hpp"
 #include "game/missions/texture_changer.hpp"
 #include "game/missions/water_movement.hpp"
@@ -66,6 +71,11 @@ void registerComponents() {
     r.add<SpeedoMeter>();
     r.add<ObjectiveBeacon>();
     r.add<CentreOfMass>();
+    r.add<CarComponents>();
+    r.add<DriveVehicle>();
+    r.add<CharacterFigure>();
+    r.add<EngrCarWorking>();
+    r.add<EngrWorking>();
     r.add<Digg>();
     r.add<TextureChanger>();
     r.add<WaterMovement>();

@@ -15,6 +15,7 @@ from scenegen.meshes import meshes  # noqa: E402
 from scenegen.menus import garage, level_selection, main_menu, mode_selection  # noqa: E402
 from scenegen.services import prefabs as service_prefabs  # noqa: E402
 from scenegen.startup import startup_scene  # noqa: E402
+from scenegen.world import terrain_files  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -43,6 +44,8 @@ def documents():
         out[os.path.join(ASSETS, "prefabs", name + ".json")] = doc
     for name, doc in meshes().items():
         out[os.path.join(ASSETS, "meshes", name + ".json")] = doc
+    for name, data in terrain_files().items():
+        out[os.path.join(ASSETS, "terrain", name)] = data
     return out
 
 
@@ -50,14 +53,15 @@ def main():
     check = "--check" in sys.argv
     stale = []
     for path, doc in documents().items():
-        text = json.dumps(doc, indent=1) + "\n"
+        # Scenes and prefabs are JSON; the terrain's maps are bytes already.
+        data = doc if isinstance(doc, bytes) else (json.dumps(doc, indent=1) + "\n").encode()
         if check:
-            if not os.path.exists(path) or open(path).read() != text:
+            if not os.path.exists(path) or open(path, "rb").read() != data:
                 stale.append(path)
         else:
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
+            with open(path, "wb") as f:
+                f.write(data)
     if stale:
         print("scene files differ from tools/scenegen; run tools/gen_scenes.py:", *stale, sep="\n  ")
         sys.exit(1)

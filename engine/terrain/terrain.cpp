@@ -53,7 +53,7 @@ void Terrain::awake() {
 }
 
 void Terrain::build() {
-    int res = heightmapResolution;
+    int res = heightmap.empty() ? heightmapResolution : heightmap.resolution;
     if (res < 2 || res > kMaxResolution) {
         Log::write("terrain '" + gameObject().name + "': heightmap resolution " + std::to_string(res) +
                    " is outside 2.." + std::to_string(kMaxResolution) + ", using 513");
@@ -64,16 +64,29 @@ void Terrain::build() {
         Log::write("terrain '" + gameObject().name + "': size must be positive, using 500 x 40 x 500");
         s = {500.0f, 40.0f, 500.0f};
     }
-    const int alphaRes = std::clamp(alphamapResolution, 1, kMaxResolution);
-    const int layers = std::clamp(alphamapLayers, 1, 16);
-    auto d = std::make_shared<TerrainData>(res, s, alphaRes, alphaRes, layers);
-    std::vector<float> heights(static_cast<size_t>(res) * res);
-    for (int z = 0; z < res; ++z)
-        for (int x = 0; x < res; ++x)
-            heights[static_cast<size_t>(z) * res + x] =
-                generatedHeight(x, z, res, s, flatHeight, noiseAmplitude, noiseScale, seed);
-    d->setHeights(0, 0, res, res, heights);
+    int alphaW = std::clamp(alphamapResolution, 1, kMaxResolution), alphaH = alphaW;
+    int layerCount = std::clamp(alphamapLayers, 1, 16);
+    if (!alphamap.empty()) {
+        alphaW = alphamap.width;
+        alphaH = alphamap.height;
+        layerCount = alphamap.layers;
+    }
+    auto d = std::make_shared<TerrainData>(res, s, alphaW, alphaH, layerCount);
+    if (!heightmap.empty()) {
+        d->setHeights(0, 0, res, res, *heightmap.heights);
+    } else {
+        std::vector<float> heights(static_cast<size_t>(res) * res);
+        for (int z = 0; z < res; ++z)
+            for (int x = 0; x < res; ++x)
+                heights[static_cast<size_t>(z) * res + x] =
+                    generatedHeight(x, z, res, s, flatHeight, noiseAmplitude, noiseScale, seed);
+        d->setHeights(0, 0, res, res, heights);
+    }
+    if (!alphamap.empty()) d->setAlphamaps(0, 0, alphaW, alphaH, alphamap.weights->data());
     data_ = std::move(d);
+    // The data holds them now.
+    heightmap.heights.reset();
+    alphamap.weights.reset();
 }
 
 void Terrain::handToCollider() {

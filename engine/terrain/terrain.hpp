@@ -9,6 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
 #include "engine/terrain/terrain_data.hpp"
+#include "engine/terrain/terrain_maps.hpp"
 
 namespace engine {
 
@@ -28,7 +29,8 @@ struct TerrainLayer {
 };
 
 /// The ground of a scene. Its object's position is the terrain's corner (sample 0, 0); the heights come
-/// from the designer's settings: a flat height plus, if wanted, rolling hills from a seeded noise.
+/// from a heightmap file the level tools made, or else from the designer's settings: a flat height plus,
+/// if wanted, rolling hills from a seeded noise. An alphamap file, when given, sets the layers' weights.
 /// A TerrainCollider on the same object gets the data, so the ground collides.
 class Terrain : public Component {
     DELVECRAFT_COMPONENT(Terrain)
@@ -49,6 +51,11 @@ public:
     /// How each alphamap layer is drawn, in layer order (the first four are drawn); a layer without an
     /// entry is drawn in a plain earth colour.
     std::vector<TerrainLayer> layers;
+    /// Heights made by the level tools (assets/terrain/NAME.heights); its resolution wins over the
+    /// settings above.
+    TerrainHeightsFile heightmap;
+    /// Layer weights made by the level tools (assets/terrain/NAME.alpha); its size and layer count win.
+    TerrainAlphaFile alphamap;
 
     void awake() override;
     void onEnable() override;
@@ -77,7 +84,9 @@ public:
             .field("noiseAmplitude", &Terrain::noiseAmplitude)
             .field("noiseScale", &Terrain::noiseScale)
             .field("seed", &Terrain::seed)
-            .field("layers", &Terrain::layers);
+            .field("layers", &Terrain::layers)
+            .field("heightmap", &Terrain::heightmap)
+            .field("alphamap", &Terrain::alphamap);
     }
 
 private:

@@ -11,6 +11,8 @@
 #include "game/core/level_manager.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/core/vehicle_manager.hpp"
+#include "game/ingame/drive_vehicle.hpp"
+#include "game/ingame/game_controller.hpp"
 #include "game/ingame/inputs.hpp"
 #include "game/ingame/ui_manager.hpp"
 
@@ -54,6 +56,27 @@ json levelSection() {
     return j;
 }
 
+/// Degrees from +z, turning towards +x positive (clockwise seen from above), -180..180.
+float headingOf(const engine::GameObject& o) {
+    const glm::vec3 f = o.transform().forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+
+json playerSection() {
+    json j;
+    VehicleManager* vm = VehicleManager::instance;
+    engine::GameObject* p = vm ? vm->chracterPlayer.get() : nullptr;
+    j["active"] = p ? json(p->activeInHierarchy()) : json(nullptr);
+    j["position"] = p ? vec3(p->transform().position()) : json(nullptr);
+    j["heading"] = p ? json(headingOf(*p)) : json(nullptr);
+    const DriveVehicle* dv = p ? p->getComponent<DriveVehicle>() : nullptr;
+    j["playerCarStatus"] = dv ? json(playerCarStatusName(dv->playerCarStatus)) : json(nullptr);
+    j["gettingOnCar"] = dv ? json(dv->gettingOnCar) : json(nullptr);
+    j["isSit"] = dv ? json(dv->isSit) : json(nullptr);
+    j["driving"] = GameController::driving;
+    return j;
+}
+
 json vehicleSection() {
     json j;
     VehicleManager* vm = VehicleManager::instance;
@@ -67,9 +90,7 @@ json vehicleSection() {
                           {"tag", v->tag},
                           {"active", v->activeSelf()},
                           {"position", vec3(v->transform().position())}};
-            // Degrees from +z, turning towards +x positive (clockwise seen from above), -180..180.
-            const glm::vec3 f = v->transform().forward();
-            entry["heading"] = glm::degrees(std::atan2(f.x, f.z));
+            entry["heading"] = headingOf(*v);
             auto* rb = v->getComponent<engine::RigidBody>();
             entry["speed"] = rb ? rb->speed() : 0.0f;
             Inputs* in = VehicleManager::inputsOf(v);
@@ -107,6 +128,7 @@ void addCoreSections() {
     });
     addSection("level", levelSection);
     addSection("vehicle", vehicleSection);
+    addSection("player", playerSection);
     // The log comes last: sections above may write to it while they are filled.
     addSection("log", [] { return json(engine::Log::take()); });
 }

@@ -8,6 +8,15 @@
 using engine::Input;
 
 void PedalKeys::update(GameController& gc, bool controlsShown) {
+    if (!controlsShown) {
+        // The controls left the screen (tool controls, on foot): the accelerator lets go, but the brake is
+        // forgotten without a release, as the on-screen pedal under a finger is: the brake the vehicle
+        // manager has just set to hold the vehicle must stay on.
+        if (race_) gc.RaceRelease();
+        if (reverse_) gc.ReverseRelease();
+        race_ = reverse_ = brake_ = false;
+        return;
+    }
     auto held = [](bool was, float v) { return v > (was ? kRelease : kPress); };
     const float vertical = controlsShown ? Input::getAxis("Vertical") : 0.0f;
     const bool race = controlsShown && (held(race_, vertical) || held(race_, Input::getAxis("RightTrigger")));

@@ -129,6 +129,25 @@ AudioClip engineLoop(int firing, float tone, float cutoff, std::uint32_t seed) {
 // The work vehicles' big diesels, and the engineer's car's smaller, busier engine.
 AudioClip engineDiesel() { return engineLoop(24, 55.0f, 700.0f, 53); }
 AudioClip enginePetrol() { return engineLoop(45, 110.0f, 1600.0f, 59); }
+
+// A charge going off: a sharp crack, a deep boom falling in pitch, and rubble rumbling down for seconds.
+AudioClip blast() {
+    std::vector<float> s;
+    synth::addNoise(s, kRate, 0.0f, 0.08f, 1.0f, 53);
+    synth::envelope(s, kRate, 0.0f, 0.08f, 0.001f, 0.07f);
+    synth::addGlide(s, kRate, 0.0f, 1.6f, 70.0f, 28.0f, 1.0f);
+    synth::envelope(s, kRate, 0.0f, 1.6f, 0.005f, 1.5f);
+    std::vector<float> rumble;
+    synth::addNoise(rumble, kRate, 0.0f, 3.2f, 0.6f, 59);
+    synth::lowPass(rumble, kRate, 300.0f);
+    synth::envelope(rumble, kRate, 0.0f, 3.2f, 0.05f, 3.0f);
+    if (s.size() < rumble.size()) s.resize(rumble.size(), 0.0f);
+    for (size_t i = 0; i < rumble.size(); ++i) s[i] += rumble[i];
+    synth::lowPass(s, kRate, 2200.0f);
+    synth::normalize(s, 0.95f);
+    synth::fadeEdges(s, kRate, 0.005f);
+    return clipOf(std::move(s));
+}
 }  // namespace
 
 void defineSoundClips() {
@@ -139,4 +158,5 @@ void defineSoundClips() {
     engine::AudioClips::define("door_close", doorClose);
     engine::AudioClips::define("music", music);
     engine::AudioClips::define("site_ambience", siteAmbience);
+    engine::AudioClips::define("blast", blast);
 }

@@ -22,8 +22,8 @@ TEST(LevelSpineScript, LevelEightThroughTheScript) {
     EXPECT_EQ(d["vehicle"]["active"], 4);
     // The dumper truck stands on the level's dumper marker.
     auto dumper = d["vehicle"]["vehicles"][3]["position"];
-    EXPECT_NEAR(dumper[0].get<double>(), 388.0, 1e-3);
-    EXPECT_NEAR(dumper[2].get<double>(), 204.0, 1e-3);
+    EXPECT_NEAR(dumper[0].get<double>(), 359.0, 1e-3);
+    EXPECT_NEAR(dumper[2].get<double>(), 179.0, 1e-3);
     // The level-8 objective was raised, first.
     ASSERT_FALSE(d["events"].empty());
     EXPECT_EQ(d["events"][0]["event"], "ObjectiveDialogeEvent");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/terrain/terrain.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/support/test_env.hpp"
 #include "tests/support/window_run.hpp"
@@ -110,9 +111,9 @@ TEST_F(Sandbox, TheKeyboardAndAPadDriveTheChosenVehicleAroundTheTerrain) {
     EXPECT_EQ(pulled.yAxis, 1.0f) << "the right trigger is the accelerator";
     EXPECT_GT(horizontalDistance(braked, pulled), 3.0f);
     EXPECT_EQ(released.yAxis, 0.0f);
-    // On the ground all the way: the terrain's flat 10 m.
+    // On the ground all the way (the same level scene is loaded here, in-process, to read it).
     for (const Car& c : {still, straight, turned, braked, pulled})
-        EXPECT_NEAR(c.position.y, 10.0f, 0.5f);
+        EXPECT_NEAR(c.position.y, engine::Terrain::activeTerrain()->sampleHeight(c.position), 0.5f);
 }
 
 // The mouse: holding the on-screen accelerator drives on; with the wheel chosen, dragging the wheel round to

@@ -17,6 +17,12 @@ nlohmann::json vehicleSceneJson(const std::string& vehicleName) {
             for (const auto& v : root["children"])
                 if (v["name"] == vehicleName) vehicle = v;
     if (vehicle.is_null()) throw std::runtime_error("no vehicle " + vehicleName + " in the level scene");
+    // The fixture drives the vehicle alone: its missions' components, which name places of the level, stay
+    // behind.
+    nlohmann::json kept = nlohmann::json::array();
+    for (const auto& c : vehicle["components"])
+        if (c["type"] != "EngrCarWorking") kept.push_back(c);
+    vehicle["components"] = kept;
     vehicle["active"] = true;
     vehicle["tag"] = "Vehicle";
     vehicle["position"] = {100.0, 10.0, 40.0};

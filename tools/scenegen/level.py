@@ -1,10 +1,12 @@
 """The level scene (build index 5), in which every level is played."""
-from .common import obj, comp, TERRAIN_SIZE, TERRAIN_FLAT
+from .common import obj, comp
 from .looks import part
+from . import world as W
 from .level_hud import hud, minimap_canvas, map_canvas
 from .level_props import site
-from .level_sites import level_objects
+from .level_sites import crushed_stones, level_objects
 from .level_vehicles import player, vehicles_root
+from .level_world import world_objects
 from .services import beacon_manager
 
 
@@ -49,12 +51,14 @@ def sound_manager():
 
 
 def terrain():
-    # Its corner is the world origin; two texture layers (ground, and dug earth for the excavator).
+    # Its corner is the world origin; the maps are world.py's. Layers: dry ground, dug earth (the
+    # excavator paints it), the tracks' gravel, grass.
     return obj("Terrain", tag="terrain", components=[
-        comp("Terrain", size=list(TERRAIN_SIZE), heightmapResolution=513, alphamapResolution=512,
-             alphamapLayers=2, flatHeight=TERRAIN_FLAT, layers=[
+        comp("Terrain", size=list(W.SIZE), heightmap=W.HEIGHTS_NAME, alphamap=W.HEIGHTS_NAME, layers=[
                  {"texture": "ground", "color": "#b8a27e", "tileSize": 6.0},
-                 {"texture": "dirt", "color": "#7a5a3c", "tileSize": 3.0}]),
+                 {"texture": "dirt", "color": "#7a5a3c", "tileSize": 3.0},
+                 {"texture": "dirt", "color": "#b3aa9a", "tileSize": 2.5},
+                 {"texture": "ground", "color": "#6f8a4a", "tileSize": 9.0}]),
         comp("TerrainCollider"),
     ])
 
@@ -94,6 +98,8 @@ def level_scene():
             sound_manager(),
             beacon_manager(),
             objective_beacon(),
+            *world_objects(),
+            crushed_stones(),
             *site(),
         ],
     }

@@ -143,6 +143,9 @@ def vehicle_controls():
                extra_children=[icon("pause", 0.5)]),
         button("CameraBtn", tr((-20, -140), (100, 100)), "", click=[call(CAMERA, "CameraControler", "ChangeCamera")],
                extra_children=[icon("camera", 0.62)]),
+        # Shown by the car while it is slow enough to leave; only with the driving controls.
+        button("GetOutTheCarBtn", rect((1, 0.5), (1, 0.5), (-40, 220), (160, 120)), "GET OUT",
+               click=[call(DRIVING, "GameController", "GetOutVehicle")], active=False),
         speedometer(),
     ])
 
@@ -155,6 +158,17 @@ def speedometer():
         ui("GearBack", rect((1, 0.5), (1, 0.5), (-14, 0), (80, 100)), "#2c3a4a", raycast=False, children=[
             label("Gear", "1", size=56)]),
     ])
+
+
+def joystick(name, parent, horizontal="Horizontal", vertical="Vertical", r=None):
+    """An on-screen stick under `parent` (a path in the HUD): a round base the finger pushes within, its
+    handle following the finger."""
+    return obj(name, components=[
+        r or rect((0, 0), (0, 0), (80, 60), (320, 320)),
+        comp("Image", color="#1e2a3899", sprite="circle"),
+        comp("Joystick", horizontalAxis=horizontal, verticalAxis=vertical, handle=parent + name + "/Handle"),
+    ], children=[obj("Handle", components=[rect(size=(130, 130)),
+                                            comp("Image", color="#f2a900dd", sprite="circle", raycastTarget=False)])])
 
 
 def tool_panels():
@@ -185,14 +199,11 @@ def hud():
                                      comp("Text", text="TASKS 0/0", fontSize=34.0, color=TEXT, alignment=3)]),
         vehicle_controls(),
         tool_panels(),
-        obj("ThirdPersonControls", active=False, components=[stretch()], children=[
-            ui("Joystick", rect((0, 0), (0, 0), (60, 40), (300, 300)), PEDAL)]),
+        obj("ThirdPersonControls", active=False, components=[stretch()], children=[joystick("Joystick", HUD + "ThirdPersonControls/")]),
         button("SwitchControlsBtn", right((-40, 60), (160, 120)), "TOOLS", click=menu("SwitchControls"),
                active=False),
         button("GetInTheCarBtn", right((-220, 220), (160, 120)), "GET IN",
                click=[call(DRIVING, "GameController", "GetInVehicle")], active=False),
-        button("GetOutTheCarBtn", right((-40, 220), (160, 120)), "GET OUT",
-               click=[call(DRIVING, "GameController", "GetOutVehicle")], active=False),
         button("BombTriggerBtn", right((-40, -150), (180, 180)), "BLAST",
                click=menu("BombTrigger", HUD + "BombTriggerBtn"), active=False),
         # The driller's switch: the off button starts the drill, the on button (shown while it runs) stops it.
@@ -258,7 +269,7 @@ def hud():
         NextLevelButton=HUD + "GameCompleteDialoge/Panel/NextLevelButton",
         helpScreen=HUD + "HelpScreen",
         GetInTheCarBtn=HUD + "GetInTheCarBtn",
-        GetOutTheCarBtn=HUD + "GetOutTheCarBtn",
+        GetOutTheCarBtn=vc + "GetOutTheCarBtn",
         BombTriggerBtn=HUD + "BombTriggerBtn",
         taskBar=HUD + "TaskBar",
         switchControlsBtn=HUD + "SwitchControlsBtn",

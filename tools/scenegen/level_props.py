@@ -1,15 +1,11 @@
-"""The site around the levels: the tunnel in the hillside, the site office, a pond, cones, and the sun.
+"""The site around the levels: the site office, cones, and the sun. The tunnel and the ponds are part of
+the world (level_world.py); the ground's shape is world.py's.
 
-The tunnel's mouth faces the levels 2 and 3 on the south; its passage (14 m wide, 7 m high) runs north
-from z = 412 between the rock to either side, so the driller's stones and the tractor's collection area lie
-inside it. The rock and the office are solid; the pond, the cones and the markings are only seen.
+The office is solid; the cones and the markings are only seen.
 """
-from .common import obj, comp, GROUND
+from .common import obj, comp
+from .world import ground, TUNNEL_X, TUNNEL_PORTAL_Z
 from .looks import part, box, renderer
-
-TUNNEL_X, TUNNEL_MOUTH, TUNNEL_END = 250.0, 412.0, 462.0
-PASSAGE_HALF_WIDTH, PASSAGE_HEIGHT = 7.0, 7.0
-HILL_HEIGHT, HILL_HALF_WIDTH = 24.0, 45.0
 
 
 def solid(name, mat, centre, size):
@@ -18,27 +14,11 @@ def solid(name, mat, centre, size):
         renderer("box", mat), comp("BoxCollider", size=[1.0, 1.0, 1.0])])
 
 
-def tunnel():
-    length = TUNNEL_END - TUNNEL_MOUTH
-    mid_z = (TUNNEL_MOUTH + TUNNEL_END) / 2
-    side_w = HILL_HALF_WIDTH - PASSAGE_HALF_WIDTH
-    side_x = PASSAGE_HALF_WIDTH + side_w / 2
-    roof_h = HILL_HEIGHT - PASSAGE_HEIGHT
-    return obj("Tunnel", children=[
-        solid("HillWest", "rock_face", (TUNNEL_X - side_x, GROUND + HILL_HEIGHT / 2, mid_z), (side_w, HILL_HEIGHT, length)),
-        solid("HillEast", "rock_face", (TUNNEL_X + side_x, GROUND + HILL_HEIGHT / 2, mid_z), (side_w, HILL_HEIGHT, length)),
-        solid("Roof", "rock_face", (TUNNEL_X, GROUND + PASSAGE_HEIGHT + roof_h / 2, mid_z),
-              (2 * PASSAGE_HALF_WIDTH, roof_h, length)),
-        solid("HillBack", "rock_face", (TUNNEL_X, GROUND + HILL_HEIGHT / 2, TUNNEL_END + 5),
-              (2 * HILL_HALF_WIDTH, HILL_HEIGHT, 10)),
-        # The concrete frame of the mouth, a little proud of the rock.
-        box("PortalLeft", "concrete", (TUNNEL_X - PASSAGE_HALF_WIDTH - 0.5, GROUND + PASSAGE_HEIGHT / 2,
-                                       TUNNEL_MOUTH - 0.3), (1.0, PASSAGE_HEIGHT, 0.8)),
-        box("PortalRight", "concrete", (TUNNEL_X + PASSAGE_HALF_WIDTH + 0.5, GROUND + PASSAGE_HEIGHT / 2,
-                                        TUNNEL_MOUTH - 0.3), (1.0, PASSAGE_HEIGHT, 0.8)),
-        box("PortalTop", "concrete", (TUNNEL_X, GROUND + PASSAGE_HEIGHT + 0.5, TUNNEL_MOUTH - 0.3),
-            (2 * PASSAGE_HALF_WIDTH + 2.0, 1.0, 0.8)),
-    ])
+def cone(name, x, z):
+    """A traffic cone standing on the ground: its orange body and white band."""
+    return obj(name, pos=(x, ground(x, z), z), children=[
+        obj("Body", components=[renderer("cone", "cone")]),
+        obj("Band", components=[renderer("cone_band", "reflective")])])
 
 
 def cones():
@@ -46,24 +26,41 @@ def cones():
     out = []
     for i in range(6):
         for side in (-1, 1):
-            out.append(part(f"Cone{i}{'L' if side < 0 else 'R'}", "cylinder", "cone",
-                            (TUNNEL_X + side * 9.0, GROUND + 0.35, TUNNEL_MOUTH - 8 - i * 8), (0.35, 0.7, 0.35)))
+            cx, cz = TUNNEL_X + side * 9.0, TUNNEL_PORTAL_Z - 8 - i * 8
+            out.append(cone(f"Cone{i}{'L' if side < 0 else 'R'}", cx, cz))
     return obj("Cones", children=out)
 
 
+def yard():
+    """Behind the site office, clear of the site yard and its roads: stacked containers, a stone pile and
+    a fence along the yard's back."""
+    kids = []
+    for i, (x, z, level, mat) in enumerate([(40, 102, 0, "paint_orange"), (40, 109, 0, "dark_steel"),
+                                            (40, 105.5, 1, "paint_white"), (44, 124, 0, "paint_red")]):
+        g = min(ground(x, z - 3), ground(x, z + 3))
+        kids.append(solid(f"Container{i}", mat, (x, g + 1.3 + level * 2.6, z), (2.5, 2.6, 6.0)))
+    for i, (dx, dz, s) in enumerate([(0, 0, 1.6), (1.4, 0.8, 1.1), (-1.2, 1.0, 1.3), (0.3, 1.9, 0.9), (1.9, -0.9, 0.8)]):
+        x, z = 58 + dx, 140 + dz
+        kids.append(obj(f"Stone{i}", pos=(x, ground(x, z) + 0.3 * s, z), scale=(s, s, s),
+                        components=[renderer(f"rock{i % 3}", "stone")]))
+    for i in range(9):
+        x, z = 35.5, 96 + i * 4.0
+        g = ground(x, z)
+        kids.append(part(f"FencePost{i}", "cylinder", "dark_steel", (x, g + 0.9, z), (0.08, 1.8, 0.08)))
+        if i < 8:
+            zm = z + 2.0
+            kids.append(box(f"FencePanel{i}", "dark_steel", (x, ground(x, zm) + 1.0, zm), (0.03, 1.6, 3.9)))
+    return obj("Yard", children=kids)
+
+
 def office():
-    x, z = 32.0, 75.0
+    x, z = 50.0, 116.0
+    g = ground(x, z)
     return obj("SiteOffice", children=[
-        solid("Container", "paint_white", (x, GROUND + 1.4, z), (3.0, 2.8, 7.0)),
-        box("Door", "dark_steel", (x + 1.51, GROUND + 1.1, z + 1.5), (0.02, 2.0, 0.9)),
-        box("Window", "glass", (x + 1.51, GROUND + 1.7, z - 1.5), (0.02, 0.9, 2.0)),
+        solid("Container", "paint_white", (x, g + 1.4, z), (3.0, 2.8, 7.0)),
+        box("Door", "dark_steel", (x + 1.51, g + 1.1, z + 1.5), (0.02, 2.0, 0.9)),
+        box("Window", "glass", (x + 1.51, g + 1.7, z - 1.5), (0.02, 0.9, 2.0)),
     ])
-
-
-def pond():
-    # Shallow standing water: a flat sheet whose ripples the water movement keeps flowing.
-    return obj("Pond", pos=(165, GROUND + 0.04, 170), scale=(2.4, 1.0, 1.6), components=[
-        renderer("plane", "water"), comp("WaterMovement", water="water")])
 
 
 def sun():
@@ -73,4 +70,4 @@ def sun():
 
 
 def site():
-    return [sun(), obj("Site", children=[tunnel(), cones(), office(), pond()])]
+    return [sun(), obj("Site", children=[cones(), office(), yard()])]

@@ -6,7 +6,9 @@ few boxes; its wheels hang from the "Wheels" children (suspension and grip there
 What is seen is the "Model" child (the body's parts, drawn only, with the exhaust, the dust and the
 engine's sound) and a tyre on a rim under each wheel model.
 """
-from .common import obj, comp, GROUND
+from .common import obj, comp
+from .world import ground, LAYER_TRACK
+from .level_sites import PLAYER_START
 from .looks import box, glazed, lights, part, renderer
 
 # Suspension spring per kilogram of vehicle (the same value suits a car and a truck), N/m/kg.
@@ -24,33 +26,33 @@ class Rig:
 
 
 VEHICLES = [
-    Rig("EngineerCar", (60, 0, 60), 1200,
+    Rig("EngineerCar", (62, 0, 70), 1200,
         boxes=[("Chassis", (0, 0.75, 0), (1.8, 0.6, 4.2)), ("Cabin", (0, 1.35, -0.2), (1.6, 0.6, 2.2))],
         axles=[(1.3, 0.78, 0.34, False, True, 1.0), (-1.3, 0.78, 0.34, True, False, 0.0)],
         com=(0, 0.5, 0.1),
         controller=dict(maxMotorTorque=200, maxBrakeTorque=900, maxSteeringAngle=32, maxSpeed=110,
                         finalDriveRatio=3.9)),
-    Rig("TunnelDriller", (70, 0, 60), 9000,
+    Rig("TunnelDriller", (76, 0, 70), 9000,
         boxes=[("Chassis", (0, 1.4, 0), (2.6, 1.6, 7.0)), ("DrillHead", (0, 1.3, 4.0), (1.8, 1.8, 1.2))],
         axles=[(2.4, 1.1, 0.6, True, True, 1.0), (-2.4, 1.1, 0.6, True, False, 0.0)],
         com=(0, 1.0, 0.3),
         controller=dict(maxMotorTorque=900, maxBrakeTorque=8000, maxSteeringAngle=30, maxSpeed=35,
                         finalDriveRatio=5.0, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Rig("Tractor", (80, 0, 60), 4000,
+    Rig("Tractor", (90, 0, 70), 4000,
         boxes=[("Chassis", (0, 1.2, -0.2), (1.8, 1.0, 3.6)), ("Cab", (0, 2.2, -0.8), (1.6, 1.2, 1.6)),
                ("Plow", (0, 0.7, 2.6), (2.8, 0.9, 0.3))],
         axles=[(1.4, 0.85, 0.5, False, True, 1.0), (-1.2, 0.9, 0.8, True, False, 0.0)],
         com=(0, 0.9, 0.0),
         controller=dict(maxMotorTorque=700, maxBrakeTorque=5000, maxSteeringAngle=35, maxSpeed=30,
                         finalDriveRatio=4.5, idleRpm=700, maxRpm=2600, shiftUpRpm=2200, shiftDownRpm=1000)),
-    Rig("DumperTruck", (90, 0, 60), 12000,
+    Rig("DumperTruck", (106, 0, 68), 12000,
         boxes=[("Chassis", (0, 1.3, 0), (2.5, 1.2, 7.5)), ("Cab", (0, 2.5, 2.6), (2.4, 1.4, 1.8))],
         axles=[(2.8, 1.15, 0.55, False, True, 1.0), (-1.6, 1.15, 0.55, True, False, 0.0)],
         trailer_axles=[(-3.0, 1.15, 0.55)],
         com=(0, 1.0, 0.0),
         controller=dict(maxMotorTorque=1400, maxBrakeTorque=7000, maxSteeringAngle=30, maxSpeed=60,
                         finalDriveRatio=5.5, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Rig("Excavator", (100, 0, 60), 15000,
+    Rig("Excavator", (122, 0, 68), 15000,
         boxes=[("Undercarriage", (0, 0.9, 0), (2.8, 0.8, 4.0)), ("House", (0, 1.9, -0.3), (2.6, 1.2, 2.8))],
          # Crawler tracks, as two axles that both drive and steer against each other: it turns on the spot.
         axles=[(1.6, 1.3, 0.45, True, True, 1.0), (-1.6, 1.3, 0.45, True, True, -1.0)],
@@ -192,8 +194,36 @@ def effects(rig, base):
                                            playOnAwake=False)])]
     model = base + "Model/"
     component = comp("VehicleEffects", engineSound=model + "Engine", exhaust=model + "Smoke",
-                     dust=[model + "DustL", model + "DustR"])
+                     dust=[model + "DustL", model + "DustR"], roadLayer=LAYER_TRACK)
     return kids, component
+
+def car_entry(base):
+    """The driver's door on its hinge (at the door's front edge: it swings out 45 degrees), the seat, where
+    the engineer stands to open the door (behind its swing, facing the car), and the door zone."""
+    return [
+        obj("Door", pos=(-0.92, 0.0, 0.62), children=[
+            box("Panel", "paint_white", (0, 0.85, -0.6), (0.06, 0.6, 1.2)),
+            box("DoorWindow", "glass", (0, 1.35, -0.6), (0.065, 0.4, 1.1)),
+            box("DoorHandle", "dark_steel", (-0.04, 1.0, -1.05), (0.03, 0.05, 0.16))]),
+        obj("Seat", pos=(-0.42, 0.2, -0.35)),
+        obj("Handle", pos=(-1.3, 0.0, -0.95), rot=(0, 90, 0)),
+        obj("DoorZone", tag="HandleTrigger", pos=(-1.7, 0.0, -0.3), components=[
+            comp("BoxCollider", isTrigger=True, center=[0.0, 1.0, 0.0], size=[1.8, 2.0, 2.6])]),
+    ]
+
+
+# Vehicles the player climbs into, and the parts that takes.
+ENTRY = {"EngineerCar": car_entry}
+
+
+def engineer_car_missions(base):
+    return [comp("CarComponents", handleTrigger=base + "Handle", door=base + "Door", sitPoint=base + "Seat",
+                 DoorTrigger=base + "DoorZone"),
+            comp("EngrCarWorking", blast="LevelManager/Level1/Blast", stoneDestroyer="LevelManager/Level1/Rocks")]
+
+
+# Each vehicle's own mission components.
+MISSIONS = {"EngineerCar": engineer_car_missions}
 
 
 def wheel_names(rig):
@@ -244,7 +274,7 @@ def vehicle(rig):
     controller = dict(rig.controller, axleInfos=records)
     if trailer_records:
         controller["trailerAxleInfos"] = trailer_records
-    spot = (rig.spot[0], GROUND + 0.1, rig.spot[2])
+    spot = (rig.spot[0], ground(rig.spot[0], rig.spot[2]) + 0.1, rig.spot[2])
     cx, cy, cz = LOOKS[rig.name]["close"]
     close_anchor = (cx, round(cy - 0.1, 3), cz + 1.0)
     fx, fx_component = effects(rig, base)
@@ -253,6 +283,7 @@ def vehicle(rig):
         comp("BoxCollider", center=list(map(float, own_centre)), size=list(map(float, own_size))),
         comp("VehicleController", **controller),
         comp("CentreOfMass", com=list(map(float, rig.com))),
+        *MISSIONS.get(rig.name, lambda base: [])(base),
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point
         # The close view trails its anchor by 1 m and looks from 0.1 m above it: the anchor sits a metre
@@ -264,6 +295,7 @@ def vehicle(rig):
         obj("Wheels", children=wheel_objects),
         obj("WheelModels", children=model_objects),
         obj("Model", children=MODELS[rig.name] + fx, components=[fx_component]),
+        *ENTRY.get(rig.name, lambda base: [])(base),
     ])
 
 
@@ -272,18 +304,80 @@ def vehicles_root():
                children=[vehicle(v) for v in VEHICLES])
 
 
+def figure():
+    """The engineer: jointed so the character's figure can pose him (walking, climbing in, sitting,
+    planting the bomb). Joints are empty objects at the hips, knees and shoulders; the parts hang from them."""
+    def leg(side, x):
+        return obj(f"Leg{side}", pos=(x, 0.0, 0.0), children=[
+            box("Thigh", "work_trousers", (0, -0.23, 0), (0.17, 0.46, 0.19)),
+            obj(f"Knee{side}", pos=(0, -0.46, 0), children=[
+                box("Shin", "work_trousers", (0, -0.2, 0), (0.15, 0.4, 0.17)),
+                box("Boot", "boot", (0, -0.43, 0.05), (0.16, 0.1, 0.28))])])
+
+    def arm(side, x, extra=()):
+        return obj(f"Arm{side}", pos=(x, 0.5, 0.0), children=[
+            box("UpperArm", "hi_vis", (0, -0.15, 0), (0.12, 0.32, 0.13)),
+            box("Forearm", "skin", (0, -0.42, 0), (0.1, 0.26, 0.1)),
+            *extra])
+
+    bomb = obj("Bomb", active=False, pos=(0.0, -0.56, 0.12), children=[
+        box("Charge", "bomb", (0, 0, 0), (0.4, 0.28, 0.24)),
+        box("Timer", "bomb_light", (0, 0.15, -0.12), (0.16, 0.06, 0.02))])
+    return obj("Model", children=[
+        obj("Hips", pos=(0, 0.95, 0), children=[
+            box("Pelvis", "work_trousers", (0, 0.0, 0), (0.38, 0.16, 0.22)),
+            leg("L", -0.11), leg("R", 0.11),
+            obj("Chest", pos=(0, 0.05, 0), children=[
+                box("Torso", "hi_vis", (0, 0.27, 0), (0.42, 0.52, 0.25)),
+                box("Stripe", "reflective", (0, 0.33, 0), (0.43, 0.05, 0.26)),
+                part("Head", "sphere", "skin", (0, 0.7, 0), (0.24, 0.27, 0.25)),
+                part("Helmet", "sphere", "helmet", (0, 0.79, 0), (0.29, 0.17, 0.31)),
+                arm("L", -0.27), arm("R", 0.27, [bomb])])])])
+
+
 def player():
-    # Upright: the character's rotation is frozen (FreezeRotation = 112); its capsule stands on its origin.
-    return obj("Player", active=False, tag="Untagged", pos=(110, GROUND + 0.05, 50),
-               components=[comp("RigidBody", mass=70, constraints=112),
-                           comp("CapsuleCollider", radius=0.35, height=1.8, center=[0.0, 0.9, 0.0])],
-               children=[obj("Model", children=[
-                             part("Body", "cylinder", "hi_vis", (0, 0.75, 0), (0.55, 1.1, 0.4)),
-                             part("Head", "sphere", "skin", (0, 1.52, 0), (0.3, 0.3, 0.3)),
-                             part("Helmet", "sphere", "helmet", (0, 1.6, 0), (0.34, 0.2, 0.36))]),
+    """The engineer on foot: a capsule on a body that turns only about the vertical (rotation frozen about
+    x and z: FreezeRotationX + FreezeRotationZ = 80), walked by the third-person character; it gets in and out
+    of the car and plants the bomb. Children by index: 0 the model, 1 the map point, 2 the camera's target,
+    3 a small sensor that still notices the places it passes while riding in the car."""
+    x, z = PLAYER_START
+    me = "Player"
+    return obj(me, active=False, tag="Untagged", pos=(x, ground(x, z) + 0.05, z), rot=(0, 60, 0),
+               components=[comp("RigidBody", mass=70, constraints=80, angularDrag=0.0),
+                           comp("CapsuleCollider", radius=0.35, height=1.8, center=[0.0, 0.9, 0.0]),
+                           comp("ThirdPersonCharacter"),
+                           comp("ThirdPersonUserControl"),
+                           comp("NavMeshObstacle", radius=0.4, height=1.8),
+                           comp("Animator", parameters=[{"name": "CarStatus", "type": "float"},
+                                                        {"name": "DriveCar", "type": "bool"},
+                                                        {"name": "BombFit", "type": "bool"}],
+                                layers=[{"name": "Base", "defaultState": "Locomotion", "states": [
+                                    {"name": "Locomotion", "length": 1.0, "loop": True},
+                                    {"name": "Drive Car", "length": 1.0},
+                                    {"name": "BombFit", "length": 1.5}],
+                                    "transitions": [
+                                        {"to": "BombFit", "conditions": [{"parameter": "BombFit", "mode": "if"}]},
+                                        {"from": "BombFit", "to": "Locomotion",
+                                         "conditions": [{"parameter": "BombFit", "mode": "ifNot"}]},
+                                        {"from": "Drive Car", "to": "Locomotion",
+                                         "conditions": [{"parameter": "DriveCar", "mode": "ifNot"}]}]}]),
+                           comp("DriveVehicle", characterComponents={
+                               "rigidBody": me, "collider": me, "navMeshObstacle": me,
+                               "thirdPersonCharacter": me, "thirdPersonUserControl": me}),
+                           comp("CharacterFigure", model=me + "/Model"),
+                           comp("EngrWorking",
+                                characterTimeBomb=me + "/Model/Hips/Chest/ArmR/Bomb",
+                                FixedTimeBomb="LevelManager/Level1/FixedTimeBomb",
+                                blastCamera="LevelManager/Level1/BlastCamera",
+                                crushedStones="BlastRemains/CrushedStones",
+                                BombTriggerPlace="LevelManager/Level1/BombTrigger",
+                                dustParticles="BlastRemains/BlastDust")],
+               children=[figure(),
                          obj("VMapPoint", children=[obj("Marker", active=False,
                                                         components=[comp("MapItem", icon="player")])]),
-                         obj("CameraTarget", pos=(0, 1.6, 0))])
+                         obj("CameraTarget", pos=(0, 1.6, 0)),
+                         obj("Sensor", components=[comp("SphereCollider", isTrigger=True, radius=0.3,
+                                                        center=[0.0, 0.9, 0.0])])])
 
 
 def _drawn_only(o):

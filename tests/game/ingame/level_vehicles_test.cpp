@@ -3,6 +3,7 @@
 #include "engine/core/application.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/terrain/terrain.hpp"
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/game_controller.hpp"
 #include "tests/support/test_env.hpp"
@@ -26,7 +27,9 @@ TEST(LevelVehicles, StandOnTheGroundAtTheirMarkersAndDriveOff) {
         env.seconds(2.0);
         auto* rb = v->getComponent<engine::RigidBody>();
         EXPECT_LT(rb->speed(), 0.2f) << v->name;
-        EXPECT_NEAR(v->transform().position().y, 10.0f, 0.15f) << v->name;  // its origin is on the ground
+        // Its origin is on the ground.
+        EXPECT_NEAR(v->transform().position().y, engine::Terrain::activeTerrain()->sampleHeight(marker), 0.15f)
+            << v->name;
         EXPECT_LT(glm::distance(glm::vec2(v->transform().position().x, v->transform().position().z),
                                 glm::vec2(marker.x, marker.z)),
                   0.2f)

@@ -4,8 +4,10 @@
 
 #include "engine/input/input.hpp"
 #include "engine/packages/vehicle_controller.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/core/event_manager.hpp"
 #include "game/ingame/inputs.hpp"
 #include "tests/game/ingame/level_fixture.hpp"
 
@@ -79,4 +81,36 @@ TEST(PedalKeys, LeaveTheOnScreenPedalsAloneAndCountOnlyWithTheControlsShown) {
     EXPECT_FALSE(t.after().second);
     Input::setKey(KeyCode::W, false);
     Input::setKey(KeyCode::Space, false);
+}
+
+// The brake the vehicle manager sets when the controls switch holds whatever the keys do: in level 4 the
+// dumper is driven on with W, Space goes down, and the tool controls are switched on with Space still held.
+// Today's key pedals must not let go of that brake as the on-screen brake leaves the screen.
+TEST(PedalKeys, TheBrakeSetWhenTheControlsSwitchHoldsWithTheBrakeKeyDown) {
+    testing_support::LevelScene level(4);
+    level.play();
+    level.env.frames(1);
+    engine::GameObject* dumper = level.find("Vehicles/DumperTruck");
+    Inputs* in = dumper->getComponent<engine::VehicleController>()->inputs<Inputs>();
+    auto* rb = dumper->getComponent<engine::RigidBody>();
+    Input::setKey(KeyCode::W, true);
+    level.env.seconds(4.0);
+    ASSERT_GT(rb->speed(), 3.0f) << "driven on";
+    Input::setKey(KeyCode::W, false);
+    Input::setKey(KeyCode::Space, true);
+    level.env.frames(2);
+    ASSERT_TRUE(in->BreakPress);
+    EventManager::SwitchToolControlsEvent.raise(true);  // what the TOOLS button's switch raises
+    level.env.seconds(4.0);
+    EXPECT_TRUE(in->BreakPress) << "the tool controls' brake held";
+    EXPECT_LT(rb->speed(), 0.5f);
+    // On foot likewise.
+    EventManager::SwitchToolControlsEvent.raise(false);
+    level.env.frames(2);
+    EventManager::SwitchTpsAndVehicleControlsEvent.raise(false);
+    level.env.frames(2);
+    EXPECT_TRUE(in->BreakPress) << "the on-foot brake held";
+    Input::setKey(KeyCode::Space, false);
+    level.env.frames(2);
+    EXPECT_TRUE(in->BreakPress) << "letting go of the key on foot leaves it";
 }

@@ -232,7 +232,7 @@ TEST(Hud, ShowAndHideHandlers) {
         {[](bool b) { EventManager::ParkingBarActiveEvent.raise(b); }, {H + "ParkingBar"}, {}},
         {[](bool b) { EventManager::HowToplayDialogeEvent.raise(b); }, {H + "HowToPlayDialoge"}, {}},
         {[](bool b) { EventManager::GetInTheCarBtnEvent.raise(b); }, {H + "GetInTheCarBtn"}, {}},
-        {[](bool b) { EventManager::GetOutTheCarBtnEvent.raise(b); }, {H + "GetOutTheCarBtn"}, {}},
+        {[](bool b) { EventManager::GetOutTheCarBtnEvent.raise(b); }, {H + "VehicleControls/GetOutTheCarBtn"}, {}},
         {[](bool b) { EventManager::DrillerStatusEvent.raise(b); }, {"HUD/Canvas/DrillerBtn/DrillerOnBtn"},
          {"HUD/Canvas/DrillerBtn/DrillerOffBtn"}},
         {[](bool b) { EventManager::SwitchTpsAndVehicleControlsEvent.raise(b); }, {H + "VehicleControls"},

@@ -1,0 +1,80 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "game/aids/player_hands.hpp"
+#include "game/aids/player_view.hpp"
+#include "game/aids/route_planner.hpp"
+
+/// Plays the running level as a player would, from what a player sees (PlayerView) with what a player's
+/// hands do (PlayerHands): it closes the dialogs, walks to the car and gets in, drives to the places the
+/// map marks, gets out where the level asks for it, and presses the buttons the level brings up. It holds
+/// no pointer into mission code and raises no hub event.
+///
+/// It is made of skills, each a small steering loop over the view: driving a route, walking to a place,
+/// getting in, pressing a button. A skill that makes no progress for a while backs off and tries again.
+class Autopilot {
+public:
+    /// Looks at the level and sets the player's inputs for the coming frame. Call once before each frame.
+    void step();
+    /// The level's end dialog is up (complete, failed or time up).
+    bool finished() const { return view_.ended(); }
+    const PlayerView& view() const { return view_; }
+    /// The skill at work and its target, for the state dump.
+    nlohmann::json describe() const;
+    /// Lets go of everything (the run is over, or a new scene starts).
+    void stop();
+
+private:
+    struct Follow {
+        std::vector<glm::vec2> route;
+        size_t along = 0;
+        glm::vec2 goal{0.0f};
+        double plannedAt = -1e9;
+        float bestDistance = 1e30f;
+        double progressAt = 0.0;
+        double backUntil = -1.0;
+        int side = 1;
+        void clear() {
+            route.clear();
+            along = 0;
+            plannedAt = -1e9;
+            bestDistance = 1e30f;
+        }
+    };
+
+    bool closeDialogs();
+    void onFoot();
+    void driving();
+    /// Skills. Each returns true once there.
+    bool walkTo(const glm::vec2& goal, float arrive);
+    bool driveTo(const glm::vec2& goal, float arrive);
+    void stopVehicle();
+    void pedals(float wantedSpeed, float speed);
+    /// A route for the follower, planned again when the goal moved or the old one grew stale.
+    void plan(Follow& f, const glm::vec2& from, const glm::vec2& goal, bool walking);
+    /// The point `ahead` metres along the route from the traveller's place.
+    glm::vec2 lookAhead(Follow& f, const glm::vec2& at, float ahead);
+    const PlayerView::Marker* nearestTarget(const glm::vec2& from) const;
+    bool tapOnce(const std::string& op);
+    double now() const;
+
+    PlayerView view_;
+    PlayerHands hands_;
+    RoutePlanner planner_;
+    Follow drive_, walk_;
+    std::string skill_ = "idle";
+    std::string targetName_;
+    glm::vec2 target_{0.0f};
+    bool hasTarget_ = false;
+    /// The camera's heading when the walking stick was pushed: the stick's "up" until it is let go.
+    float stickFrame_ = 0.0f;
+    bool stickHeld_ = false;
+    /// real time of the last tap: the game gets a moment to answer before the next one
+    double lastTap_ = -1e9;
+    std::string lastTapOp_;
+    bool wasDriving_ = false;
+};

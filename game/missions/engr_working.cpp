@@ -1,0 +1,81 @@
+#include "game/missions/engr_working.hpp"
+
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/ui/animator.hpp"
+#include "game/core/event_manager.hpp"
+#include "game/ingame/game_controller.hpp"
+#include "game/ingame/ui_manager.hpp"
+#include "game/missions/mission_places.hpp"
+
+using engine::GameObject;
+
+namespace {
+void setActive(engine::Handle<GameObject>& h, bool on) {
+    if (GameObject* o = h.get()) o->setActive(on);
+}
+}  // namespace
+
+void EngrWorking::onEnable() { EventManager::DetonateBombEvent.add<&EngrWorking::Blast>(this); }
+void EngrWorking::onDisable() { EventManager::DetonateBombEvent.remove<&EngrWorking::Blast>(this); }
+
+void EngrWorking::onTriggerEnter(engine::Collider& other) {
+    GameObject& o = other.gameObject();
+    if (o.compareTag("timebomb")) {
+        setActive(characterTimeBomb, true);
+        auto* anim = gameObject().getComponent<engine::Animator>();
+        // As long as the clips playing now: one clip, one second; none, at once.
+        const float d = anim ? static_cast<float>(anim->clipCount(0)) : 0.0f;
+        if (anim) anim->setBool("BombFit", true);
+        invoke(&EngrWorking::SetFixedTimeBomb, 1.5f);
+        invoke(&EngrWorking::RestAnimValue, d);
+        removeMapMarker(o);
+        destroy(&o);
+    }
+    if (o.compareTag("bombtrigger")) {
+        if (auto* rb = gameObject().getComponent<engine::RigidBody>()) rb->setConstraints(engine::RigidbodyConstraints::FreezeAll);
+        EventManager::ObjectiveDialogeEvent.raise(true, "Trigger the bomb");
+        if (GameController* gc = GameController::gameControllers) gc->GetOutVehicle();
+        if (UIManager* ui = UIManager::instance)
+            if (GameObject* btn = ui->BombTriggerBtn.get()) btn->setActive(true);
+        setActive(blastCamera, true);
+        removeMapMarker(o);
+        destroy(&o);
+    }
+    if (o.compareTag("water")) EventManager::GameFailEvent.raise();
+}
+
+void EngrWorking::SetFixedTimeBomb() {
+    setActive(characterTimeBomb, false);
+    setActive(FixedTimeBomb, true);
+    if (auto* anim = gameObject().getComponent<engine::Animator>()) anim->setBool("BombFit", false);
+}
+
+void EngrWorking::RestAnimValue() {
+    setActive(BombTriggerPlace, true);
+    EventManager::ObjectiveDialogeEvent.raise(
+        true, "Go back to the car and follow the map to reach safe distance to detonate the bomb");
+}
+
+void EngrWorking::Blast() {
+    invoke(&EngrWorking::ActiveCrushedStones, 0.3f);
+    setActive(dustParticles, true);
+}
+
+void EngrWorking::ActiveCrushedStones() {
+    if (UIManager* ui = UIManager::instance) ui->AddTask();
+    setActive(crushedStones, true);
+}
+
+void EngrWorking::reflect(engine::Reflector<EngrWorking>& r) {
+    r.field("characterTimeBomb", &EngrWorking::characterTimeBomb)
+        .field("FixedTimeBomb", &EngrWorking::FixedTimeBomb)
+        .field("blastCamera", &EngrWorking::blastCamera)
+        .field("crushedStones", &EngrWorking::crushedStones)
+        .field("BombTriggerPlace", &EngrWorking::BombTriggerPlace)
+        .field("dustParticles", &EngrWorking::dustParticles);
+    r.op("SetFixedTimeBomb", &EngrWorking::SetFixedTimeBomb)
+        .op("RestAnimValue", &EngrWorking::RestAnimValue)
+        .op("Blast", &EngrWorking::Blast)
+        .op("ActiveCrushedStones", &EngrWorking::ActiveCrushedStones);
+}

@@ -1,0 +1,234 @@
+// Getting in and out of the engineer's car in the real level scene (level 1): the door zone, the get-in and
+// get-out buttons, the seven steps and their clips, and what the character is like afterwards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/packages/third_person_character.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/terrain/terrain.hpp"
+#include "engine/ui/animator.hpp"
+#include "game/core/event_manager.hpp"
+#include "game/ingame/car_components.hpp"
+#include "game/ingame/drive_vehicle.hpp"
+#include "game/ingame/game_controller.hpp"
+#include "tests/game/ingame/level_fixture.hpp"
+
+using engine::GameObject;
+using testing_support::LevelScene;
+
+namespace {
+float headingOf(const GameObject& o) {
+    const glm::vec3 f = o.transform().forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+
+/// Level 1 once the engineer stands on foot beside the car.
+struct OnFoot : LevelScene {
+    GameObject* player;
+    GameObject* car;
+    DriveVehicle* dv;
+    CarComponents* parts;
+    OnFoot(int level = 1) : LevelScene(level) {
+        play();
+        env.seconds(0.5);  // the level puts the engineer on foot after 0.3 s
+        player = find("Player");
+        car = find("Vehicles/EngineerCar");
+        dv = player->getComponent<DriveVehicle>();
+        parts = car->getComponent<CarComponents>();
+    }
+    GameController& gc() { return *GameController::gameControllers; }
+    /// Puts the engineer down at a point of the ground (as if he had walked there).
+    void standAt(const glm::vec3& p) {
+        glm::vec3 at = p;
+        at.y = engine::Terrain::activeTerrain()->sampleHeight(p) + 0.05f;
+        player->transform().setPosition(at);
+    }
+    void standInDoorZone() { standAt(parts->DoorTrigger->transform().position()); }
+    /// Runs frames until the step is reached (or the time runs out); the seconds it took.
+    double until(PlayerCarStatus s, double limit = 10.0) {
+        double t = 0.0;
+        while (dv->playerCarStatus != s && t < limit) {
+            env.frames(1);
+            t += 1.0 / 60.0;
+        }
+        return t;
+    }
+};
+
+struct Hub {
+    std::vector<bool> tps;
+    void SwitchTps(bool b) { tps.push_back(b); }
+};
+}  // namespace
+
+// Pressing get-in away from the car sets the driving controller's flag and starts nothing; walking into the
+// door zone afterwards starts the sequence at once (the flag is still set) and hides the get-in button.
+TEST(DriveVehicle, GetInOutsideADoorZoneThenWalkingIn) {
+    OnFoot l;
+    ASSERT_TRUE(l.player->activeInHierarchy());
+    l.gc().GetInVehicle();
+    l.env.seconds(1.0);
+    EXPECT_TRUE(GameController::driving);
+    EXPECT_FALSE(l.dv->gettingOnCar) << "nothing starts outside a door zone";
+    l.standInDoorZone();
+    l.env.frames(2);
+    EXPECT_TRUE(l.dv->gettingOnCar) << "the next physics step in the zone starts it";
+    EXPECT_FALSE(l.shown("HUD/Canvas/GetInTheCarBtn"));
+}
+
+// The whole way in and out: the steps in order, the driving controls once seated, the door swinging open
+// and shut, the door zone hidden while seated; afterwards the engineer stands upright by the door, facing
+// the handle's way, walking again.
+TEST(DriveVehicle, InAndOutThroughTheSevenSteps) {
+    OnFoot l;
+    Hub hub;
+    EventManager::SwitchTpsAndVehicleControlsEvent.add<&Hub::SwitchTps>(&hub);
+    l.standInDoorZone();
+    l.env.frames(2);
+    EXPECT_TRUE(l.shown("HUD/Canvas/GetInTheCarBtn")) << "in the zone the get-in button shows";
+    l.gc().GetInVehicle();
+    std::vector<PlayerCarStatus> seen;
+    float widestDoor = 0.0f;
+    GameObject* door = l.parts->door.get();
+    for (int i = 0; i < 60 * 6 && l.dv->playerCarStatus != PlayerCarStatus::Sit; ++i) {
+        l.env.frames(1);
+        if (seen.empty() || seen.back() != l.dv->playerCarStatus) seen.push_back(l.dv->playerCarStatus);
+        widestDoor = std::max(widestDoor, door->transform().localEulerAngles().y);
+    }
+    l.env.frames(2);
+    const std::vector<PlayerCarStatus> in = {PlayerCarStatus::Idle, PlayerCarStatus::OpenDoor,
+                                             PlayerCarStatus::inCar, PlayerCarStatus::RollDoor, PlayerCarStatus::Sit};
+    EXPECT_EQ(seen, in);
+    EXPECT_NEAR(widestDoor, 45.0f, 0.5f) << "the door opened to 45 degrees";
+    EXPECT_LT(std::min(door->transform().localEulerAngles().y, 360.0f - door->transform().localEulerAngles().y), 0.5f)
+        << "and is shut again";
+    EXPECT_TRUE(l.dv->isSit);
+    EXPECT_EQ(hub.tps, std::vector<bool>{true});
+    EXPECT_TRUE(l.shown("HUD/Canvas/VehicleControls"));
+    EXPECT_FALSE(l.parts->DoorTrigger->activeSelf()) << "the door zone hides while seated";
+    EXPECT_FALSE(l.parts->driving) << "the car's own driver flag is cleared on the way in";
+    EXPECT_EQ(l.player->parent(), l.parts->sitPoint.get());
+    EXPECT_TRUE(l.player->getComponent<engine::RigidBody>()->isKinematic);
+
+    l.env.seconds(3.0);  // past the 3-second lock-out
+    // The handle leans (as on a car parked on a slope): he gets out facing its way, but stands upright.
+    l.parts->handleTrigger->transform().setLocalEulerAngles({10.0f, 90.0f, 6.0f});
+    l.gc().GetOutVehicle();
+    seen.clear();
+    for (int i = 0; i < 60 * 6 && !(l.dv->playerCarStatus == PlayerCarStatus::Idle && !l.dv->gettingOnCar); ++i) {
+        l.env.frames(1);
+        if (seen.empty() || seen.back() != l.dv->playerCarStatus) seen.push_back(l.dv->playerCarStatus);
+    }
+    const std::vector<PlayerCarStatus> out = {PlayerCarStatus::OutCar, PlayerCarStatus::CloseDoor,
+                                              PlayerCarStatus::Idle};
+    EXPECT_EQ(seen, out);
+    EXPECT_EQ(hub.tps, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(l.dv->isSit);
+    EXPECT_TRUE(l.parts->DoorTrigger->activeSelf());
+    // Upright, facing the way the handle faces, walking again.
+    EXPECT_EQ(l.player->parent(), nullptr);
+    EXPECT_GT(l.player->transform().up().y, 0.9999f);
+    const float off = std::fmod(std::abs(headingOf(*l.player) - headingOf(*l.parts->handleTrigger.get())), 360.0f);
+    EXPECT_LT(std::min(off, 360.0f - off), 0.5f);
+    EXPECT_FALSE(l.player->getComponent<engine::RigidBody>()->isKinematic);
+    EXPECT_TRUE(l.player->getComponent<engine::CapsuleCollider>()->enabled());
+    EXPECT_TRUE(l.player->getComponent<engine::ThirdPersonCharacter>()->enabled());
+    EXPECT_TRUE(l.player->getComponent<engine::ThirdPersonUserControl>()->enabled());
+    EXPECT_TRUE(l.player->getComponent<engine::NavMeshObstacle>()->enabled());
+    EventManager::SwitchTpsAndVehicleControlsEvent.remove<&Hub::SwitchTps>(&hub);
+}
+
+// Get-out pressed while the clips of getting in still play: the engineer first finishes sitting (the
+// driving controls come on), then gets out as soon as the sitting clip has ended.
+TEST(DriveVehicle, GetOutDuringTheEntryClipsWaitsForTheSittingClip) {
+    OnFoot l;
+    Hub hub;
+    EventManager::SwitchTpsAndVehicleControlsEvent.add<&Hub::SwitchTps>(&hub);
+    l.standInDoorZone();
+    l.env.frames(2);
+    l.gc().GetInVehicle();
+    l.env.seconds(3.05);
+    ASSERT_NE(l.dv->playerCarStatus, PlayerCarStatus::Sit) << "still getting in";
+    l.gc().GetOutVehicle();
+    EXPECT_FALSE(GameController::driving);
+    l.until(PlayerCarStatus::Sit);
+    l.env.frames(1);  // the sitting step's first frame
+    EXPECT_EQ(hub.tps, std::vector<bool>{true}) << "seated first";
+    const double sitting = 1.0 / 60.0 + l.until(PlayerCarStatus::OutCar);
+    EXPECT_NEAR(sitting, 1.0, 0.05) << "out once the one-second sitting clip has played";
+    l.env.frames(1);
+    EXPECT_EQ(hub.tps, (std::vector<bool>{true, false}));
+    EventManager::SwitchTpsAndVehicleControlsEvent.remove<&Hub::SwitchTps>(&hub);
+}
+
+// Two get-in requests a second apart: the second is dropped; a get-out 3 s after the first is taken.
+TEST(DriveVehicle, RequestsWithinThreeSecondsAreDropped) {
+    OnFoot l;
+    l.gc().GetInVehicle();
+    l.env.seconds(1.0);
+    l.gc().GetOutVehicle();
+    EXPECT_TRUE(GameController::driving) << "dropped inside the lock-out";
+    l.env.seconds(2.05);
+    l.gc().GetOutVehicle();
+    EXPECT_FALSE(GameController::driving);
+}
+
+// The car shows the get-out button while it is at most 2 m/s fast.
+TEST(CarComponents, TheGetOutButtonShowsUpToTwoMetresASecond) {
+    OnFoot l;
+    auto* rb = l.car->getComponent<engine::RigidBody>();
+    GameObject* button = l.find("HUD/Canvas/VehicleControls/GetOutTheCarBtn");
+    for (auto [speed, shown] : {std::pair{2.05f, false}, std::pair{2.0f, true}, std::pair{3.0f, false},
+                                std::pair{0.0f, true}}) {
+        rb->setVelocity({speed, 0.0f, 0.0f});
+        l.parts->update();
+        EXPECT_EQ(button->activeSelf(), shown) << speed << " m/s";
+    }
+}
+
+// A door zone that belongs to no car only shows and hides the get-in button: nothing starts.
+TEST(DriveVehicle, ADoorZoneWithoutACarOnlyShowsTheButton) {
+    OnFoot l;
+    GameObject* zone = l.env.engine().activeScene().createObject("LoneDoorZone");
+    zone->tag = "HandleTrigger";
+    const glm::vec3 at = l.player->transform().position() + glm::vec3(-12.0f, 0.0f, 0.0f);
+    zone->transform().setPosition(at);
+    auto* box = zone->addComponent<engine::BoxCollider>();
+    box->setTrigger(true);
+    box->setSize({2.0f, 3.0f, 2.0f});
+    l.gc().GetInVehicle();
+    l.standAt(at);
+    l.env.frames(3);
+    EXPECT_TRUE(l.shown("HUD/Canvas/GetInTheCarBtn"));
+    EXPECT_FALSE(l.dv->gettingOnCar);
+    l.standAt(at + glm::vec3(-6.0f, 0.0f, 0.0f));
+    l.env.frames(3);
+    EXPECT_FALSE(l.shown("HUD/Canvas/GetInTheCarBtn"));
+}
+
+// A car whose handle, door or seat is missing is a bad scene: the program names the file, the object and
+// the field, and exits with status 2.
+TEST(CarComponents, ACarWithoutItsDoorIsABadScene) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir assets, data;
+    fs::copy(DELVECRAFT_TEST_ASSETS, assets.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path level = assets.path() / "scenes" / "level.json";
+    nlohmann::json doc = nlohmann::json::parse(testing_support::readFile(level));
+    for (auto& root : doc["objects"])
+        if (root["name"] == "Vehicles")
+            for (auto& c : root["children"][0]["components"])
+                if (c["type"] == "CarComponents") c.erase("door");
+    std::ofstream(level) << doc.dump();
+    const auto run = testing_support::runProgram("pref levelno 1\nscene 5\nframes 1\n", data.path(),
+                                                 {"--assets", assets.path().string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("scenes/level.json"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Vehicles/EngineerCar"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("CarComponents.door"), std::string::npos) << run.err;
+}
