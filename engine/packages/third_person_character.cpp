@@ -66,6 +66,8 @@ void ThirdPersonCharacter::fixedUpdate() {
     glm::vec3 wanted = stick > 1e-4f ? move_ / stick * speed : glm::vec3(0.0f);
 
     // Walls, vehicles and stones in the way stop the step into them (it does not shove them).
+    glm::vec3 blockers[3];
+    int blocked = 0;
     if (glm::length(wanted) > 0.0f) {
         const glm::vec3 dir = glm::normalize(wanted);
         for (float h : {0.35f, 0.9f, 1.45f}) {
@@ -78,6 +80,7 @@ void ThirdPersonCharacter::fixedUpdate() {
                     n = glm::normalize(n);
                     const float into = glm::dot(wanted, n);
                     if (into < 0.0f) wanted -= n * into;
+                    blockers[blocked++] = n;
                 }
             }
         }
@@ -97,16 +100,29 @@ void ThirdPersonCharacter::fixedUpdate() {
         const glm::vec3 horizontal = moveTowards(glm::vec3(v.x, 0.0f, v.z), wanted, acceleration * dt);
         v.x = horizontal.x;
         v.z = horizontal.z;
-        // Follow the ground down a slope instead of stepping off into the air.
+        // Follow the ground down a slope instead of stepping off into the air. Still above it (dropping
+        // onto it, stepping off a kerb) it keeps falling as fast as it falls: held to the slow follow, it
+        // would float down the last of the tolerance.
         if (slope_ <= maxSlope && v.y <= 0.5f) {
-            const float along = -(ground.normal.x * v.x + ground.normal.z * v.z) / std::max(ground.normal.y, 0.2f);
-            v.y = along - 0.1f;
+            const float ny = std::max(ground.normal.y, 0.2f);
+            const float along = -(ground.normal.x * v.x + ground.normal.z * v.z) / ny;
+            const float gap = ground.distance - radius / ny;
+            v.y = gap > 0.05f ? std::min(v.y, along - 0.1f) : along - 0.1f;
         }
     } else {
         // A little say in the air.
         const glm::vec3 horizontal = moveTowards(glm::vec3(v.x, 0.0f, v.z), wanted, 2.0f * dt);
         v.x = horizontal.x;
         v.z = horizontal.z;
+    }
+    // What it walks into stops it at once: at a run it would take longer to slow down than the look
+    // ahead gives it, and it would shove a stone or a crate on the way.
+    for (int i = 0; i < blocked; ++i) {
+        const float into = v.x * blockers[i].x + v.z * blockers[i].z;
+        if (into < 0.0f) {
+            v.x -= blockers[i].x * into;
+            v.z -= blockers[i].z * into;
+        }
     }
     rb->setVelocity(v);
     speed_ = std::sqrt(v.x * v.x + v.z * v.z);

@@ -94,17 +94,18 @@ def blasting():
         part("Timer", "box", "bomb_light", (0, 0.2, -0.16), (0.2, 0.08, 0.02))])
     blast = obj("Blast", active=False, pos=on_ground(rx, rz, 1.5), components=[
         comp("AudioSource", clip="blast", volume=1.0, playOnAwake=True)], children=[
-        effect("Flash", burst=60, rate=0.0, life=0.4, speed=16.0, spread=80.0, size=(3.0, 7.0),
+        effect("Flash", burst=80, rate=0.0, life=0.5, speed=18.0, spread=85.0, size=(5.0, 12.0),
                colors=("#fff6c8ff", "#ffb43200"), duration=0.2),
-        effect("Fire", burst=80, rate=40.0, life=1.3, speed=7.0, spread=60.0, size=(2.0, 5.0),
-               colors=("#ff8c1eff", "#a0280000"), gravity=1.5, duration=1.0),
-        effect("Smoke", burst=40, rate=30.0, life=5.0, speed=3.5, spread=45.0, size=(3.0, 10.0),
-               colors=("#5a5550d0", "#8c878000"), gravity=0.6, drag=0.4, duration=4.0),
+        effect("Fire", burst=120, rate=60.0, life=1.6, speed=8.0, spread=65.0, size=(3.5, 8.0),
+               colors=("#ff8c1eff", "#c8320000"), gravity=1.5, duration=1.2),
+        effect("Smoke", burst=60, rate=35.0, life=6.0, speed=4.0, spread=50.0, size=(5.0, 16.0),
+               colors=("#5a5550e0", "#8c878000"), gravity=0.8, drag=0.4, duration=4.0),
     ])
     safe = (163.0, 262.0)  # back on the site road, about 100 m from the rocks
-    cam_at = (safe[0] + 4.0, safe[1] + 10.0)
-    blast_camera = obj("BlastCamera", active=False, pos=on_ground(cam_at[0], cam_at[1], 9.0),
-                       rot=(8, heading(cam_at, ROCKS), 0), components=[comp("Camera", depth=2, fieldOfView=40.0)])
+    # The view of the blast site: from up the road, a little above it.
+    cam_at = (ROCKS[0] - 6.0, ROCKS[1] - 34.0)
+    blast_camera = obj("BlastCamera", active=False, pos=on_ground(cam_at[0], cam_at[1], 7.0),
+                       rot=(9, heading(cam_at, ROCKS), 0), components=[comp("Camera", depth=2, fieldOfView=50.0)])
     return [
         trigger("Parking", "parking", (BLAST[0] - 1.0, BLAST[1] - 10.0), size=(7.0, 4.0, 7.0)),
         trigger("TimeBomb", "timebomb", bomb_spot, size=(4.0, 3.0, 3.0)),

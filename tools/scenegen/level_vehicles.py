@@ -342,7 +342,8 @@ def player():
     3 a small sensor that still notices the places it passes while riding in the car."""
     x, z = PLAYER_START
     me = "Player"
-    return obj(me, active=False, tag="Untagged", pos=(x, ground(x, z) + 0.05, z), rot=(0, 60, 0),
+    # Facing the car's door zone, eight metres off.
+    return obj(me, active=False, tag="Untagged", pos=(x, ground(x, z) + 0.05, z), rot=(0, 43, 0),
                components=[comp("RigidBody", mass=70, constraints=80, angularDrag=0.0),
                            comp("CapsuleCollider", radius=0.35, height=1.8, center=[0.0, 0.9, 0.0]),
                            comp("ThirdPersonCharacter"),
