@@ -4,10 +4,12 @@
 
 #include "engine/packages/vehicle_controller.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/level_manager.hpp"
 #include "game/core/vehicle_manager.hpp"
 
 namespace {
 constexpr float kKmPerMile = 1.609344f;
+constexpr int kCareerLevels = 10;
 }
 
 void SpeedoMeter::onEnable() { EventManager::SpeedoMeterEvent.add<&SpeedoMeter::SetUnit>(this); }
@@ -34,7 +36,10 @@ void SpeedoMeter::update() {
     if (engine::Text* t = taskText.get(); t && taskBar) {
         const auto done = static_cast<int>(std::lround(taskBar->value()));
         const auto all = static_cast<int>(std::lround(taskBar->maxValue()));
-        t->text = "TASKS " + std::to_string(done) + "/" + std::to_string(all);
+        // Free mode has no tasks: its bar's maximum is only there so that it never fills.
+        t->text = LevelManager::ActuallLevel > kCareerLevels
+                      ? "FREE MODE"
+                      : "TASKS " + std::to_string(done) + "/" + std::to_string(all);
     }
 }
 

@@ -152,9 +152,10 @@ def vehicle_controls():
 
 def speedometer():
     """The speed and the gear, at the bottom between the steering and the pedals."""
-    return ui("Speedometer", rect((0.5, 0), (0.5, 0), (0, 24), (340, 130)), "#101820c0", raycast=False, children=[
-        label("Speed", "0", rect((0, 0.5), (0, 0.5), (20, 8), (170, 110)), size=84),
-        label("Unit", "km/h", rect((0, 0), (0, 0), (190, 14), (90, 50)), size=30),
+    # Three digits of speed, the unit beside them, the gear in its own box at the right: side by side.
+    return ui("Speedometer", rect((0.5, 0), (0.5, 0), (0, 24), (400, 130)), "#101820c0", raycast=False, children=[
+        label("Speed", "0", rect((0, 0.5), (0, 0.5), (14, 8), (170, 110)), size=84),
+        label("Unit", "km/h", rect((0, 0), (0, 0), (188, 14), (96, 50)), size=30),
         ui("GearBack", rect((1, 0.5), (1, 0.5), (-14, 0), (80, 100)), "#2c3a4a", raycast=False, children=[
             label("Gear", "1", size=56)]),
     ])

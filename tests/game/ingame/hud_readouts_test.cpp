@@ -4,12 +4,16 @@
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/packages/minimap.hpp"
+#include "engine/render/font.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/packages/vehicle_controller.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/generic_ui_controllers.hpp"
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/game_controller.hpp"
 #include "game/ingame/objective_beacon.hpp"
@@ -53,6 +57,11 @@ TEST(HudReadouts, SpeedAndGearFollowTheVehicleInTheChosenUnits) {
 }
 
 TEST(HudReadouts, TheTaskCounterCountsFinishedTasksOutOfTheLevels) {
+    {
+        LevelScene free(31);
+        free.env.frames(1);
+        EXPECT_EQ(text(free, "HUD/Canvas/TaskCount"), "FREE MODE") << "free mode counts no tasks";
+    }
     LevelScene s(1);
     s.env.frames(1);
     auto* bar = s.find("HUD/Canvas/TaskBar")->getComponent<engine::Slider>();
@@ -133,4 +142,71 @@ TEST(VehicleEffects, TheEngineSoundsWhileDrivenAndItsPitchRisesWithTheRevs) {
     engine::GameObject* other = s.find("Vehicles/Excavator");
     auto* otherFx = other->findPath("Model")->getComponent<VehicleEffects>();
     EXPECT_FALSE(other->activeInHierarchy() && otherFx->engineSound->isPlaying());
+}
+
+namespace {
+/// The pixels a label's glyphs cover, as the font lays them out in its rectangle.
+engine::Rect inked(const engine::Text& t) {
+    const auto* rt = t.gameObject().getComponent<engine::RectTransform>();
+    const engine::Rect r = rt->screenRect();
+    const auto quads = engine::Font::defaultFont()->layout(t.text, t.fontSize * rt->canvas()->scaleFactor(), r,
+                                                          t.alignment);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const auto& q : quads) {
+        lo = glm::min(lo, q.min);
+        hi = glm::max(hi, q.max);
+    }
+    return quads.empty() ? engine::Rect{r.x, r.y, 0, 0} : engine::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool isAncestor(const engine::GameObject* a, const engine::GameObject* of) {
+    for (const engine::GameObject* p = of->parent(); p; p = p->parent())
+        if (p == a) return true;
+    return false;
+}
+
+/// Every label shown: its glyphs inside its own rectangle and under no picture drawn after it (a
+/// button's or a panel's own face lies beneath, being its parent).
+void expectLabelsClear(const std::string& what) {
+    const auto order = engine::UIEventSystem::drawOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto* t = order[i]->gameObject().getComponent<engine::Text>();
+        if (!t || !t->isActiveAndEnabled() || t->text.empty()) continue;
+        const engine::Rect r = order[i]->screenRect(), ink = inked(*t);
+        const std::string name = what + ": " + order[i]->gameObject().path() + " '" + t->text + "'";
+        EXPECT_TRUE(ink.x >= r.x - 1 && ink.x + ink.width <= r.x + r.width + 1 && ink.y >= r.y - 1 &&
+                    ink.y + ink.height <= r.y + r.height + 1)
+            << name << " spills out of its rectangle";
+        for (size_t j = i + 1; j < order.size(); ++j) {
+            const auto* img = order[j]->gameObject().getComponent<engine::Image>();
+            if (!img || !img->isActiveAndEnabled() || img->color.a <= 0.0f) continue;
+            if (isAncestor(&order[j]->gameObject(), &order[i]->gameObject())) continue;
+            EXPECT_FALSE(overlap(ink, order[j]->screenRect()))
+                << name << " is covered by " << order[j]->gameObject().path();
+        }
+    }
+}
+}  // namespace
+
+// The read-outs and captions of the HUD, in each way of steering and on foot, where a player reads them.
+TEST(HudLabels, FitTheirRectanglesAndNothingDrawnLaterCoversThem) {
+    engine::Canvas::setScreenSize({1280, 720});
+    for (int steer : {1, 2, 3}) {
+        LevelScene s(31);
+        s.play();
+        s.find("GameManager")->getComponent<Generic_UI_Controllers>()->SwitchSteer(steer);
+        GameController::gameControllers->RacePressed();
+        s.env.seconds(3.0);  // two-digit speed
+        expectLabelsClear("steering " + std::to_string(steer));
+    }
+    LevelScene foot(1);
+    foot.play();
+    foot.find("GameManager")->getComponent<Generic_UI_Controllers>()->SwitchSteer(2);
+    foot.env.seconds(1.0);
+    EXPECT_TRUE(foot.shown("HUD/Canvas/ThirdPersonControls"));
+    expectLabelsClear("on foot");
 }
