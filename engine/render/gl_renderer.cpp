@@ -475,7 +475,7 @@ class GLRenderer final : public Renderer {
         if (pass.terrain) {
             gl::TerrainRenderer::Scene scene{viewProj,     pass.light, cam.position, fog, kFogDensity * cam.fog,
                                              shadows,      shadowMat_, shadowTexel_};
-            terrain_->draw(*pass.terrain, scene, [this](const std::string& n) { return texture(n); });
+            terrain_->draw(*pass.terrain, scene);
         }
 
         glUseProgram(lit_);

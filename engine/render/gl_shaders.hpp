@@ -41,8 +41,8 @@ uniform vec3 uFogColor;
 uniform float uFogDensity; // per metre
 out vec4 fragColor;
 
-// The sun's shadows: the light's depth picture, compared four texels at a time by the hardware. Outside the
-// picture's box, everything is lit.
+// The sun's shadows: the light's depth picture, one read compared by the hardware against its four nearest
+// texels and blended between them (a soft edge a texel wide). Outside the picture's box, everything is lit.
 uniform highp sampler2DShadow uShadowMap;
 uniform mat4 uShadowMat;    // world to the picture's 0..1 box
 uniform float uShadowOn;
@@ -54,13 +54,11 @@ float shadowAt(vec3 world, vec3 n, float facing) {
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
     float bias = 0.0006 + 0.0012 * (1.0 - facing);
     float z = q.z - bias;
-    float d = uShadowTexel * 0.75;
-    float s = texture(uShadowMap, vec3(q.xy + vec2(-d, -d), z)) + texture(uShadowMap, vec3(q.xy + vec2(d, -d), z)) +
-              texture(uShadowMap, vec3(q.xy + vec2(-d, d), z)) + texture(uShadowMap, vec3(q.xy + vec2(d, d), z));
+    float s = texture(uShadowMap, vec3(q.xy, z));
     // Fades out towards the box's edges, so that its end never shows as a line.
     vec2 edge = min(q.xy, 1.0 - q.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
-    return mix(1.0, s * 0.25, fade);
+    return mix(1.0, s, fade);
 }
 void main() {
     vec4 base = texture(uTex, vUV) * uColor;
@@ -100,12 +98,10 @@ in vec3 vNormal;
 in vec2 vUV;
 in vec3 vWorld;
 uniform sampler2D uSplat;
-uniform sampler2D uLayer0;
-uniform sampler2D uLayer1;
-uniform sampler2D uLayer2;
-uniform sampler2D uLayer3;
+// The layers' textures as one picture: channel k is layer k's brightness about its mean (0.5 there).
+uniform sampler2D uDetail;
+uniform float uDetailRepeat;  // repeats per metre
 uniform vec4 uLayerColor[4];
-uniform vec4 uLayerRepeat;  // repeats per metre, per layer
 uniform int uLayers;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -115,8 +111,8 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 fragColor;
 
-// The sun's shadows: the light's depth picture, compared four texels at a time by the hardware. Outside the
-// picture's box, everything is lit.
+// The sun's shadows: the light's depth picture, one read compared by the hardware against its four nearest
+// texels and blended between them (a soft edge a texel wide). Outside the picture's box, everything is lit.
 uniform highp sampler2DShadow uShadowMap;
 uniform mat4 uShadowMat;    // world to the picture's 0..1 box
 uniform float uShadowOn;
@@ -128,13 +124,11 @@ float shadowAt(vec3 world, vec3 n, float facing) {
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
     float bias = 0.0006 + 0.0012 * (1.0 - facing);
     float z = q.z - bias;
-    float d = uShadowTexel * 0.75;
-    float s = texture(uShadowMap, vec3(q.xy + vec2(-d, -d), z)) + texture(uShadowMap, vec3(q.xy + vec2(d, -d), z)) +
-              texture(uShadowMap, vec3(q.xy + vec2(-d, d), z)) + texture(uShadowMap, vec3(q.xy + vec2(d, d), z));
+    float s = texture(uShadowMap, vec3(q.xy, z));
     // Fades out towards the box's edges, so that its end never shows as a line.
     vec2 edge = min(q.xy, 1.0 - q.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
-    return mix(1.0, s * 0.25, fade);
+    return mix(1.0, s, fade);
 }
 void main() {
     vec4 w = texture(uSplat, vUV);
@@ -144,11 +138,9 @@ void main() {
     float sum = w.r + w.g + w.b + w.a;
     // Ground painted with no layer at all shows the first.
     w = sum > 0.001 ? w / sum : vec4(1.0, 0.0, 0.0, 0.0);
-    vec2 p = vWorld.xz;
-    vec3 base = w.r * texture(uLayer0, p * uLayerRepeat.x).rgb * uLayerColor[0].rgb;
-    if (w.g > 0.0) base += w.g * texture(uLayer1, p * uLayerRepeat.y).rgb * uLayerColor[1].rgb;
-    if (w.b > 0.0) base += w.b * texture(uLayer2, p * uLayerRepeat.z).rgb * uLayerColor[2].rgb;
-    if (w.a > 0.0) base += w.a * texture(uLayer3, p * uLayerRepeat.w).rgb * uLayerColor[3].rgb;
+    vec4 d = texture(uDetail, vWorld.xz * uDetailRepeat) * 2.0;
+    vec3 base = w.r * d.r * uLayerColor[0].rgb + w.g * d.g * uLayerColor[1].rgb + w.b * d.b * uLayerColor[2].rgb +
+                w.a * d.a * uLayerColor[3].rgb;
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
     float sky = 0.65 + 0.35 * n.y;

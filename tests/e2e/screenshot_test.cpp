@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/core/application.hpp"
@@ -542,6 +544,94 @@ TEST_F(Screenshot, MeshesShowWhereTheCameraSeesThemLitFromTheLightsSide) {
         for (int x = kWidth / 2 - 20; x < kWidth / 2 + 20; ++x)
             if (rgb(x, y)[0] > 150 && rgb(x, y)[1] > 120 && rgb(x, y)[2] < 90) ++yellow;
     EXPECT_GT(yellow, 200);
+}
+
+/// The level's terrain layers on flat ground in four stripes along x, 10 m each, seen from overhead.
+void writeLayerStripes(const fs::path& assets) {
+    nlohmann::json level;
+    std::ifstream(fs::path(DELVECRAFT_TEST_ASSETS) / "scenes" / "level.json") >> level;
+    nlohmann::json layers;
+    std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& o) {
+        for (const auto& c : o.value("components", nlohmann::json::array()))
+            if (c["type"] == "Terrain") layers = c["layers"];
+        for (const auto& k : o.value("children", nlohmann::json::array())) find(k);
+    };
+    for (const auto& o : level["objects"]) find(o);
+    ASSERT_EQ(layers.size(), 4u) << "the level's terrain describes its four layers";
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "terrain");
+    const int n = 64;
+    std::string alpha = "DVTA";
+    for (std::uint32_t v : {std::uint32_t(n), std::uint32_t(n), std::uint32_t(4)})
+        for (int b = 0; b < 4; ++b) alpha += static_cast<char>((v >> (8 * b)) & 0xff);
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x)
+            for (int k = 0; k < 4; ++k) alpha += static_cast<char>(x * 4 / n == k ? 255 : 0);
+    std::ofstream(assets / "terrain" / "stripes.alpha", std::ios::binary) << alpha;
+    std::ofstream(assets / "scenes" / "build.json") << R"({"scenes": ["stripes"]})";
+    nlohmann::json scene = nlohmann::json::parse(R"({"name": "stripes", "objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [20, 26, 20], "rotation": [90, 0, 0],
+       "components": [{"type": "Camera", "background": "#203040"}]},
+      {"name": "Sun", "rotation": [70, 20, 0], "components": [{"type": "Light", "ambient": "#5a6270"}]},
+      {"name": "Ground", "components": [{"type": "Terrain", "size": [40, 10, 40], "heightmapResolution": 33,
+        "flatHeight": 0.0, "alphamap": "stripes"}]}
+    ]})");
+    scene["objects"][2]["components"][0]["layers"] = layers;
+    std::ofstream(assets / "scenes" / "stripes.json") << scene.dump();
+}
+
+struct Mean {
+    double r = 0, g = 0, b = 0, spread = 0;
+    double lum() const { return 0.3 * r + 0.59 * g + 0.11 * b; }
+};
+Mean meanOf(const Picture& pic, int x0, int y0, int w, int h) {
+    Mean m;
+    std::vector<double> lums;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const std::uint8_t* p = pic.at(x, y);
+            m.r += p[0], m.g += p[1], m.b += p[2];
+            lums.push_back(0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2]);
+        }
+    const double n = static_cast<double>(lums.size());
+    m.r /= n, m.g /= n, m.b /= n;
+    for (double l : lums) m.spread += (l - m.lum()) * (l - m.lum());
+    m.spread = std::sqrt(m.spread / n);
+    return m;
+}
+
+// The alphamap's layers drawn as what they are, each in its own texture: dry ground, darker dug earth, grey
+// gravel on the tracks, green grass. On both GL paths.
+TEST_F(Screenshot, TheTerrainsLayersShowAsGroundDugEarthGravelAndGrass) {
+    const fs::path assets = dir_.path() / "assets";
+    writeLayerStripes(assets);
+    for (bool gles : {false, true}) {
+        SCOPED_TRACE(gles ? "ES" : "GL");
+        std::vector<std::string> args = {"--assets", assets.string(), "--frames", "3"};
+        if (gles) args.push_back("--gles");
+        Shot shot = shoot(dir_.path() / (gles ? "es" : "gl"), args);
+        ASSERT_EQ(shot.run.status, 0) << shot.run.err;
+        ASSERT_TRUE(shot.picture);
+        // 60 degrees of view from 26 m: a metre is 720 / (2 * 26 * tan 30) pixels; stripe k's middle lies
+        // 10k - 15 m right of the centre.
+        const float perMetre = kHeight / (2.0f * 26.0f * std::tan(glm::radians(30.0f)));
+        Mean m[4];
+        for (int k = 0; k < 4; ++k)
+            m[k] = meanOf(*shot.picture, static_cast<int>(kWidth / 2 + (10.0f * k - 15.0f) * perMetre) - 50,
+                          kHeight / 2 - 150, 100, 300);
+        const Mean &ground = m[0], &dug = m[1], &gravel = m[2], &grass = m[3];
+        auto says = [](const Mean& x) {
+            return std::to_string(int(x.r)) + "," + std::to_string(int(x.g)) + "," + std::to_string(int(x.b));
+        };
+        EXPECT_TRUE(ground.r > ground.g && ground.g > ground.b && ground.r > ground.b + 20) << says(ground);
+        EXPECT_LT(dug.lum(), 0.8 * ground.lum()) << says(dug) << " against " << says(ground);
+        EXPECT_GT(dug.r, dug.b + 10) << says(dug);
+        const double hi = std::max({gravel.r, gravel.g, gravel.b}), lo = std::min({gravel.r, gravel.g, gravel.b});
+        EXPECT_LT(hi - lo, 0.2 * hi) << "gravel is grey: " << says(gravel);
+        EXPECT_GT(gravel.lum(), dug.lum()) << says(gravel);
+        EXPECT_TRUE(grass.g > grass.r + 8 && grass.g > grass.b + 20) << says(grass);
+        for (int k = 0; k < 4; ++k) EXPECT_GT(m[k].spread, 3.0) << "layer " << k << " shows its texture";
+    }
 }
 
 TEST_F(Screenshot, AScriptInAWindowTakesScreenshotsAndHeadlessOnesCannot) {

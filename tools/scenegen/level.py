@@ -57,8 +57,8 @@ def terrain():
         comp("Terrain", size=list(W.SIZE), heightmap=W.HEIGHTS_NAME, alphamap=W.HEIGHTS_NAME, layers=[
                  {"texture": "ground", "color": "#b8a27e", "tileSize": 6.0},
                  {"texture": "dirt", "color": "#7a5a3c", "tileSize": 3.0},
-                 {"texture": "dirt", "color": "#b3aa9a", "tileSize": 2.5},
-                 {"texture": "ground", "color": "#6f8a4a", "tileSize": 9.0}]),
+                 {"texture": "gravel", "color": "#c9c1b2", "tileSize": 1.6},
+                 {"texture": "grass", "color": "#e8eed8", "tileSize": 4.0}]),
         comp("TerrainCollider"),
     ])
 
