@@ -54,7 +54,7 @@ class RenderSystem : public EngineSystem {
     /// Casters are not gathered here.
     static ShadowDraw shadowFor(const CameraView& view, const LightInfo& light, int size = kShadowMapSize);
     /// pixels on a side of the shadows' depth picture
-    static constexpr int kShadowMapSize = 2048;
+    static constexpr int kShadowMapSize = 1024;
     /// Pixels the terrain's coarser levels may stray from its heights on screen.
     static constexpr float kTerrainPixelError = 1.5f;
     TerrainCache& terrainCache() { return terrain_; }

@@ -179,9 +179,9 @@ def smoke(pos, rot):
 def dust(name, pos):
     # Thrown back and up off the tyre, drifting down as it spreads.
     return obj(name, pos=pos, rot=(-20, 180, 0), components=[comp(
-        "ParticleSystem", emissionRate=0.0, lifetime=1.8, lifetimeRandom=0.4, startSpeed=2.2, speedRandom=0.5,
-        spread=28.0, radius=0.2, startSize=0.45, endSize=2.6, startColor="#b49c7aa0", endColor="#c8b49600",
-        gravity=[0.0, -0.25, 0.0], drag=1.3, maxParticles=120, seed=9)])
+        "ParticleSystem", emissionRate=0.0, lifetime=1.4, lifetimeRandom=0.4, startSpeed=2.2, speedRandom=0.5,
+        spread=28.0, radius=0.2, startSize=0.45, endSize=2.0, startColor="#d8c8aa90", endColor="#e4d6bc00",
+        gravity=[0.0, -0.25, 0.0], drag=1.3, maxParticles=60, seed=9)])
 
 
 def effects(rig, base):

@@ -23,7 +23,7 @@ MATERIALS = {
     "tracks": {"texture": "tracks", "color": "#ffffff", "mainTextureScale": [1.0, 5.0]},
     "stone": {"texture": "rock", "color": "#a89c8c"},
     "rock_face": {"texture": "rock", "color": "#8f8476", "mainTextureScale": [6.0, 3.0]},
-    "concrete": {"texture": "road", "color": "#b9b6ad", "mainTextureScale": [0.3, 0.3]},
+    "concrete": {"texture": "ground", "color": "#c8c4bc", "mainTextureScale": [1.0, 1.0]},
     "tunnel_lining": {"texture": "road", "color": "#9a968c", "mainTextureScale": [0.5, 2.0]},
     # Rock over the tunnel's roof, weathered to the hill's grass.
     "hill_rock": {"texture": "rock", "color": "#7e8660", "mainTextureScale": [3.0, 3.0]},
@@ -46,6 +46,14 @@ MATERIALS = {
     "taillight": {"color": "#c8281e", "unlit": True},
     "hazard": {"color": "#222222"},
     "exhaust_smoke": {"color": "#ffffff"},
+    # The dressing of the site and the land round it.
+    "bark": {"color": "#5a4434"},
+    "foliage": {"texture": "grass", "color": "#7f9a6a", "mainTextureScale": [2.0, 2.0]},
+    "sand_heap": {"texture": "ground", "color": "#d8bf8c", "mainTextureScale": [2.0, 2.0]},
+    "gravel_heap": {"texture": "gravel", "color": "#b3ada2", "mainTextureScale": [3.0, 3.0]},
+    "paint_blue": {"color": "#2f6db5"},
+    "wood": {"color": "#a57c4f"},
+    "blocks": {"texture": "ground", "color": "#b8b4ac", "mainTextureScale": [2.0, 2.0]},
 }
 
 

@@ -219,6 +219,99 @@ def rock(seed, n=10, rings=7):
     return m.doc()
 
 
+def crown(n=9):
+    """A conifer's foliage, 1 m tall and 1 m across at its foot: three tiers of cones, each hanging over the
+    one below, flat-shaded."""
+    m = Builder()
+    tiers = ((0.50, 0.00, 0.55), (0.40, 0.28, 0.82), (0.27, 0.55, 1.00))  # radius, foot, tip
+    for k, (r, y0, y1) in enumerate(tiers):
+        turn = k * math.pi / n
+        for i in range(n):
+            a, b = turn + 2 * math.pi * i / n, turn + 2 * math.pi * (i + 1) / n
+            pa, pb = (r * math.cos(a), y0, r * math.sin(a)), (r * math.cos(b), y0, r * math.sin(b))
+            m.face([pa, (0.0, y1, 0.0), pb])
+            m.face([pa, pb, (0.0, y0, 0.0)])
+    return m.doc()
+
+
+def mound(seed, n=14, rings=5):
+    """A heap of loose stuff tipped on the ground: 1 m high, 2 m across, lumpy, flat-shaded."""
+    import random
+    rnd = random.Random(seed)
+    bump = [[1.0 + 0.18 * (rnd.random() - 0.5) for _ in range(n)] for _ in range(rings)]
+    def p(j, i):
+        t = j / rings  # 0 at the foot, 1 at the top
+        r = 1.0 - t ** 1.6
+        a = 2 * math.pi * (i % n) / n
+        k = bump[j][i % n] if j < rings else 1.0
+        return (r * k * math.cos(a), (1.0 - (1.0 - t) ** 1.8) * (k if 0 < j < rings else 1.0), r * k * math.sin(a))
+    m = Builder()
+    for j in range(rings):
+        for i in range(n):
+            a, b, c, d = p(j, i), p(j, i + 1), p(j + 1, i + 1), p(j + 1, i)
+            m.face([a, d, b])
+            if j < rings - 1:
+                m.face([b, d, c])
+    return m.doc()
+
+
+def barrier():
+    """A concrete road barrier 1 m long (along x), 0.8 m high: a broad foot sloping in to a narrow top."""
+    m = Builder()
+    profile = [(-0.30, 0.0), (-0.28, 0.08), (-0.16, 0.30), (-0.08, 0.80), (0.08, 0.80), (0.16, 0.30), (0.28, 0.08),
+               (0.30, 0.0)]  # (z, y), round the section
+    for (z0, y0), (z1, y1) in zip(profile, profile[1:]):
+        m.face([(-0.5, y0, z0), (-0.5, y1, z1), (0.5, y1, z1), (0.5, y0, z0)])
+    for x, sign in ((-0.5, -1), (0.5, 1)):
+        pts = [(x, y, z) for z, y in profile]
+        m.face(pts, (float(sign), 0.0, 0.0))
+    return m.doc()
+
+
+def trunk(n=7):
+    """A tree's trunk: 1 m tall, 1 m across at its foot, tapering, open at the top (the crown hides it)."""
+    m = Builder()
+    for i in range(n):
+        a, b = 2 * math.pi * i / n, 2 * math.pi * (i + 1) / n
+        r0, r1 = 0.5, 0.32
+        m.face([(r0 * math.cos(a), 0.0, r0 * math.sin(a)), (r1 * math.cos(a), 1.0, r1 * math.sin(a)),
+                (r1 * math.cos(b), 1.0, r1 * math.sin(b)), (r0 * math.cos(b), 0.0, r0 * math.sin(b))])
+    return m.doc()
+
+
+def baked(doc, placements):
+    """One mesh holding a copy of `doc` at each of `placements` (x, y, z, scale (sx, sy, sz), yaw degrees):
+    many things of the site drawn with one call instead of one each."""
+    pos, nor, uv, tri = [], [], [], []
+    src_p, src_n, src_uv = doc["positions"], doc["normals"], doc["uvs"]
+    count = len(src_p) // 3
+    for (x, y, z, (sx, sy, sz), yaw) in placements:
+        c, s_ = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+        base = len(pos) // 3
+        for i in range(count):
+            px, py, pz = src_p[3 * i] * sx, src_p[3 * i + 1] * sy, src_p[3 * i + 2] * sz
+            # A turn about y by yaw (towards +x from +z), as the scenes' rotations turn.
+            pos += [round(x + c * px + s_ * pz, 3), round(y + py, 3), round(z - s_ * px + c * pz, 3)]
+            nx, ny, nz = src_n[3 * i] / sx, src_n[3 * i + 1] / sy, src_n[3 * i + 2] / sz
+            nx, nz = c * nx + s_ * nz, -s_ * nx + c * nz
+            l = math.sqrt(nx * nx + ny * ny + nz * nz) or 1.0
+            nor += [round(nx / l, 4), round(ny / l, 4), round(nz / l, 4)]
+        uv += src_uv
+        tri += [base + t for t in doc["triangles"]]
+    return {"positions": pos, "normals": nor, "uvs": uv, "triangles": tri}
+
+
 def meshes():
     return {"tyre": tyre(), "rim": rim(), "cone": cone(), "cone_band": cone_band(),
-            "rock0": rock(3), "rock1": rock(7), "rock2": rock(11)}
+            "rock0": rock(3), "rock1": rock(7), "rock2": rock(11), "crown": crown(), "mound0": mound(5),
+            "mound1": mound(9), "barrier": barrier(), **site_meshes()}
+
+
+def site_meshes():
+    """The trees of the land round the site, baked into two meshes (their places are level_props.py's)."""
+    from .level_props import tree_places
+    places = tree_places()
+    return {"trees_crowns": baked(crown(), [(x, y + 1.2 * k, z, (3.4 * k, 5.6 * k, 3.4 * k), yaw)
+                                           for x, y, z, k, yaw in places]),
+            "trees_trunks": baked(trunk(), [(x, y, z, (0.34 * k, 1.9 * k, 0.34 * k), yaw)
+                                           for x, y, z, k, yaw in places])}

@@ -246,7 +246,8 @@ class World:
                     if w <= 0.0:
                         continue
                     self.h[iz][ix] += (p.height - self.h[iz][ix]) * w
-                    self.track[iz][ix] = max(self.track[iz][ix], 0.55 * (1.0 if d == 0 else w))
+                    # Pads are packed earth with a scatter of gravel, lighter than the tracks' cover.
+                    self.track[iz][ix] = max(self.track[iz][ix], 0.35 * (1.0 if d == 0 else w))
 
     def _cut_tunnel(self):
         # A straight cut at the floor's height; the tunnel's shell stands in it and its roof is covered.
