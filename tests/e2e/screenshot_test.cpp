@@ -346,25 +346,30 @@ TEST_F(Screenshot, TheMinimapShowsTheGroundAndTheCarsArrow) {
     EXPECT_GT(earth, all / 2) << earth << " of " << all << " pixels of the map are ground";
 }
 
+// On both GL paths.
 TEST_F(Screenshot, MainMenuShowsItsButtonsAndTheirLabels) {
-    Shot shot = shootScene(dir_.path(), 1);
-    ASSERT_EQ(shot.run.status, 0) << shot.run.err;
-    ASSERT_TRUE(shot.picture) << "no PNG was written";
-    const Picture& pic = *shot.picture;
-    EXPECT_GT(distinctColours(pic), 8) << "the picture is (nearly) blank";
+    for (bool gles : {false, true}) {
+        SCOPED_TRACE(gles ? "ES" : "GL");
+        Shot shot = shootScene(dir_.path() / (gles ? "es" : "gl"), 1,
+                               gles ? std::vector<std::string>{"--gles"} : std::vector<std::string>{});
+        ASSERT_EQ(shot.run.status, 0) << shot.run.err;
+        ASSERT_TRUE(shot.picture) << "no PNG was written";
+        const Picture& pic = *shot.picture;
+        EXPECT_GT(distinctColours(pic), 8) << "the picture is (nearly) blank";
 
-    TestEnv env;
-    sameFrames(env, 1);
-    // The site shows behind the menu: only the colours of opaque parts are known.
-    UiScreenCheck check(pic, background(), false);
-    EXPECT_TRUE(check.mismatches().empty()) << joined(check.mismatches());
-    EXPECT_GT(check.edgeProbes(), 20);
-    EXPECT_TRUE(check.edgeMismatches().empty()) << joined(check.edgeMismatches());
-    int drawnImages = 0;
-    for (const UiRegion& r : check.regions())
-        if (!r.stack.empty() && r.samples >= 40) ++drawnImages;
-    EXPECT_GE(drawnImages, 3) << "the menu's images should cover most of the screen";
-    expectTextsDrawn(pic);
+        TestEnv env;
+        sameFrames(env, 1);
+        // The site shows behind the menu: only the colours of opaque parts are known.
+        UiScreenCheck check(pic, background(), false);
+        EXPECT_TRUE(check.mismatches().empty()) << joined(check.mismatches());
+        EXPECT_GT(check.edgeProbes(), 20);
+        EXPECT_TRUE(check.edgeMismatches().empty()) << joined(check.edgeMismatches());
+        int drawnImages = 0;
+        for (const UiRegion& r : check.regions())
+            if (!r.stack.empty() && r.samples >= 40) ++drawnImages;
+        EXPECT_GE(drawnImages, 3) << "the menu's images should cover most of the screen";
+        expectTextsDrawn(pic);
+    }
 }
 
 /// Runs a script in a window and reads the picture its last line takes.
@@ -432,9 +437,12 @@ TEST_F(Screenshot, TheSettingsDialogKeepsItsSizeAndItsLabelsInsideItsCard) {
 }
 
 // The garage shows the vehicle itself on its turntable, under its name; the start-up scene its title and
-// a bar that has filled for the seconds gone by.
-TEST_F(Screenshot, TheGarageShowsTheVehicleAndTheStartUpItsProgress) {
-    const auto garage = scripted(dir_.path() / "garage", "network off\nscene 4\nframes 60\n");
+// a bar that has filled for the seconds gone by. On both GL paths.
+class FrontScreenshot : public Screenshot, public testing::WithParamInterface<bool> {};
+
+TEST_P(FrontScreenshot, TheGarageShowsTheVehicleAndTheStartUpItsProgress) {
+    const bool gles = GetParam();
+    const auto garage = scripted(dir_.path() / "garage", "network off\nscene 4\nframes 60\n", gles);
     ASSERT_TRUE(garage);
     {
         TestEnv env;
@@ -452,7 +460,7 @@ TEST_F(Screenshot, TheGarageShowsTheVehicleAndTheStartUpItsProgress) {
         EXPECT_EQ(env.find("Canvas/Garage/NameBand/Name")->getComponent<engine::Text>()->text, "Engineer's car");
         expectTextsDrawn(*garage);
     }
-    const auto startup = scripted(dir_.path() / "startup", "network on\nscene 0\nframes 240\n");
+    const auto startup = scripted(dir_.path() / "startup", "network on\nscene 0\nframes 240\n", gles);
     ASSERT_TRUE(startup);
     TestEnv env;
     engine::Canvas::setScreenSize({kWidth, kHeight});
@@ -469,6 +477,9 @@ TEST_F(Screenshot, TheGarageShowsTheVehicleAndTheStartUpItsProgress) {
     EXPECT_EQ(empty, 0);
     expectTextsDrawn(*startup);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, FrontScreenshot, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Es" : "Gl"); });
 
 TEST_F(Screenshot, OpenGlEsDrawsTheSamePicture) {
     Shot desktop = shootScene(dir_.path() / "gl", 5);

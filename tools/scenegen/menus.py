@@ -46,14 +46,12 @@ def strip(name, anchor_min, anchor_max, color):
 
 
 def button(name, text, pos, size=(320, 90), anchor=(0.5, 0.5), on_click=(), on_press=(), on_release=(),
-           color=BUTTON, children=None, active=None, first=None, pressed=True, label_pos=(0, 0), label_size=None,
-           font=34):
+           color=BUTTON, children=None, active=None, first=None, label_pos=(0, 0), label_size=None, font=34):
     """A raised button: its face, a shine along the top and a shade along the bottom, and its caption.
-    `first` goes before everything (the level cards' highlight must be the first child). `pressed` gives
-    it the pressed look (0.8) where no operation of its own scales it."""
-    b = comp("Button")
-    if pressed:
-        b["pressedScale"] = 0.8
+    `first` goes before everything (the level cards' highlight must be the first child). Every button shows
+    the pressed look (0.8) while it is held; the operations that scale their button besides (at a click,
+    say) still do."""
+    b = comp("Button", pressedScale=0.8)
     if on_click:
         b["onClick"] = list(on_click)
     if on_press:
@@ -161,12 +159,12 @@ def main_menu():
             label("Tagline", "Work the tunnel site", size=(1000, 50), pos=(0, -66), font=36,
                   color=(0.96, 0.66, 0.12, 1))]),
         button("PlayBtn", "PLAY", (0, 60), size=(420, 120), on_click=[mm("PlayClicked", m + "/PlayBtn")],
-               on_release=[mm("buttonUnPress", m + "/PlayBtn")], pressed=False, font=48),
+               on_release=[mm("buttonUnPress", m + "/PlayBtn")], font=48),
         button("SettingBtn", "SETTINGS", (0, -90), on_click=[mm("SettingBtn")]),
         button("ExitBtn", "EXIT", (0, -210), on_click=[mm("ExitBtn")]),
-        button("MoreAppsBtn", "MORE", (-600, -420), size=(220, 80), pressed=False,
+        button("MoreAppsBtn", "MORE", (-600, -420), size=(220, 80),
                **pressed(m + "/MoreAppsBtn", "MoreApps")),
-        button("RateBtn", "RATE", (-340, -420), size=(220, 80), pressed=False, **pressed(m + "/RateBtn", "feedBack")),
+        button("RateBtn", "RATE", (-340, -420), size=(220, 80), **pressed(m + "/RateBtn", "feedBack")),
         button("PrivacyBtn", "PRIVACY", (600, -420), size=(220, 80), on_click=[mm("PrivacyPolicy")]),
         button("ProBtn", "PRO", (340, -420), size=(220, 80), on_click=[mm("ProLink")]),
     ])
@@ -277,14 +275,14 @@ def level_selection():
             obj("Locks", components=[rect(stretch=True)], children=locks),
             obj("LevelImages", components=[rect(stretch=True)], children=pictures),
             button("StartBtn", "START", (700, -380), size=(320, 120), on_click=[op("Start", ls + "/StartBtn")],
-                   on_release=[op("ButtonReleased", ls + "/StartBtn")], pressed=False, font=44),
+                   on_release=[op("ButtonReleased", ls + "/StartBtn")], font=44),
             button("BackBtn", "BACK", (-760, 420), size=(240, 90), on_click=[op("BackClicked", ls + "/BackBtn")],
-                   on_release=[op("ButtonReleased", ls + "/BackBtn")], pressed=False),
+                   on_release=[op("ButtonReleased", ls + "/BackBtn")]),
         ]),
         dialog("LockDialog", (1100, 420), children=[
             label("Text", "Finish the levels before to open this one.", size=(1000, 80), pos=(0, 70), font=44),
             button("OkBtn", "OK", (0, -90), on_press=[op("LockDialogeOkBtn", "Canvas/LockDialog/OkBtn")],
-                   on_release=[op("ButtonReleased", "Canvas/LockDialog/OkBtn")], pressed=False),
+                   on_release=[op("ButtonReleased", "Canvas/LockDialog/OkBtn")]),
         ]),
         panel("Loading", active=False, color=(0.05, 0.07, 0.1, 1), children=[label("Text", "LOADING...", font=60)]),
     ]), sound_manager()]}
@@ -346,7 +344,7 @@ def garage():
                 label("Name", GARAGE[0][1], size=(740, 100), font=64)]),
             # Over the vehicle while it is not owned: a lock, and a press on it says how to open it.
             obj("VehicleLock", components=[rect(pos=(-330, 40), size=(760, 520)), comp("Image", color=[0, 0, 0, 0.0]),
-                                           comp("Button", onClick=[op("Locked")])],
+                                           comp("Button", pressedScale=0.8, onClick=[op("Locked")])],
                 children=[obj("Icon", components=[rect(pos=(0, 0), size=(160, 160)), comp(
                     "Image", color=[1, 1, 1, 0.92], sprite="lock", raycastTarget=False)])]),
             obj("Bars", components=[rect(stretch=True)], children=[
@@ -356,13 +354,13 @@ def garage():
             button("BuyBtn", "", (620, -200), size=(360, 110), on_click=[op("BuyBtn", g + "/BuyBtn")],
                    children=[label("Price", "0", size=(360, 110), font=44, color=INK)]),
             button("PrevBtn", "<", (-860, 40), size=(120, 160), on_press=[op("PrevVehicle", g + "/PrevBtn")],
-                   on_release=[op("ButtonReleased", g + "/PrevBtn")], pressed=False, font=64),
+                   on_release=[op("ButtonReleased", g + "/PrevBtn")], font=64),
             button("NextBtn", ">", (200, 40), size=(120, 160), on_press=[op("NextVehicle", g + "/NextBtn")],
-                   on_release=[op("ButtonReleased", g + "/NextBtn")], pressed=False, font=64),
+                   on_release=[op("ButtonReleased", g + "/NextBtn")], font=64),
             button("PlayBtn", "PLAY", (700, -400), size=(320, 110), on_click=[op("Play", g + "/PlayBtn")],
-                   on_release=[op("ButtonReleased", g + "/PlayBtn")], pressed=False, font=44),
+                   on_release=[op("ButtonReleased", g + "/PlayBtn")], font=44),
             button("BackBtn", "BACK", (-760, 420), size=(240, 90), on_click=[op("Back", g + "/BackBtn")],
-                   on_release=[op("ButtonReleased", g + "/BackBtn")], pressed=False),
+                   on_release=[op("ButtonReleased", g + "/BackBtn")]),
         ]),
         dialog("LockedDialoge", (1000, 420), children=[
             label("Text", "Buy this vehicle to unlock it.", size=(900, 80), pos=(0, 70), font=44),

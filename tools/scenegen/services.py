@@ -59,7 +59,7 @@ def adsmanager_object(root, **overrides):
     retry_button = obj("RetryButton", components=[
         rect(pos=(0, -90), size=(120, 120)),
         comp("Image", color=RED),
-        comp("Button", onClick=[{"target": root, "component": "AdsManager", "op": "RecheckInternetConnection",
+        comp("Button", pressedScale=0.8, onClick=[{"target": root, "component": "AdsManager", "op": "RecheckInternetConnection",
                                  "arg": at(retry)}]),
     ], children=[
         # The first child is the icon, the second the label: the retry button's code relies on it.

@@ -5,6 +5,8 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/packages/minimap.hpp"
 #include "engine/render/font.hpp"
+#include "engine/terrain/terrain.hpp"
+#include <glm/gtc/quaternion.hpp>
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/packages/vehicle_controller.hpp"
@@ -138,6 +140,16 @@ TEST(VehicleEffects, TheEngineSoundsWhileDrivenAndItsPitchRisesWithTheRevs) {
     EXPECT_NEAR(engineSound->pitch, fx->idlePitch + (fx->maxPitch - fx->idlePitch) * fx->engineLoad(), 1e-4f);
     EXPECT_GT(engineSound->pitch, idle + 0.15f);
     EXPECT_GT(fx->dust.front()->emissionRate, 1.0f) << "dust on the earth at speed";
+    // On the graded track's gravel the wheels throw none, at the same speed.
+    GameController::gameControllers->RaceRelease();
+    const glm::vec3 road(140.0f, 0.0f, 215.0f), ahead(163.0f, 0.0f, 262.0f);  // along the site road
+    car->transform().setPosition({road.x, engine::Terrain::activeTerrain()->sampleHeight(road) + 0.3f, road.z});
+    car->transform().setRotation(glm::quatLookAtLH(glm::normalize(ahead - road), glm::vec3(0, 1, 0)));
+    s.env.seconds(1.0);
+    GameController::gameControllers->RacePressed();
+    s.env.seconds(2.5);
+    EXPECT_GT(std::abs(vc->speedKmh), 15.0f);
+    for (const auto& d : fx->dust) EXPECT_EQ(d->emissionRate, 0.0f) << "no dust on the track";
     // A vehicle nobody drives stands with its engine off.
     engine::GameObject* other = s.find("Vehicles/Excavator");
     auto* otherFx = other->findPath("Model")->getComponent<VehicleEffects>();

@@ -2,6 +2,7 @@
 
 #include "engine/core/application.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -282,5 +283,31 @@ TEST(LevelSelection, CardsKeepTheirNumbersAndLocksHideThemWhole) {
             << "the lock covers card " << n;
         EXPECT_EQ(lock->getComponent<engine::Image>()->color.a, 1.0f) << n;
         EXPECT_GT(drawnAt(lock), drawnAt(card->findChild("Label"))) << "the lock is drawn over card " << n;
+    }
+}
+
+// Every button of every scene, shown now or later, shrinks to the pressed look while it is held and
+// springs back when let go (released off it: nothing is clicked).
+TEST(Buttons, EveryButtonOfEverySceneShrinksWhileHeld) {
+    struct Case {
+        int scene, level;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{4, 0}, Case{5, 31}, Case{5, 1}}) {
+        TestEnv env;
+        if (c.level) env.store().setInt("levelno", c.level);
+        env.loadScene(c.scene);
+        env.frames(1);
+        std::vector<engine::Button*> buttons;
+        for (engine::Scene* scene : {&engine::SceneManager::activeScene(), &env.engine().persistentScene()})
+            for (engine::GameObject* root : scene->roots()) root->getComponentsInChildren(buttons);
+        EXPECT_FALSE(buttons.empty()) << "scene " << c.scene;
+        for (engine::Button* b : buttons) {
+            const std::string name = "scene " + std::to_string(c.scene) + ": " + b->gameObject().path();
+            if (!b->interactable) continue;
+            b->pointerDown();
+            EXPECT_FLOAT_EQ(b->transform().localScale().x, 0.8f) << name;
+            b->pointerUp(false);
+            EXPECT_FLOAT_EQ(b->transform().localScale().x, 1.0f) << name;
+        }
     }
 }
