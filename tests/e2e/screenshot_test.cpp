@@ -159,6 +159,9 @@ TEST_F(Screenshot, LevelShowsTheHudAndTheObjectiveDialogWhereTheirRectTransforms
     expectTextsDrawn(pic);
 }
 
+/// Runs a script in a window and reads the picture its last line takes.
+std::optional<Picture> scripted(const fs::path& dir, const std::string& lines, bool gles = false);
+
 /// Taps a UI element's centre as a finger would.
 void tap(TestEnv& env, const std::string& path) {
     engine::GameObject* o = env.find(path);
@@ -194,6 +197,8 @@ struct LevelShot {
 };
 
 class LevelScreenshot : public Screenshot, public testing::WithParamInterface<LevelShot> {};
+/// A screenshot test run on each GL path (true: OpenGL ES).
+class FrontScreenshot : public Screenshot, public testing::WithParamInterface<bool> {};
 
 // Past the dialogs, in free mode with each vehicle, on both GL paths: the sky above (its colour along
 // each ray, from the haze at the horizon up to the blue overhead), the terrain in its earth colours, the
@@ -312,6 +317,59 @@ INSTANTIATE_TEST_SUITE_P(EachVehicleBothPaths, LevelScreenshot,
                              return std::string(kPaints[info.param.vehicle].vehicle) + (info.param.gles ? "Es" : "Gl");
                          });
 
+// Level 1 opens on foot: the engineer in his hi-vis vest and yellow helmet stands where the camera looks,
+// his car beside him, on both GL paths.
+TEST_P(FrontScreenshot, LevelOneShowsTheEngineerOnFootByHisCar) {
+    const bool gles = GetParam();
+    const std::string lines = "network off\npref levelno 1\nscene 5\nframes 2\npress ObjectiveOk\nframes 2\n"
+                              "press SwitchSteer(2)\nframes 30\n";
+    const auto pic = scripted(dir_.path(), lines, gles);
+    ASSERT_TRUE(pic);
+    TestEnv env;
+    engine::Canvas::setScreenSize({kWidth, kHeight});
+    engine::Application::setNetworkOverride(false);
+    env.store().setInt("levelno", 1);
+    env.loadScene(5);
+    env.frames(2);
+    tap(env, "HUD/Canvas/ObjectiveDialoge/Panel/OkBtn");
+    env.frames(2);
+    tap(env, "HUD/Canvas/HowToPlayDialoge/Panel/ButtonsBtn");
+    env.frames(31);
+    const engine::Camera* cam = engine::Camera::main();
+    ASSERT_TRUE(cam);
+    const engine::CameraView v = engine::cameraViewOf(*cam, static_cast<float>(kWidth) / kHeight);
+    auto onScreen = [&](const glm::vec3& p) {
+        const glm::vec4 c = v.proj * v.view * glm::vec4(p, 1.0f);
+        return glm::vec2(glm::vec2(c) / c.w * 0.5f + 0.5f) * glm::vec2(kWidth, kHeight);
+    };
+    const engine::GameObject* player = env.find("Player");
+    ASSERT_TRUE(player && player->activeInHierarchy()) << "on foot";
+    // Pixels of the vest's orange (lit or in the shade) round his chest, the helmet's yellow round his head.
+    auto count = [&](const glm::vec3& at, int half, bool (*looks)(int, int, int)) {
+        const glm::vec2 c = onScreen(at);
+        int n = 0;
+        for (int y = static_cast<int>(kHeight - c.y) - half; y < kHeight - c.y + half; ++y)
+            for (int x = static_cast<int>(c.x) - half; x < c.x + half; ++x) {
+                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+                const std::uint8_t* p = pic->at(x, y);
+                n += looks(p[0], p[1], p[2]);
+            }
+        return n;
+    };
+    const glm::vec3 feet = player->transform().position();
+    const int vest = count(feet + glm::vec3(0, 1.25f, 0), 40,
+                           [](int r, int g, int b) { return r > 80 && r > g * 1.4 && g > b + 8; });
+    const int helmet = count(feet + glm::vec3(0, 1.78f, 0), 30,
+                             [](int r, int g, int b) { return r > 150 && g > 120 && b < g - 60; });
+    EXPECT_GT(vest, 400) << "the hi-vis vest";
+    EXPECT_GT(helmet, 150) << "the helmet";
+    const glm::vec3 car = env.find("Vehicles/EngineerCar")->transform().position() + glm::vec3(0, 1.0f, 0);
+    EXPECT_GT(pixelsNear(*pic, {onScreen(car).x - 60, onScreen(car).y - 40, 120, 80},
+                         engine::Color{0.85f, 0.86f, 0.87f, 1}, 45),
+              300)
+        << "the white car beside him";
+}
+
 // The minimap in its corner: the ground seen from above, the car's arrow in the middle in its colour.
 TEST_F(Screenshot, TheMinimapShowsTheGroundAndTheCarsArrow) {
     const fs::path script = dir_.path() / "level.txt", file = dir_.path() / "level.png";
@@ -373,7 +431,7 @@ TEST_F(Screenshot, MainMenuShowsItsButtonsAndTheirLabels) {
 }
 
 /// Runs a script in a window and reads the picture its last line takes.
-std::optional<Picture> scripted(const fs::path& dir, const std::string& lines, bool gles = false) {
+std::optional<Picture> scripted(const fs::path& dir, const std::string& lines, bool gles) {
     fs::create_directories(dir);
     const fs::path script = dir / "shot.txt", file = dir / "shot.png";
     std::ofstream(script) << lines << "screenshot " << file.string() << "\n";
@@ -438,7 +496,6 @@ TEST_F(Screenshot, TheSettingsDialogKeepsItsSizeAndItsLabelsInsideItsCard) {
 
 // The garage shows the vehicle itself on its turntable, under its name; the start-up scene its title and
 // a bar that has filled for the seconds gone by. On both GL paths.
-class FrontScreenshot : public Screenshot, public testing::WithParamInterface<bool> {};
 
 TEST_P(FrontScreenshot, TheGarageShowsTheVehicleAndTheStartUpItsProgress) {
     const bool gles = GetParam();
