@@ -33,8 +33,8 @@ def site_backdrop(with_vehicles=True):
     kids = [
         ground(),
         # A rocky hill behind the works.
-        part("Hill", "sphere", "rock_face", (-6, -8, 38), (70, 30, 30)),
-        part("HillEast", "sphere", "rock_face", (32, -10, 44), (60, 28, 34)),
+        part("Hill", "sphere", "hill_grass", (-6, -8, 38), (70, 30, 30)),
+        part("HillEast", "sphere", "hill_grass", (32, -10, 44), (60, 28, 34)),
         box("ContainerA", "paint_orange", (14, 1.3, 16), (2.5, 2.6, 6.0)),
         box("ContainerB", "paint_white", (14, 1.3, 8.5), (2.5, 2.6, 6.0)),
         box("ContainerC", "dark_steel", (14, 3.9, 12.0), (2.5, 2.6, 6.0)),

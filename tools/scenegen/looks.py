@@ -48,6 +48,8 @@ MATERIALS = {
     "exhaust_smoke": {"color": "#ffffff"},
     # The dressing of the site and the land round it.
     "bark": {"color": "#5a4434"},
+    # The menus' backdrop hills: grass over their rounded tops.
+    "hill_grass": {"texture": "grass", "color": "#a0a78c", "mainTextureScale": [14.0, 7.0]},
     "foliage": {"texture": "grass", "color": "#7f9a6a", "mainTextureScale": [2.0, 2.0]},
     "sand_heap": {"texture": "ground", "color": "#d8bf8c", "mainTextureScale": [2.0, 2.0]},
     "gravel_heap": {"texture": "gravel", "color": "#b3ada2", "mainTextureScale": [3.0, 3.0]},
