@@ -9,12 +9,14 @@
 #include "game/aids/state_dump.hpp"
 
 namespace app {
+namespace {
+constexpr const char* kUsage = "usage: autoplay [SECONDS] [until active PATH]";
+}  // namespace
 
 void registerAutopilotCommands(Session& session) {
     using Args = ScriptRunner::Args;
     auto pilot = std::make_shared<Autopilot>();
-    constexpr const char* kUsage = "usage: autoplay [SECONDS] [until active PATH]";
-    session.script().add("autoplay", kUsage, [&session, pilot, kUsage](const Args& a) {
+    session.script().add("autoplay", kUsage, [&session, pilot](const Args& a) {
         // SECONDS, then optionally "until active PATH": stop as soon as that object is active (a moment to
         // look at, such as the bomb in the engineer's hands).
         size_t at = 0;
@@ -35,7 +37,7 @@ void registerAutopilotCommands(Session& session) {
         // Dialogs stop game time: real frames are bounded too, by as much again at the fixed step.
         const long long maxFrames = static_cast<long long>(seconds * 60.0) * 2 + 600;
         for (long long i = 0; i < maxFrames && engine::Time::time() < until; ++i) {
-            if (engine::Application::quitRequested() || reached()) break;
+            if (Session::stopping() || reached()) break;
             pilot->step();
             if (pilot->finished()) break;
             session.frame();

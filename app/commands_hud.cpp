@@ -98,8 +98,10 @@ void registerHudCommands(Session& session) {
     });
     script.add("pointer", "pointer down|drag|up X Y", [](const Args& a) {
         ScriptRunner::expectArgs(a, 3, "pointer down|drag|up X Y");
-        const glm::vec2 at = canvasToScreen(static_cast<float>(ScriptRunner::toNumber(a[1])),
-                                            static_cast<float>(ScriptRunner::toNumber(a[2])));
+        // Canvas units; anything far off the screen lands off the HUD all the same.
+        constexpr double kFar = 1e6;
+        const glm::vec2 at = canvasToScreen(static_cast<float>(ScriptRunner::toNumber(a[1], -kFar, kFar, "pointer X")),
+                                            static_cast<float>(ScriptRunner::toNumber(a[2], -kFar, kFar, "pointer Y")));
         if (a[0] == "down") {
             engine::Input::setTouchCount(1);
             engine::UIEventSystem::pointerDown(kPointerCommandId, at);

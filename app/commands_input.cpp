@@ -9,6 +9,11 @@
 
 namespace app {
 
+namespace {
+// In g: far past anything a hand does to a phone, and well inside a float.
+constexpr double kMostTilt = 100.0;
+}  // namespace
+
 void registerInputCommands(Session& session) {
     using Args = ScriptRunner::Args;
     ScriptRunner& script = session.script();
@@ -33,7 +38,7 @@ void registerInputCommands(Session& session) {
     script.add("tilt", "tilt X", [](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "tilt X");
         glm::vec3 g = engine::Input::acceleration();
-        g.x = static_cast<float>(ScriptRunner::toNumber(a[0]));
+        g.x = static_cast<float>(ScriptRunner::toNumber(a[0], -kMostTilt, kMostTilt, "tilt X"));
         engine::Input::setAcceleration(g);
     });
     script.add("touches", "touches N", [](const Args& a) {

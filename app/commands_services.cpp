@@ -10,6 +10,10 @@
 #include "game/aids/ads_dump.hpp"
 
 namespace app {
+namespace {
+// How far the script may move the wall clock in one run, in seconds: about 31 years.
+constexpr double kMostClockSeconds = 1e9;
+}  // namespace
 
 void registerServicesCommands(Session& session) {
     using Args = ScriptRunner::Args;
@@ -38,8 +42,13 @@ void registerServicesCommands(Session& session) {
     script.add("clock", "clock +SECONDS", [](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "clock +SECONDS");
         const std::string& s = a[0];
-        const double secs = ScriptRunner::toNumber(s.size() > 1 && s[0] == '+' ? s.substr(1) : s);
-        if (secs < 0) throw ScriptError("the clock only moves forward: clock +SECONDS");
+        const std::string number = s.size() > 1 && s[0] == '+' ? s.substr(1) : s;
+        if (ScriptRunner::toNumber(number) < 0) throw ScriptError("the clock only moves forward: clock +SECONDS");
+        // The clock counts in nanoseconds: past a few centuries from now it would overflow.
+        const double moved = std::chrono::duration<double>(engine::Application::clockOffset()).count();
+        const double secs = ScriptRunner::toNumber(number, 0, kMostClockSeconds - moved,
+                                                   "clock +SECONDS (at most " + std::to_string(
+                                                       static_cast<long long>(kMostClockSeconds)) + " in a run)");
         engine::Application::advanceClock(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::duration<double>(secs)));
     });

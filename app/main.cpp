@@ -4,13 +4,11 @@
 #include <string>
 
 #include "app/session.hpp"
+#include "app/signals.hpp"
 #include "engine/data/scene_error.hpp"
 #include "engine/platform/window.hpp"
 
 namespace {
-volatile bool g_interrupted = false;
-void onSignal(int) { g_interrupted = true; }
-
 const char* kUsage =
     "usage: delvecraft [--headless] [--data-dir DIR] [--scene N] [--script FILE|-] [--assets DIR] [--log-stderr]\n"
     "                  [--screenshot FILE [--frames N]] [--size WxH] [--fullscreen] [--gles]\n"
@@ -61,6 +59,10 @@ bool parse(int argc, char** argv, app::Options& o, std::string& error) {
         } else if (a == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return false;
+            if (!*v) {
+                error = "--data-dir needs a folder, got an empty name";
+                return false;
+            }
             o.dataDir = v;
         } else if (a == "--assets") {
             const char* v = value("--assets");
@@ -144,16 +146,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     opts.assetsDir = app::findAssetsDir(opts.assetsDir, argv[0]);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    app::installStopSignals();
     try {
         app::Session session(opts);
         session.start();
         int status = 0;
         if (!opts.screenshot.empty()) status = session.screenshot(opts.screenshot, opts.screenshotFrames);
         else if (!opts.script.empty()) status = session.runScript();
-        else session.runUntilQuit(g_interrupted);
+        else session.runUntilQuit();
         session.shutdown();
+        // Stopped by SIGINT or SIGTERM: the game is shut down and its store closed; say so as shells do.
+        if (const int sig = app::stopSignal()) return 128 + sig;
         return status;
     } catch (const engine::WindowError& e) {
         std::cerr << "delvecraft: " << e.what() << "\n  run headless instead: delvecraft --headless [--script FILE]"

@@ -1,5 +1,7 @@
 #include "app/script.hpp"
 
+#include "app/signals.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -59,6 +61,53 @@ double ScriptRunner::toNumber(const std::string& s) {
     throw ScriptError("expected a number, got '" + s + "'");
 }
 
+double ScriptRunner::toNumber(const std::string& s, double lo, double hi, const std::string& what) {
+    const double v = toNumber(s);
+    if (v < lo || v > hi) {
+        auto text = [](double x) {
+            std::string t = std::to_string(x);
+            t.erase(t.find_last_not_of('0') + 1);
+            if (!t.empty() && t.back() == '.') t.pop_back();
+            return t;
+        };
+        throw ScriptError(what + " must be between " + text(lo) + " and " + text(hi) + ", got " + s);
+    }
+    return v;
+}
+
+bool ScriptRunner::isUtf8(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        unsigned min = 0;
+        unsigned cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            more = 1, min = 0x80, cp = c & 0x1f;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            more = 2, min = 0x800, cp = c & 0x0f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<size_t>(more) >= n) return false;  // cut short
+        for (int k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((d & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3f);
+        }
+        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
+        if (cp < min || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return false;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return true;
+}
+
 void ScriptRunner::expectArgs(const Args& a, size_t n, const std::string& usage) {
     if (a.size() != n) throw ScriptError("usage: " + usage);
 }
@@ -67,9 +116,11 @@ int ScriptRunner::run(std::istream& in, std::ostream& err) {
     std::string line;
     int lineNo = 0;
     stop_ = false;
-    while (!stop_ && std::getline(in, line)) {
+    while (!stop_ && !stopSignal() && std::getline(in, line)) {
         ++lineNo;
         try {
+            // Keys, texts and names go into the save store, the HUD and the dump's JSON: all UTF-8.
+            if (!isUtf8(line)) throw ScriptError("the line is not UTF-8 text");
             auto words = tokenizeScriptLine(line);
             if (words.empty()) continue;
             auto it = commands_.find(words[0]);

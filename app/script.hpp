@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -30,9 +31,18 @@ public:
     int run(std::istream& in, std::ostream& err);
     void requestStop() { stop_ = true; }
     bool has(const std::string& name) const { return commands_.count(name) > 0; }
+    /// A registered command's handler (empty when there is none), to wrap it in a new one of the same name.
+    Handler handler(const std::string& name) const {
+        auto it = commands_.find(name);
+        return it == commands_.end() ? Handler() : it->second.handler;
+    }
 
     static int toInt(const std::string& s);
     static double toNumber(const std::string& s);
+    /// A number from lo to hi; outside is a ScriptError "WHAT must be between lo and hi, got S".
+    static double toNumber(const std::string& s, double lo, double hi, const std::string& what);
+    /// Whether text is well-formed UTF-8 (what the game's texts, keys and the dump's JSON are).
+    static bool isUtf8(std::string_view text);
     static void expectArgs(const Args& a, size_t n, const std::string& usage);
 
 private:

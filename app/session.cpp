@@ -12,6 +12,7 @@
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
 #include "app/commands.hpp"
+#include "app/signals.hpp"
 #include "app/systems.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/register_components.hpp"
@@ -29,6 +30,16 @@
 namespace fs = std::filesystem;
 
 namespace app {
+namespace {
+// Values the save store could not write yet (another program held the file) go to disk as soon as it
+// frees: tried once a frame, without waiting.
+struct KeptWritesRetry final : engine::EngineSystem {
+    void beginFrame() override {
+        if (engine::KeyValueStore* store = engine::Prefs::current(); store && store->keptWrites() > 0)
+            store->retryKeptWrites();
+    }
+};
+}  // namespace
 
 fs::path defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "delvecraft";
@@ -74,6 +85,8 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     engine_ = std::make_unique<engine::Engine>();
     systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir, opts_.display);
     systems_->install(*engine_);
+    keptWritesRetry_ = std::make_unique<KeptWritesRetry>();
+    engine_->addSystem(keptWritesRetry_.get());
     if (engine::Window* w = systems_->window()) {
         engine::Log::write(w->describe());
         engine::Log::write("graphics: " + systems_->render()->renderer().describe());
@@ -96,6 +109,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
 Session::~Session() {
     shutdown();
     traceAllEvents(false);
+    if (engine_ && keptWritesRetry_) engine_->removeSystem(keptWritesRetry_.get());
     engine_.reset();
     systems_.reset();
     engine::SceneFiles::use(nullptr);
@@ -109,37 +123,56 @@ void Session::shutdown() {
     engine_->shutdown();
 }
 
-void Session::start() { engine_->loadSceneNow(opts_.scene.value_or(0)); }
+void Session::start() {
+    const int first = opts_.scene.value_or(0);
+    if (first < 0 || first >= files_->sceneCount())
+        throw engine::SceneError(files_->buildListLabel(), "", "scenes",
+                                 "no scene with build index " + std::to_string(first) + " (it lists 0 to " +
+                                     std::to_string(files_->sceneCount() - 1) + ")");
+    engine_->loadSceneNow(first);
+}
 
 int Session::runScript() {
     if (opts_.script == "-") return script_.run(std::cin, std::cerr);
+    std::error_code ec;
+    if (fs::is_directory(opts_.script, ec)) {
+        std::cerr << "cannot read script " << opts_.script << ": it is a folder" << std::endl;
+        return 2;
+    }
     std::ifstream in(opts_.script);
     if (!in) {
         std::cerr << "cannot read script " << opts_.script << std::endl;
         return 2;
     }
-    return script_.run(in, std::cerr);
+    const int status = script_.run(in, std::cerr);
+    if (status == 0 && in.bad()) {
+        std::cerr << "cannot read script " << opts_.script << ": reading it failed" << std::endl;
+        return 2;
+    }
+    return status;
 }
 
-void Session::runUntilQuit(const volatile bool& interrupted) {
-    if (systems_->window()) return runWindowed(interrupted);
+bool Session::stopping() { return engine::Application::quitRequested() || stopSignal() != 0; }
+
+void Session::runUntilQuit() {
+    if (systems_->window()) return runWindowed();
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
-    while (!interrupted && !engine::Application::quitRequested()) {
+    while (!stopping()) {
         frame();
         next += std::chrono::microseconds(static_cast<long long>(kFixedFrameStep * 1e6));
         std::this_thread::sleep_until(next);
     }
 }
 
-void Session::runWindowed(const volatile bool& interrupted) {
+void Session::runWindowed() {
     using clock = std::chrono::steady_clock;
     const double period = 1.0 / std::max(1, systems_->window()->refreshRate());
     const auto began = clock::now();
     const long long firstFrame = engine_->frameCount();
     auto last = began;
     double dt = period;
-    while (!interrupted && !engine::Application::quitRequested()) {
+    while (!stopping()) {
         const auto start = clock::now();
         // A stall (the window dragged, a debugger) moves the game on by a tenth of a second at most.
         engine_->frame(std::clamp(dt, 0.0, 0.1));
@@ -177,7 +210,8 @@ bool Session::captureFrame(const fs::path& file, std::string& error) {
 }
 
 int Session::screenshot(const fs::path& file, int frames) {
-    for (int i = 0; i + 1 < frames && !engine::Application::quitRequested(); ++i) frame();
+    for (int i = 0; i + 1 < frames && !stopping(); ++i) frame();
+    if (stopSignal()) return 0;  // the caller reports the signal
     std::string error;
     if (!captureFrame(file, error)) {
         std::cerr << "delvecraft: " << error << std::endl;
@@ -203,14 +237,14 @@ void Session::registerCoreCommands() {
         ScriptRunner::expectArgs(a, 1, "frames N");
         const int n = ScriptRunner::toInt(a[0]);
         if (n < 0) throw ScriptError("frames N needs N >= 0");
-        for (int i = 0; i < n && !engine::Application::quitRequested(); ++i) frame();
+        for (int i = 0; i < n && !stopping(); ++i) frame();
     });
     script_.add("wait", "wait SECONDS", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "wait SECONDS");
-        const double s = ScriptRunner::toNumber(a[0]);
-        if (s < 0) throw ScriptError("wait SECONDS needs SECONDS >= 0");
+        // At most a day of frames (5 million).
+        const double s = ScriptRunner::toNumber(a[0], 0, 86400, "wait SECONDS");
         const long long n = std::llround(s / kFixedFrameStep);
-        for (long long i = 0; i < n && !engine::Application::quitRequested(); ++i) frame();
+        for (long long i = 0; i < n && !stopping(); ++i) frame();
     });
     script_.add("raise", "raise EVENT [ARG ...]", [](const Args& a) {
         if (a.empty()) throw ScriptError("usage: raise EVENT [ARG ...]");
@@ -224,7 +258,9 @@ void Session::registerCoreCommands() {
     });
     script_.add("dump", "dump", [](const Args& a) {
         ScriptRunner::expectArgs(a, 0, "dump");
-        std::cout << StateDump::take().dump() << std::endl;
+        // The store or a text may hold bytes that are not UTF-8 (an older file, another program's key):
+        // they are shown as U+FFFD rather than failing the dump.
+        std::cout << StateDump::take().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     });
     script_.add("quit", "quit", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 0, "quit");

@@ -48,9 +48,11 @@ public:
     void frame() { engine_->frame(kFixedFrameStep); }
     /// Runs the script; returns the exit status.
     int runScript();
-    /// Runs frames paced to real time until the game quits: headless by the fixed step, in a window by
-    /// the display (vsync) and the real time each frame took.
-    void runUntilQuit(const volatile bool& interrupted);
+    /// Runs frames paced to real time until the game quits or a stop signal comes (see signals.hpp):
+    /// headless by the fixed step, in a window by the display (vsync) and the real time each frame took.
+    void runUntilQuit();
+    /// Whether loops of frames should end: the game quit, or a stop signal came.
+    static bool stopping();
     /// Draws `frames` frames of the fixed step (the last one read back) and writes it as a PNG. Returns
     /// the exit status, after printing why on standard error when it fails.
     int screenshot(const std::filesystem::path& file, int frames);
@@ -61,13 +63,14 @@ public:
 
 private:
     void registerCoreCommands();
-    void runWindowed(const volatile bool& interrupted);
+    void runWindowed();
 
     Options opts_;
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::SceneFiles> files_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Systems> systems_;
+    std::unique_ptr<engine::EngineSystem> keptWritesRetry_;
     ScriptRunner script_;
     bool shutDown_ = false;
 };

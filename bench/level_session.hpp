@@ -34,18 +34,21 @@ struct TempData {
 /// off, so no ad comes up over the pedals.
 class LevelDrive {
   public:
-    LevelDrive(app::Options o, int level) : session_(std::move(o)) {
+    LevelDrive(app::Options o, int level) : session_(std::move(o)), level_(level) {
         session_.start();
-        // No ad network: a full-screen ad would cover the pedals.
-        run("network off\npref levelno " + std::to_string(level) +
-            "\nscene 5\nframes 2\npress ObjectiveOk\nframes 2\npress SwitchSteer(2)\nplatform desktop\n"
-            "axis Horizontal 0.25\ndown RacePressed\nwait 1\n");
+        begin();
     }
     ~LevelDrive() { session_.shutdown(); }
 
-    /// Between timed frames: turns the shuttle round every three seconds.
+    /// Between timed frames: turns the shuttle round every three seconds. The shuttle creeps (it backs
+    /// slower than it drives on): once it has wandered 50 m the level starts again, before it finds a pond.
     void between() {
         if (++frames_ % 180 != 0) return;
+        if (travelled() > 50.0f) {
+            run(forward_ ? "up RacePressed\n" : "up ReversePressed\n");
+            begin();
+            return;
+        }
         forward_ = !forward_;
         run(forward_ ? "up ReversePressed\ndown RacePressed\n" : "up RacePressed\ndown ReversePressed\n");
     }
@@ -61,12 +64,21 @@ class LevelDrive {
     app::Session& session() { return session_; }
 
   private:
+    void begin() {
+        // No ad network: a full-screen ad would cover the pedals.
+        run("network off\npref levelno " + std::to_string(level_) +
+            "\nscene 5\nframes 2\npress ObjectiveOk\nframes 2\npress SwitchSteer(2)\nplatform desktop\n"
+            "axis Horizontal 0.25\ndown RacePressed\nwait 1\n");
+        forward_ = true;
+        started_ = false;
+    }
     void run(const std::string& lines) {
         std::istringstream in(lines);
         std::ostringstream err;
         if (session_.script().run(in, err) != 0) throw std::runtime_error("drive script: " + err.str());
     }
     app::Session session_;
+    int level_;
     long long frames_ = 0;
     bool forward_ = true, started_ = false;
     glm::vec3 start_{0.0f};

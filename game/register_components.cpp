@@ -18,6 +18,7 @@
 #include "game/ingame/inputs.hpp"
 #include "game/ingame/map_controller.hpp"
 #include "game/ingame/mini_map_manager.hpp"
+#include "game/ingame/safe_place_keeper.hpp"
 #include "game/ingame/sound_clips.hpp"
 #include "game/ingame/sound_manager.hpp"
 #include "game/ingame/steering_wheel_script.hpp"
@@ -34,8 +35,16 @@
 #include "game/missions/digg.hpp"
 #include "game/missions/engr_car_working.hpp"
 #include "game/missions/engr_working.hpp"
+#include "game/missions/dumper_tool_working.hpp"
+#include "game/missions/dumper_truck_tasks.hpp"
 #include "game/missions/excavator_diging.hpp"
+#include "game/missions/stone_collection.hpp"
+#include "game/missions/excavator_tasks.hpp"
+#include "game/missions/excavator_tools_working.hpp"
+#include "game/missions/excavatorchain.hpp"
 #include "game/missions/texture_changer.hpp"
+#include "game/missions/tractor_working.hpp"
+#include "game/missions/tunnel_driller_working.hpp"
 #include "game/missions/water_movement.hpp"
 #include "game/services/ads_manager.hpp"
 #include "game/services/beacon_manager.hpp"
@@ -51,6 +60,7 @@ void registerComponents() {
     r.add<BackKey>();
     r.add<LevelManager>();
     r.add<VehicleManager>();
+    r.add<SafePlaceKeeper>();
     r.add<UIManager>();
     r.add<MainMenuScipt>();
     r.add<ModeSelection>();
@@ -76,6 +86,15 @@ void registerComponents() {
     r.add<CharacterFigure>();
     r.add<EngrCarWorking>();
     r.add<EngrWorking>();
+    r.add<TunnelDrillerWorking>();
+    r.add<TractorWorking>();
+    r.add<StoneCollection>();
+    r.add<ExcavatorToolsWorking>();
+    r.add<ExcavatorDiging>();
+    r.add<ExcavatorTasks>();
+    r.add<Excavatorchain>();
+    r.add<DumperTruckTasks>();
+    r.add<DumperToolWorking>();
     r.add<Digg>();
     r.add<TextureChanger>();
     r.add<WaterMovement>();
@@ -98,6 +117,7 @@ void resetClassState() {
     GameController::resetClassState();
     SteeringWheelScript::resetClassState();
     ExcavatorDiging::resetClassState();
+    ExcavatorToolsWorking::isShovelUp = false;
     AdsManager::resetClassState();
     BeaconManager::instance = nullptr;
     InAppReviewManager::resetClassState();

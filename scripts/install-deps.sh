@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libstb-dev libepoxy-dev
   fonts-dejavu-core fontconfig libfontconfig-dev libboost-dev

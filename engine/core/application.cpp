@@ -1,8 +1,12 @@
 #include "engine/core/application.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +19,9 @@
 
 #include "engine/core/log.hpp"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace engine {
 namespace {
@@ -33,6 +39,16 @@ AppState& st() {
     return s;
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser the link opens in a new tab, cut off from the game's page (no opener, no referrer). The
+// browser allows it while the player's last touch is recent, as it is when a button's click opens it. A
+// tab opened without an opener is not handed back, so whether a blocker stopped it cannot be told.
+EM_JS(void, openInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
+bool spawnOpener(const std::string& url) {
+    openInNewTab(url.c_str());
+    return true;
+}
+#else
 bool spawnOpener(const std::string& url) {
     // xdg-open gets the link as one argument; no shell sees it.
     const char* prog = "xdg-open";
@@ -49,6 +65,7 @@ bool spawnOpener(const std::string& url) {
     }).detach();
     return true;
 }
+#endif
 
 constexpr unsigned kRouteUp = 0x0001;
 constexpr unsigned kRouteReject = 0x0200;
@@ -91,6 +108,11 @@ bool Application::routeTablesHaveDefaultRoute(std::string_view ipv4, std::string
 }
 
 namespace {
+#ifdef __EMSCRIPTEN__
+// In a browser: its own online state (the page's network link, as the browser sees it).
+EM_JS(int, browserOnline, (), { return navigator.onLine ? 1 : 0; });
+bool hasDefaultRoute() { return browserOnline() != 0; }
+#else
 // The desktop's notion of "reachable": a default route that is up, not a reject route and not through
 // the loopback interface. A machine on a local network without a way out counts as offline.
 bool hasDefaultRoute() {
@@ -102,6 +124,7 @@ bool hasDefaultRoute() {
     };
     return Application::routeTablesHaveDefaultRoute(slurp("/proc/net/route"), slurp("/proc/net/ipv6_route"));
 }
+#endif
 }  // namespace
 
 Platform Application::platform() { return st().platform; }
@@ -150,6 +173,7 @@ const std::vector<std::string>& Application::openedURLs() { return st().opened; 
 
 std::chrono::system_clock::time_point Application::now() { return std::chrono::system_clock::now() + st().clockOffset; }
 void Application::advanceClock(std::chrono::system_clock::duration d) { st().clockOffset += d; }
+std::chrono::system_clock::duration Application::clockOffset() { return st().clockOffset; }
 
 Application::Reachability Application::internetReachability() {
     auto& s = st();

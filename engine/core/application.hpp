@@ -35,6 +35,8 @@ public:
     /// The local wall clock, which tests can move forward.
     static std::chrono::system_clock::time_point now();
     static void advanceClock(std::chrono::system_clock::duration d);
+    /// How far the clock has been moved.
+    static std::chrono::system_clock::duration clockOffset();
 
     /// Network reachability as the platform reports it.
     enum class Reachability { NotReachable, ViaCarrierData, ViaLocalArea };

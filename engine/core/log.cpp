@@ -1,13 +1,17 @@
 #include "engine/core/log.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+
+#include "engine/core/append_file.hpp"
 
 namespace engine {
 namespace {
+// The log file keeps at most this much before it is rotated to NAME.1 (some 3,000 levels' worth).
+constexpr size_t kMaxLogBytes = 1 << 20;
+
 struct LogState {
-    std::ofstream file;
+    AppendFile file{kMaxLogBytes};
     bool echo = false;
     std::vector<std::string> recent;
 };
@@ -17,24 +21,43 @@ LogState& state() {
 }
 // Keeps memory bounded when nobody reads the recent lines.
 constexpr size_t kMaxRecent = 20000;
+
+// One entry is one line: line breaks and other control bytes in a text (a link, a key, a file name) are
+// written as \xNN, so no text can pose as a line of its own.
+std::string oneLine(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 }  // namespace
 
-void Log::write(std::string_view line) {
+void Log::write(std::string_view text) {
     auto& s = state();
-    if (s.file.is_open()) {
-        s.file << line << '\n';
-        s.file.flush();
-    }
+    std::string line = oneLine(text);
+    s.file.append(line);
     if (s.echo) std::cerr << line << '\n';
     if (s.recent.size() >= kMaxRecent) s.recent.erase(s.recent.begin(), s.recent.begin() + kMaxRecent / 2);
-    s.recent.emplace_back(line);
+    s.recent.push_back(std::move(line));
 }
 
 void Log::setFile(const std::filesystem::path& file) {
     auto& s = state();
-    if (s.file.is_open()) s.file.close();
-    if (!file.empty()) s.file.open(file, std::ios::app);
+    s.file.close();
+    if (!file.empty()) s.file.open(file);
 }
+
+int Log::fileDescriptor() { return state().file.descriptor(); }
 
 void Log::setEcho(bool e) { state().echo = e; }
 

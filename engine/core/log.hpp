@@ -7,12 +7,15 @@
 namespace engine {
 
 /// The game's diagnostic log: plain text lines, to a file in the user's data folder and, on request,
-/// to stderr. The lines since the last take() are kept for the state dump and for tests.
+/// to stderr. The lines since the last take() are kept for the state dump and for tests. Each write is
+/// one line: control characters in it are written as \xNN. The file is rotated to NAME.1 past 1 MiB.
 class Log {
 public:
     static void write(std::string_view line);
     /// Opens (appends to) the log file; an empty path closes it.
     static void setFile(const std::filesystem::path& file);
+    /// The open log file's descriptor, or -1 (tests).
+    static int fileDescriptor();
     static void setEcho(bool toStderr);
     /// Lines written since the last call.
     static std::vector<std::string> take();

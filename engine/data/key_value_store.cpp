@@ -1,12 +1,16 @@
 #include "engine/data/key_value_store.hpp"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -31,9 +35,12 @@ constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs ORDER BY 
 // What a row holds. A float NaN is stored as NULL, as SQLite cannot store a NaN.
 enum Kind : int { kIntKind = 0, kFloatKind = 1 };
 
-// How long a call waits for another process holding the file (a second copy of the game), in ms. Short,
-// because the caller is usually the frame loop.
-constexpr int kBusyTimeoutMs = 250;
+// How long a store waits for another process holding the file (a second copy of the game, a backup tool),
+// in ms. The caller is usually the frame loop, so past this the value is kept in memory and written later
+// without waiting again.
+constexpr int kBusyTimeoutMs = 1000;
+// When the store closes, values still kept in memory get this long to be written.
+constexpr int kCloseTimeoutMs = 3000;
 
 // At most this many problems are named in the log line about a damaged file.
 constexpr int kQuickCheckProblems = 3;
@@ -146,6 +153,34 @@ private:
 
 std::atomic<KeyValueStore*> gPrefsStore{nullptr};
 
+// For SQLite's "file:" names: every byte but the plain ones percent-encoded.
+std::string uriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        }
+    }
+    return out;
+}
+
+bool fileHasContent(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec) && fs::file_size(p, ec) > 0 && !ec;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + printable(n);
+    return out;
+}
+
 }  // namespace
 
 struct KeyValueStore::Impl {
@@ -163,7 +198,29 @@ struct KeyValueStore::Impl {
         double real = 0.0;
     };
 
-    ~Impl() { close(); }
+    /// The file could only be read: nothing is written to it, changes stay in `kept`.
+    bool readOnly = false;
+    /// Values not on disk yet, newest; reads look here first.
+    std::map<std::string, Entry, std::less<>> kept;
+    bool keptLogged = false;
+    /// Transactions: how many are open, whether SQLite's is, and what was stored in it (so that a
+    /// transaction that fails on the way can still be kept whole in memory).
+    int depth = 0;
+    bool inSqlTransaction = false;
+    std::map<std::string, Entry, std::less<>> transactionWrites;
+    std::optional<Failure> beginFailure;
+    /// Tables found in the file that are not ours (said once the file is taken on).
+    std::vector<std::string> otherTables;
+
+    ~Impl() {
+        if (!kept.empty() && !readOnly && db) {
+            sqlite3_busy_timeout(db, kCloseTimeoutMs);
+            if (auto f = writeKept(); f)
+                Log::write("save store " + file.string() + ": could not write " + std::to_string(kept.size()) +
+                           " kept values before closing (" + printable(f->message) + "); they are lost");
+        }
+        close();
+    }
 
     void close() {
         for (sqlite3_stmt** statement : {&selectOne, &upsert, &selectAll}) {
@@ -219,32 +276,72 @@ struct KeyValueStore::Impl {
         return std::nullopt;
     }
 
-    std::optional<Failure> hasTable(bool& found) {
+    // The names of the tables, ours ("prefs") among them when it is there, SQLite's own left out.
+    std::optional<Failure> tables(std::vector<std::string>& names) {
+        names.clear();
         sqlite3_stmt* statement = nullptr;
-        int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'prefs'", -1, &statement, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-        found = rc == SQLITE_ROW;
+        int rc = sqlite3_prepare_v2(
+            db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+            -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                names.emplace_back(text ? text : "");
+            }
+        }
         std::optional<Failure> result;
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) result = failure(rc);
+        if (rc != SQLITE_DONE) result = failure(rc);
         sqlite3_finalize(statement);
         return result;
     }
+
+    // Whether the store file alone, without its write-ahead log, is a sound store of ours. Opened as
+    // immutable, which reads the file only: no log, no locks, nothing created beside it.
+    bool fileAloneIsAStore(const std::string& name) {
+        sqlite3* alone = nullptr;
+        bool sound = false;
+        if (sqlite3_open_v2((uriPath(name) + "?immutable=1").c_str(), &alone, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                            nullptr) == SQLITE_OK) {
+            std::swap(db, alone);
+            std::vector<std::string> names;
+            sound = !quickCheck() && !tables(names) &&
+                    std::find(names.begin(), names.end(), "prefs") != names.end();
+            std::swap(db, alone);
+        }
+        sqlite3_close(alone);
+        return sound;
+    }
+
+    static constexpr int kForeignLog = -1;
 
     // Opens `name` as a store, checking it is one. On failure the connection is left for close().
     std::optional<Failure> open(const std::string& name) {
         const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return failure(rc);
+        // A file we may not write is opened for reading only: leave it before SQLite makes its shared-memory
+        // index beside it with the file's own (read-only) mode, which would stop writes for good.
+        if (sqlite3_db_readonly(db, "main") == 1) return Failure{SQLITE_READONLY, "the file is read-only"};
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // Until the file has passed the checks, nothing is written to it and closing it must not fold the
         // log into it or delete the log (SQLite does both when the last connection closes), so that a file
         // that fails them is moved aside exactly as found.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        if (auto f = quickCheck()) return f;
-        bool tableFound = false;
-        if (auto f = hasTable(tableFound)) return f;
+        const bool hasLog = name != ":memory:" && fileHasContent(name + "-wal");
+        std::vector<std::string> names;
+        std::optional<Failure> checked = quickCheck();
+        if (!checked) checked = tables(names);
+        const bool tableFound = std::find(names.begin(), names.end(), "prefs") != names.end();
+        // A log left by another database (copied in, restored from a backup) would be read as ours: the
+        // store's pages replaced by its pages. Its sign: the store file alone is sound, with it not.
+        if (hasLog && (checked || !tableFound) && fileAloneIsAStore(name))
+            return Failure{kForeignLog, checked ? checked->message : "its tables are not the store's"};
+        if (checked) return checked;
         if (tableFound) {
             if (auto f = prepareAll()) return f;  // someone else's table of that name
         }
+        otherTables.clear();
+        for (const std::string& n : names)
+            if (n != "prefs") otherTables.push_back(n);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         // WAL with synchronous=NORMAL: a commit is in the log before it returns, so it survives the process
         // being killed; a power cut may lose the last commits but never damages the file.
@@ -257,10 +354,71 @@ struct KeyValueStore::Impl {
         return std::nullopt;
     }
 
+    // A file that can be read but not written (a read-only file or folder): its values are played with.
+    // A file with no log beside it is read as immutable, which leaves nothing beside it; one with a log
+    // (the game was stopped without closing) is read with it, as far as the folder allows.
+    std::optional<Failure> openReadOnly(const std::string& name) {
+        std::optional<Failure> last;
+        const bool hasLog = fileHasContent(name + "-wal");
+        for (const char* mode : {hasLog ? "?mode=ro" : "?immutable=1", "?immutable=1"}) {
+            close();
+            const int rc = sqlite3_open_v2((uriPath(name) + mode).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                           nullptr);
+            if (rc != SQLITE_OK) {
+                last = failure(rc);
+                continue;
+            }
+            std::vector<std::string> names;
+            last = quickCheck();
+            if (!last) last = tables(names);
+            if (!last && std::find(names.begin(), names.end(), "prefs") == names.end())
+                last = Failure{SQLITE_NOTFOUND, "it holds no saved values"};
+            if (!last) last = prepareAll();
+            if (!last) {
+                readOnly = true;
+                return std::nullopt;
+            }
+        }
+        close();
+        return last;
+    }
+
     // When no file can be used, the game still runs, with settings that last until it quits.
     void openInMemory() {
         close();
         if (open(":memory:")) close();
+    }
+
+    // An earlier run on a read-only file may have left the companions read-only; once the file may be
+    // written again they would keep every write failing.
+    void mendCompanionModes() {
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec) || ::access(file.c_str(), W_OK) != 0) return;
+        for (const char* suffix : {"-shm", "-wal"}) {
+            const fs::path companion = file.string() + suffix;
+            if (!fs::is_regular_file(companion, ec) || ::access(companion.c_str(), W_OK) == 0) continue;
+            fs::permissions(companion, fs::status(file, ec).permissions(), ec);
+            if (!ec && ::access(companion.c_str(), W_OK) == 0)
+                Log::write("save store " + file.string() + ": its " + companion.filename().string() +
+                           " was read-only (left by a run on a read-only file); made it writable again");
+        }
+    }
+
+    // Moves a log that belongs to another database aside (same folder, name + ".foreign-TIMESTAMP"),
+    // with its index; true when the log is gone.
+    bool moveLogAside(std::string& movedTo) {
+        const fs::path log = file.string() + "-wal";
+        std::error_code ec;
+        fs::path target;
+        for (int n = 1;; ++n) {
+            target = log.string() + ".foreign-" + timestamp() + (n == 1 ? "" : "-" + std::to_string(n));
+            if (!existsHere(target)) break;
+        }
+        fs::rename(log, target, ec);
+        if (ec) return false;
+        fs::remove(file.string() + "-shm", ec);
+        movedTo = target.string();
+        return true;
     }
 
     void start() {
@@ -270,16 +428,37 @@ struct KeyValueStore::Impl {
         // SQLite reads a name starting with "file:" as a URI; an absolute path never does.
         const fs::path absolute = fs::absolute(file, ec);
         const std::string name = ec ? file.string() : absolute.string();
-
-        const std::optional<Failure> first = open(name);
-        if (!first) return;
-        const bool unusable = meansUnusableFile(db, first->code);
-        close();
         const std::string what = "save store " + file.string();
+        mendCompanionModes();
+
+        std::optional<Failure> first = open(name);
+        if (first && first->code == kForeignLog) {
+            close();
+            std::string movedTo;
+            if (moveLogAside(movedTo)) {
+                Log::write(what + ": its write-ahead log belongs to another database (" + printable(first->message) +
+                           "); moved it to " + movedTo + " and kept the saved values");
+                first = open(name);
+            }
+        }
+        if (!first) {
+            if (!otherTables.empty())
+                Log::write(what + " also holds tables that are not the game's (" + joined(otherTables) +
+                           "); left them as they are and use its prefs table");
+            return;
+        }
+        const bool unusable = meansUnusableFile(db, first->code) || first->code == SQLITE_READONLY;
+        close();
         const std::string reason = printable(first->message);
         if (!existsHere(file)) {
             openInMemory();
             Log::write(what + " could not be created (" + reason + "); keeping this session's values in memory only");
+            return;
+        }
+        // A file that is sound but may not be written (a read-only file or folder) is played with as it is.
+        if (unusable && !openReadOnly(name)) {
+            Log::write(what + " can only be read (" + reason +
+                       "); playing with its saved values, and changes last until the game quits");
             return;
         }
         if (!unusable) {
@@ -320,7 +499,9 @@ struct KeyValueStore::Impl {
         return out;
     }
 
-    Entry find(std::string_view key) const {
+    Entry find(std::string_view key) {
+        if (auto k = kept.find(key); k != kept.end()) return k->second;
+        retry();
         Entry entry;
         if (!selectOne) {
             report("read " + quoted(key), SQLITE_MISUSE);
@@ -341,18 +522,108 @@ struct KeyValueStore::Impl {
         return entry;
     }
 
-    template <class BindValue>
-    void put(std::string_view key, Kind kind, BindValue bindValue) {
-        if (!upsert) {
-            report("store " + quoted(key), SQLITE_MISUSE);
-            return;
-        }
+    // One row, in whatever transaction is open (or its own). SQLite's result code.
+    int writeRow(std::string_view key, const Entry& e) {
+        if (!upsert) return SQLITE_MISUSE;
         InUse inUse(upsert);
         int rc = bindKey(upsert, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, kind);
-        if (rc == SQLITE_OK) rc = bindValue(upsert);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert, 2, e.kind);
+        if (rc == SQLITE_OK)
+            rc = e.kind == kIntKind ? sqlite3_bind_int64(upsert, 3, e.integer)
+                 : e.isNull         ? sqlite3_bind_null(upsert, 3)
+                                    : sqlite3_bind_double(upsert, 3, e.real);
         if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
-        if (rc != SQLITE_DONE) report("store " + quoted(key), rc);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Writes every kept value in one transaction; they stay kept when it fails.
+    std::optional<Failure> writeKept() {
+        if (auto f = exec("BEGIN IMMEDIATE")) return f;
+        for (const auto& [key, e] : kept)
+            if (const int rc = writeRow(key, e); rc != SQLITE_OK) {
+                const Failure f = failure(rc);
+                exec("ROLLBACK");
+                return f;
+            }
+        if (auto f = exec("COMMIT")) {
+            exec("ROLLBACK");
+            return f;
+        }
+        return std::nullopt;
+    }
+
+    // Tries the kept values once more, without waiting for a lock.
+    void retry() {
+        if (kept.empty() || readOnly || depth > 0 || !db) return;
+        sqlite3_busy_timeout(db, 0);
+        const std::optional<Failure> f = writeKept();
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (f) return;
+        Log::write("save store " + file.string() + ": wrote the " + std::to_string(kept.size()) +
+                   " values kept while it could not be written");
+        kept.clear();
+        keptLogged = false;
+    }
+
+    void keep(std::string_view key, const Entry& e, const std::optional<Failure>& why) {
+        kept.insert_or_assign(std::string(key), e);
+        if (keptLogged) return;
+        keptLogged = true;
+        if (readOnly) return;  // said when the file was opened
+        Log::write("save store " + file.string() + ": could not store " + quoted(key) + " (" +
+                   printable(why ? why->message : "unknown") +
+                   "); keeping the values in memory and writing them when it can");
+    }
+
+    void put(std::string_view key, const Entry& e) {
+        if (depth > 0) {
+            transactionWrites.insert_or_assign(std::string(key), e);
+            if (!inSqlTransaction) {
+                kept.insert_or_assign(std::string(key), e);
+                return;
+            }
+            if (const int rc = writeRow(key, e); rc != SQLITE_OK) abandonTransaction(failure(rc));
+            return;
+        }
+        if (readOnly) return keep(key, e, std::nullopt);
+        retry();
+        // Older kept values go first, so a newer value is never overwritten by them.
+        if (!kept.empty()) return keep(key, e, Failure{SQLITE_BUSY, "earlier values are still waiting"});
+        if (const int rc = writeRow(key, e); rc != SQLITE_OK) keep(key, e, failure(rc));
+    }
+
+    // The open transaction could not go on: what it wrote is kept whole in memory instead.
+    void abandonTransaction(const Failure& why) {
+        exec("ROLLBACK");
+        inSqlTransaction = false;
+        for (const auto& [key, e] : transactionWrites) keep(key, e, why);
+    }
+
+    void begin() {
+        if (depth++ > 0) return;
+        transactionWrites.clear();
+        retry();
+        inSqlTransaction = false;
+        if (readOnly || !kept.empty()) return;  // its writes join the kept ones, which go first
+        // Waits for the write lock as a single store does; held longer, the writes are kept together.
+        beginFailure = exec("BEGIN IMMEDIATE");
+        inSqlTransaction = !beginFailure;
+    }
+
+    void end() {
+        if (depth == 0 || --depth > 0) return;
+        if (inSqlTransaction) {
+            if (auto f = exec("COMMIT")) abandonTransaction(*f);
+        } else if (!transactionWrites.empty() && !keptLogged && !readOnly) {
+            // The transaction could not start (the file was held): say so once, naming its first key.
+            keptLogged = true;
+            Log::write("save store " + file.string() + ": could not store " + quoted(transactionWrites.begin()->first) +
+                       " (" + printable(beginFailure ? beginFailure->message : "earlier values are still waiting") +
+                       "); keeping the values in memory and writing them when it can");
+        }
+        inSqlTransaction = false;
+        transactionWrites.clear();
+        beginFailure.reset();
     }
 };
 
@@ -375,7 +646,11 @@ int KeyValueStore::getInt(std::string_view key, int defaultValue) const {
 }
 
 void KeyValueStore::setInt(std::string_view key, int value) {
-    impl_->put(key, kIntKind, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, value); });
+    Impl::Entry e;
+    e.found = true;
+    e.kind = kIntKind;
+    e.integer = value;
+    impl_->put(key, e);
 }
 
 float KeyValueStore::getFloat(std::string_view key, float defaultValue) const {
@@ -386,47 +661,73 @@ float KeyValueStore::getFloat(std::string_view key, float defaultValue) const {
 }
 
 void KeyValueStore::setFloat(std::string_view key, float value) {
-    impl_->put(key, kFloatKind, [value](sqlite3_stmt* s) {
-        return std::isnan(value) ? sqlite3_bind_null(s, 3) : sqlite3_bind_double(s, 3, value);
-    });
+    Impl::Entry e;
+    e.found = true;
+    e.kind = kFloatKind;
+    e.isNull = std::isnan(value);  // SQLite cannot store a NaN
+    e.real = value;
+    impl_->put(key, e);
 }
 
 bool KeyValueStore::hasKey(std::string_view key) const { return impl_->find(key).found; }
 
 std::vector<std::pair<std::string, std::variant<int, double>>> KeyValueStore::all() const {
     std::vector<std::pair<std::string, std::variant<int, double>>> out;
+    impl_->retry();
     sqlite3_stmt* const statement = impl_->selectAll;
     if (!statement) {
         impl_->report("list its keys", SQLITE_MISUSE);
         return out;
     }
-    InUse inUse(statement);
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        // The blob first, then its size, as SQLite asks.
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
-        const int size = sqlite3_column_bytes(statement, 0);
-        std::string key = size > 0 ? std::string(bytes, static_cast<size_t>(size)) : std::string();
-        switch (sqlite3_column_int(statement, 1)) {
-            case kIntKind:
-                out.emplace_back(std::move(key), sqlite3_column_int(statement, 2));
-                break;
-            case kFloatKind:
-                out.emplace_back(std::move(key), sqlite3_column_type(statement, 2) == SQLITE_NULL
-                                                     ? std::numeric_limits<double>::quiet_NaN()
-                                                     : sqlite3_column_double(statement, 2));
-                break;
-            default:  // not written by this store; getInt and getFloat give their defaults for it too
-                break;
+    auto value = [](const Impl::Entry& e) -> std::variant<int, double> {
+        if (e.kind == kIntKind) return static_cast<int>(e.integer);
+        return e.isNull ? std::numeric_limits<double>::quiet_NaN() : e.real;
+    };
+    const auto& kept = impl_->kept;
+    {
+        InUse inUse(statement);
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            // The blob first, then its size, as SQLite asks.
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+            const int size = sqlite3_column_bytes(statement, 0);
+            std::string key = size > 0 ? std::string(bytes, static_cast<size_t>(size)) : std::string();
+            if (kept.count(key)) continue;  // a newer value waits in memory
+            switch (sqlite3_column_int(statement, 1)) {
+                case kIntKind:
+                    out.emplace_back(std::move(key), sqlite3_column_int(statement, 2));
+                    break;
+                case kFloatKind:
+                    out.emplace_back(std::move(key), sqlite3_column_type(statement, 2) == SQLITE_NULL
+                                                         ? std::numeric_limits<double>::quiet_NaN()
+                                                         : sqlite3_column_double(statement, 2));
+                    break;
+                default:  // not written by this store; getInt and getFloat give their defaults for it too
+                    break;
+            }
         }
+        if (rc != SQLITE_DONE) impl_->report("list its keys", rc);
     }
-    if (rc != SQLITE_DONE) impl_->report("list its keys", rc);
+    if (!kept.empty()) {
+        for (const auto& [key, e] : kept) out.emplace_back(key, value(e));
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
     return out;
 }
 
 const std::filesystem::path& KeyValueStore::path() const { return impl_->file; }
 
+KeyValueStore::Transaction::Transaction(KeyValueStore& store) : store_(store) { store_.impl_->begin(); }
+KeyValueStore::Transaction::~Transaction() { store_.impl_->end(); }
+
+void KeyValueStore::retryKeptWrites() { impl_->retry(); }
+size_t KeyValueStore::keptWrites() const { return impl_->kept.size(); }
+bool KeyValueStore::readOnly() const { return impl_->readOnly; }
+
+PrefsTransaction::PrefsTransaction() : KeyValueStore::Transaction(Prefs::store()) {}
+
 void Prefs::use(KeyValueStore* store) { gPrefsStore.store(store); }
+KeyValueStore* Prefs::current() { return gPrefsStore.load(); }
 
 KeyValueStore& Prefs::store() {
     KeyValueStore* const store = gPrefsStore.load();

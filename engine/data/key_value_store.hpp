@@ -39,14 +39,46 @@ public:
     std::vector<std::pair<std::string, std::variant<int, double>>> all() const;
     const std::filesystem::path& path() const;
 
+    /// Several stores that belong together (a purchase's cash and vehicle): those made while one lives are
+    /// committed as one when the outermost ends, before its destructor returns; a crash or a kill in
+    /// between keeps none of them. Reads in between see them.
+    class Transaction {
+    public:
+        explicit Transaction(KeyValueStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        KeyValueStore& store_;
+    };
+
+    /// Values that could not be written yet (another program held the file longer than a store waits) are
+    /// kept in memory, read back from there, and written at the next chance: the next store, read or this
+    /// call, which the program makes once a frame. Does not wait.
+    void retryKeptWrites();
+    /// How many values wait in memory to be written (0 when everything is on disk).
+    size_t keptWrites() const;
+    /// Whether the file could only be read: its values are played with, and changes last for the session.
+    bool readOnly() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
+/// A KeyValueStore::Transaction on the store that Prefs uses.
+class PrefsTransaction : public KeyValueStore::Transaction {
+public:
+    PrefsTransaction();
+};
+
 /// Game-facing access to the store the program opened (set once at start-up; tests set their own).
 /// A store that is destroyed while in use here is dropped from it.
 struct Prefs {
+    using Transaction = PrefsTransaction;
+    /// The store in use, or nullptr.
+    static KeyValueStore* current();
     static void use(KeyValueStore* store);  // nullptr: none
     static KeyValueStore& store();          // throws std::logic_error if none
     static int GetInt(std::string_view key);

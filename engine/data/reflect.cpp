@@ -1,7 +1,10 @@
 #include "engine/data/reflect.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/scene.hpp"
 
@@ -35,6 +38,22 @@ void failExpected(const LoadContext& c, const char* what, const Json& j) {
     c.fail(std::string("expected ") + what + ", got " + jsonKind(j));
 }
 
+float jsonFloat(const Json& j, const LoadContext& c) {
+    if (!j.is_number()) failExpected(c, "a number", j);
+    const double x = j.get<double>();
+    if (!std::isfinite(x) || std::fabs(x) > std::numeric_limits<float>::max())
+        c.fail("number out of range for a float: " + j.dump());
+    return static_cast<float>(x);
+}
+
+int jsonInt(const Json& j, const LoadContext& c) {
+    if (!j.is_number_integer()) failExpected(c, "an integer", j);
+    if (j.is_number_unsigned() ? j.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX)
+                               : (j.get<long long>() < INT_MIN || j.get<long long>() > INT_MAX))
+        c.fail("integer out of range: " + j.dump());
+    return static_cast<int>(j.get<long long>());
+}
+
 void FieldCodec<Color>::read(const Json& j, Color& v, const LoadContext& c) {
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
@@ -49,7 +68,7 @@ void FieldCodec<Color>::read(const Json& j, Color& v, const LoadContext& c) {
     float ch[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) failExpected(c, "a colour [r, g, b(, a)]", j);
-        ch[i] = j[i].get<float>();
+        ch[i] = jsonFloat(j[i], c);
     }
     v = {ch[0], ch[1], ch[2], ch[3]};
 }
@@ -198,8 +217,8 @@ void FieldCodec<OpBinding>::read(const Json& j, OpBinding& v, const LoadContext&
     switch (chosen->arg) {
         case ArgKind::None: v.arg = std::monostate{}; break;
         case ArgKind::Bool: v.arg = arg.get<bool>(); break;
-        case ArgKind::Int: v.arg = arg.get<int>(); break;
-        case ArgKind::Float: v.arg = arg.get<float>(); break;
+        case ArgKind::Int: v.arg = jsonInt(arg, c); break;
+        case ArgKind::Float: v.arg = jsonFloat(arg, c); break;
         case ArgKind::String: v.arg = arg.get<std::string>(); break;
         case ArgKind::Object: break;
     }

@@ -53,6 +53,10 @@ struct LoadContext {
 
 std::string jsonKind(const Json& j);
 [[noreturn]] void failExpected(const LoadContext& c, const char* what, const Json& j);
+/// A JSON number as a float; one past the float range is refused (converting it would be undefined).
+float jsonFloat(const Json& j, const LoadContext& c);
+/// A JSON integer as an int; one past the int range is refused.
+int jsonInt(const Json& j, const LoadContext& c);
 
 /// How one kind of designer setting is read from a scene file. Specialise for new kinds.
 template <class T, class Enable = void>
@@ -69,16 +73,14 @@ template <>
 struct FieldCodec<int> {
     static void read(const Json& j, int& v, const LoadContext& c) {
         if (!j.is_number_integer()) failExpected(c, "an integer", j);
-        const auto x = j.get<long long>();
-        if (x < INT_MIN || x > INT_MAX) c.fail("integer out of range");
-        v = static_cast<int>(x);
+        v = jsonInt(j, c);
     }
 };
 template <>
 struct FieldCodec<float> {
     static void read(const Json& j, float& v, const LoadContext& c) {
         if (!j.is_number()) failExpected(c, "a number", j);
-        v = j.get<float>();
+        v = jsonFloat(j, c);
     }
 };
 template <>
@@ -109,7 +111,7 @@ void readFloats(const Json& j, float* out, const LoadContext& c, const char* wha
     if (!j.is_array() || j.size() != N) failExpected(c, what, j);
     for (int i = 0; i < N; ++i) {
         if (!j[i].is_number()) failExpected(c, what, j);
-        out[i] = j[i].get<float>();
+        out[i] = jsonFloat(j[i], c);
     }
 }
 template <>

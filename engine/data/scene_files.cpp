@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/data/asset_names.hpp"
 
 namespace engine {
 namespace {
@@ -20,6 +21,88 @@ void lineAndColumn(const std::string& text, size_t byte, size_t& line, size_t& c
             col = 1;
         } else {
             ++col;
+        }
+    }
+}
+
+// The library's message without its "[json.exception.kind.N] " prefix.
+std::string plainMessage(const std::string& what) {
+    if (auto p = what.find("] "); what.rfind("[json.exception.", 0) == 0 && p != std::string::npos)
+        return what.substr(p + 2);
+    return what;
+}
+
+// Finds the first list or object nested deeper than the limit, without recursing (the copies and
+// comparisons of the JSON library recurse, so a file nested thousands deep would overflow the stack in
+// them). A scene's objects are named along the way, so the error can say where it is.
+void checkDepth(const Json& doc, const std::string& label) {
+    enum class Kind { Plain, ObjectList, SceneObject, ComponentList, Component };
+    struct Frame {
+        const Json* node;
+        int depth;
+        Kind kind;
+        std::string objectPath;
+        std::string field;
+    };
+    auto nameOf = [](const Json& j, const char* key, const char* otherwise) {
+        const auto it = j.find(key);
+        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string(otherwise);
+    };
+    const bool sceneFile = doc.is_object() && doc.contains("objects");
+    // A prefab file is one object; any other file (the build list, a mesh) has no objects.
+    const bool prefabFile = doc.is_object() && !sceneFile && (doc.contains("children") || doc.contains("components"));
+    std::vector<Frame> stack;
+    stack.push_back({&doc, 1, prefabFile ? Kind::SceneObject : Kind::Plain,
+                     prefabFile ? nameOf(doc, "name", "") : std::string(), ""});
+    while (!stack.empty()) {
+        Frame f = std::move(stack.back());
+        stack.pop_back();
+        if (f.depth > SceneFiles::kMaxJsonDepth) {
+            // An object too deep is named as an entry of its parent's children.
+            if (f.kind == Kind::SceneObject) {
+                const size_t slash = f.objectPath.rfind('/');
+                f.objectPath = slash == std::string::npos ? std::string() : f.objectPath.substr(0, slash);
+                f.field = "children";
+            }
+            throw SceneError(label, f.objectPath, f.field,
+                             "lists and objects nested more than " + std::to_string(SceneFiles::kMaxJsonDepth) +
+                                 " deep");
+        }
+        if (f.node->is_array()) {
+            size_t index = 0;
+            for (const Json& item : *f.node) {
+                const size_t i = index++;
+                if (!item.is_structured()) continue;
+                Frame next{&item, f.depth + 1, Kind::Plain, f.objectPath, f.field};
+                if (f.kind == Kind::ObjectList && item.is_object()) {
+                    next.kind = Kind::SceneObject;
+                    const std::string part = nameOf(item, "name", "?");
+                    next.objectPath = f.objectPath.empty() ? part : f.objectPath + "/" + part;
+                    next.field.clear();
+                } else if (f.kind == Kind::ComponentList && item.is_object()) {
+                    next.kind = Kind::Component;
+                    next.field = nameOf(item, "type", ("components[" + std::to_string(i) + "]").c_str());
+                }
+                stack.push_back(std::move(next));
+            }
+            continue;
+        }
+        for (auto it = f.node->begin(); it != f.node->end(); ++it) {
+            if (!it->is_structured()) continue;
+            Frame next{&*it, f.depth + 1, Kind::Plain, f.objectPath, f.field};
+            if ((f.kind == Kind::SceneObject && it.key() == "children") ||
+                (f.depth == 1 && sceneFile && it.key() == "objects")) {
+                next.kind = Kind::ObjectList;
+                next.field = it.key();
+            } else if (f.kind == Kind::SceneObject && it.key() == "components") {
+                next.kind = Kind::ComponentList;
+                next.field = it.key();
+            } else if (f.kind == Kind::SceneObject) {
+                next.field = it.key();
+            } else if (f.kind == Kind::Component) {
+                next.field = f.field + "." + it.key();  // as the field errors name it: "Slider.value"
+            }
+            stack.push_back(std::move(next));
         }
     }
 }
@@ -41,13 +124,20 @@ std::string SceneFiles::label(const std::filesystem::path& p) const {
 }
 
 Json SceneFiles::readJson(const std::filesystem::path& file, const std::string& lbl) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw SceneError(lbl, "", "", "is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneError(lbl, "", "", "cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string text = ss.str();
+    if (in.bad()) throw SceneError(lbl, "", "", "cannot be read");
+    return parseJson(ss.str(), lbl);
+}
+
+Json SceneFiles::parseJson(const std::string& text, const std::string& lbl) {
+    Json doc;
     try {
-        return Json::parse(text);
+        doc = Json::parse(text);
     } catch (const Json::parse_error& e) {
         size_t line, col;
         lineAndColumn(text, e.byte, line, col);
@@ -56,7 +146,22 @@ Json SceneFiles::readJson(const std::filesystem::path& file, const std::string& 
         throw SceneError(lbl, "", "",
                          "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
                              ": " + what);
+    } catch (const Json::exception& e) {
+        // A number too large for the library, and whatever else it refuses.
+        std::string where;
+        const std::string what = plainMessage(e.what());
+        if (auto q = what.find('\''); q != std::string::npos) {
+            const std::string token = what.substr(q + 1, what.find('\'', q + 1) - q - 1);
+            if (auto at = text.find(token); !token.empty() && at != std::string::npos) {
+                size_t line, col;
+                lineAndColumn(text, at + 1, line, col);
+                where = " at line " + std::to_string(line) + ", column " + std::to_string(col);
+            }
+        }
+        throw SceneError(lbl, "", "", "bad JSON" + where + ": " + what);
     }
+    checkDepth(doc, lbl);
+    return doc;
 }
 
 void SceneFiles::loadBuildList() {
@@ -68,8 +173,13 @@ void SceneFiles::loadBuildList() {
     buildList_.clear();
     for (auto& s : j["scenes"]) {
         if (!s.is_string()) throw SceneError(lbl, "", "scenes", "expected scene names");
-        buildList_.push_back(s.get<std::string>());
+        const std::string name = s.get<std::string>();
+        if (!isAssetName(name))
+            throw SceneError(lbl, "", "scenes",
+                             "'" + name + "' is not a scene name inside scenes/ (no leading '/', no '..')");
+        buildList_.push_back(name);
     }
+    if (buildList_.empty()) throw SceneError(lbl, "", "scenes", "lists no scenes");
 }
 
 std::filesystem::path SceneFiles::scenePath(int buildIndex) const {
@@ -103,13 +213,15 @@ void SceneFiles::buildJson(Scene& scene, const Json& doc, const std::string& lbl
     if (objs == doc.end() || !objs->is_array()) ctx.fail("a scene file needs \"objects\": [...]");
     Build b;
     ctx.fixups = &b.fixups;
-    for (size_t i = 0; i < objs->size(); ++i) buildObject(b, (*objs)[i], nullptr, scene, ctx, "", 0);
+    for (size_t i = 0; i < objs->size(); ++i) buildObject(b, (*objs)[i], nullptr, scene, ctx, "", 0, 1);
     for (auto& f : b.fixups) f();
 }
 
 const Json& SceneFiles::prefabJson(std::string_view name, const LoadContext& ctx) const {
     auto it = prefabCache_.find(name);
     if (it != prefabCache_.end()) return it->second;
+    if (!isAssetName(name))
+        ctx.fail("'" + std::string(name) + "' is not a prefab name inside prefabs/ (no leading '/', no '..')");
     const auto file = assets_ / "prefabs" / (std::string(name) + ".json");
     if (!std::filesystem::exists(file)) ctx.fail("no prefab named '" + std::string(name) + "'");
     Json j = readJson(file, label(file));
@@ -117,15 +229,22 @@ const Json& SceneFiles::prefabJson(std::string_view name, const LoadContext& ctx
 }
 
 bool SceneFiles::hasPrefab(std::string_view name) const {
-    return prefabCache_.count(name) || std::filesystem::exists(assets_ / "prefabs" / (std::string(name) + ".json"));
+    return prefabCache_.count(name) ||
+           (isAssetName(name) && std::filesystem::exists(assets_ / "prefabs" / (std::string(name) + ".json")));
 }
 
 static const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale", "components",
                                     "children", "prefab"};
 
 GameObject* SceneFiles::buildObject(Build& b, const Json& j, GameObject* parent, Scene& scene,
-                                    const LoadContext& base, const std::string& parentPath, int depth) const {
+                                    const LoadContext& base, const std::string& parentPath, int depth,
+                                    int nesting) const {
     LoadContext ctx = base;
+    if (nesting > kMaxObjectDepth) {
+        // Each level costs the builder a few stack frames: refuse before they run out.
+        ctx.objectPath = parentPath;
+        ctx.fail("objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+    }
     ctx.field.clear();
     if (!j.is_object()) {
         ctx.objectPath = parentPath;
@@ -188,16 +307,16 @@ GameObject* SceneFiles::buildObject(Build& b, const Json& j, GameObject* parent,
         obj = parent ? parent->createChild(name) : scene.createObject(name);
         pctx.scope.prefabRoot = obj;
         pctx.objectPath = name;
-        applyCommon(b, pj, *obj, pctx, false, name, scene, depth + 1);
+        applyCommon(b, pj, *obj, pctx, false, name, scene, depth + 1, nesting);
     } else {
         obj = parent ? parent->createChild(name) : scene.createObject(name);
     }
-    applyCommon(b, j, *obj, ctx, instance, path, scene, depth);
+    applyCommon(b, j, *obj, ctx, instance, path, scene, depth, nesting);
     return obj;
 }
 
 void SceneFiles::applyCommon(Build& b, const Json& j, GameObject& obj, const LoadContext& base, bool instance,
-                             const std::string& path, Scene& scene, int depth) const {
+                             const std::string& path, Scene& scene, int depth, int nesting) const {
     LoadContext ctx = base;
     ctx.objectPath = path;
     auto vec3 = [&](const char* key, glm::vec3& out) {
@@ -254,7 +373,7 @@ void SceneFiles::applyCommon(Build& b, const Json& j, GameObject& obj, const Loa
     if (auto kids = j.find("children"); kids != j.end()) {
         ctx.field = "children";
         if (!kids->is_array()) failExpected(ctx, "a list of objects", *kids);
-        for (auto& k : *kids) buildObject(b, k, &obj, scene, ctx, path, depth);
+        for (auto& k : *kids) buildObject(b, k, &obj, scene, ctx, path, depth, nesting + 1);
     }
     (void)instance;
 }
@@ -268,7 +387,7 @@ GameObject* SceneFiles::instantiate(std::string_view prefabName, Scene& target) 
     ctx.fixups = &b.fixups;
     Json j = Json::object();
     j["prefab"] = std::string(prefabName);
-    GameObject* root = buildObject(b, j, nullptr, staging, ctx, "", 0);
+    GameObject* root = buildObject(b, j, nullptr, staging, ctx, "", 0, 1);
     for (auto& f : b.fixups) f();
     return target.adopt(staging.release(root));
 }

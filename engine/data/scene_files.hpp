@@ -27,6 +27,8 @@ public:
     int sceneCount() const { return static_cast<int>(buildList_.size()); }
     const std::string& sceneName(int buildIndex) const { return buildList_.at(buildIndex); }
     std::filesystem::path scenePath(int buildIndex) const;
+    /// How errors name the build list (scenes/build.json, relative to the assets folder's parent).
+    std::string buildListLabel() const { return label(assets_ / "scenes" / "build.json"); }
 
     /// Fills scene with the objects of a build index. Throws SceneError.
     void build(Scene& scene, int buildIndex) const;
@@ -44,13 +46,21 @@ public:
 
     /// Reads a JSON file; malformed JSON is a SceneError naming the line and column.
     static Json readJson(const std::filesystem::path& file, const std::string& label);
+    /// Parses the text of a file: malformed JSON, a number out of range or nesting deeper than
+    /// kMaxJsonDepth is a SceneError naming the file (and, for deep nesting, the object path and field).
+    static Json parseJson(const std::string& text, const std::string& label);
+
+    /// Lists and objects nested inside each other, counted from a file's top; real files use under 20.
+    static constexpr int kMaxJsonDepth = 256;
+    /// Objects nested inside each other (children, and the objects of prefab copies); real scenes use under 10.
+    static constexpr int kMaxObjectDepth = 128;
 
 private:
     struct Build;
     GameObject* buildObject(Build& b, const Json& j, GameObject* parent, Scene& scene, const LoadContext& ctx,
-                            const std::string& pathInFile, int depth) const;
+                            const std::string& pathInFile, int depth, int nesting) const;
     void applyCommon(Build& b, const Json& j, GameObject& obj, const LoadContext& ctx, bool instance,
-                     const std::string& pathInFile, Scene& scene, int depth) const;
+                     const std::string& pathInFile, Scene& scene, int depth, int nesting) const;
     const Json& prefabJson(std::string_view name, const LoadContext& ctx) const;
     std::string label(const std::filesystem::path& p) const;
 

@@ -66,11 +66,11 @@ void ThirdPersonCharacter::fixedUpdate() {
     glm::vec3 wanted = stick > 1e-4f ? move_ / stick * speed : glm::vec3(0.0f);
 
     // Walls, vehicles and stones in the way stop the step into them (it does not shove them).
-    glm::vec3 blockers[3];
+    glm::vec3 blockers[2];
     int blocked = 0;
     if (glm::length(wanted) > 0.0f) {
         const glm::vec3 dir = glm::normalize(wanted);
-        for (float h : {0.35f, 0.9f, 1.45f}) {
+        for (float h : {0.35f, 1.2f}) {
             RaycastHit block;
             const glm::vec3 from = pos + glm::vec3(0.0f, std::min(h, height - 0.1f), 0.0f);
             if (Physics::raycast(from, dir, block, radius + 0.15f) && block.rigidbody != rb &&

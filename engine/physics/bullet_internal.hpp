@@ -91,6 +91,7 @@ struct Entry {
     bool kinematic = false;
     bool gravity = true;
     float drag = -1.0f, angularDrag = -1.0f;
+    float friction = -1.0f;
     glm::vec3 com{0.0f};
     unsigned constraints = ~0u;
 

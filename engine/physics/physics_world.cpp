@@ -451,6 +451,10 @@ void WorldImpl::applyBodySettings(Entry& e) {
         auto share = [](float d) { return d <= 0 ? 0.0f : std::min(1.0f - std::exp(-d), 1.0f); };
         rb->setDamping(share(b.drag), share(b.angularDrag));
     }
+    if (b.friction != e.friction) {
+        e.friction = b.friction;
+        rb->setFriction(std::max(0.0f, b.friction));
+    }
     const unsigned c = static_cast<unsigned>(b.constraints_);
     if (c == e.constraints) return;
     e.constraints = c;

@@ -60,6 +60,9 @@ public:
     /// Linear and angular damping, per second.
     float drag = 0.0f;
     float angularDrag = 0.05f;
+    /// How it grips what it slides on: the friction of a contact is the product of both sides' (still
+    /// colliders and the ground have 0.5).
+    float friction = 0.5f;
 
     RigidbodyConstraints constraints() const { return constraints_; }
     /// Freezes (or frees) position and rotation per world axis; frozen axes lose their velocity at once.
@@ -91,6 +94,7 @@ public:
             .field("useGravity", &RigidBody::useGravity)
             .field("drag", &RigidBody::drag)
             .field("angularDrag", &RigidBody::angularDrag)
+            .field("friction", &RigidBody::friction)
             .field("constraints", &RigidBody::constraints_)
             .field("centerOfMass", &RigidBody::centerOfMass_);
     }

@@ -301,6 +301,15 @@ void PlatformSystem::handle(const void* raw) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focus(false);
                     break;
+#ifdef __EMSCRIPTEN__
+                // A browser's page hidden (another tab, the phone's home screen) is the app going away.
+                case SDL_WINDOWEVENT_HIDDEN:
+                    focus(false);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    focus(true);
+                    break;
+#endif
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     screenChanged();

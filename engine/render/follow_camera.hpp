@@ -6,6 +6,8 @@ namespace engine {
 
 /// Trails a target from behind: `distance` metres back along the target's heading and `height` metres above
 /// it, easing into place, and looks at the target. It moves in late update, after everything else moved.
+/// With `avoidWalls`, a wall or the ground (anything solid that stands still) between the target and that
+/// place brings the camera in front of it, so nothing still hides what it follows (in a tunnel, say).
 class FollowCamera : public Component {
     DELVECRAFT_COMPONENT(FollowCamera)
 public:
@@ -18,6 +20,7 @@ public:
     float heightDamping = 2.0f;
     /// how fast the heading eases in, per second (0: at once)
     float rotationDamping = 3.0f;
+    bool avoidWalls = false;
 
     /// Where the camera is headed for this frame's target pose (no easing).
     glm::vec3 wantedPosition() const;
@@ -32,7 +35,8 @@ public:
             .field("distance", &FollowCamera::distance)
             .field("height", &FollowCamera::height)
             .field("heightDamping", &FollowCamera::heightDamping)
-            .field("rotationDamping", &FollowCamera::rotationDamping);
+            .field("rotationDamping", &FollowCamera::rotationDamping)
+            .field("avoidWalls", &FollowCamera::avoidWalls);
     }
 
 private:

@@ -1,6 +1,8 @@
 #include "engine/render/font.hpp"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +52,11 @@ bool endsWithTtf(const fs::path& p) {
 
 fs::path fromFontconfig() {
     fs::path out;
+#ifdef __EMSCRIPTEN__
+    // A browser has no font configuration: the page packs the font under /usr/share/fonts, where
+    // fromFolders() finds it.
+    return out;
+#else
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return out;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
@@ -67,6 +74,7 @@ fs::path fromFontconfig() {
     }
     FcConfigDestroy(config);
     return out;
+#endif
 }
 
 fs::path fromFolders() {

@@ -1,7 +1,7 @@
 #pragma once
 // OpenGL helpers for the renderer's own .cpp files only: this header includes the GL loader, which no
 // other module may see.
-#include <epoxy/gl.h>
+#include "engine/render/gl_loader.hpp"
 
 #include <glm/glm.hpp>
 #include <string>

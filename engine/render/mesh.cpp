@@ -241,7 +241,7 @@ std::shared_ptr<Mesh> Meshes::fromJson(const Json& j, const LoadContext& c) {
                    " a vertex");
         for (const auto& x : *it) {
             if (!x.is_number()) c.fail(std::string("mesh ") + key + " must hold only numbers");
-            out.push_back(x.get<float>());
+            out.push_back(jsonFloat(x, c));
         }
         return out;
     };

@@ -252,9 +252,8 @@ float edge(float d, float px) {
 }
 
 RgbaImage circle() {
-    const int n = 128;
-    return sprite(n,
-                  [n](float u, float v) { return edge(std::sqrt(u * u + v * v) - 1.0f, 2.0f / n * 1.5f); });
+    constexpr int n = 128;
+    return sprite(n, [](float u, float v) { return edge(std::sqrt(u * u + v * v) - 1.0f, 2.0f / n * 1.5f); });
 }
 
 // A steering wheel: the rim and three spokes meeting at the hub.

@@ -50,7 +50,7 @@ void FieldCodec<std::shared_ptr<Texture2D>>::read(const Json& j, std::shared_ptr
         auto it = j.find(key);
         if (it == j.end()) return fallback;
         if (!it->is_number()) c.fail(std::string("brush ") + key + " must be a number");
-        return it->get<float>();
+        return jsonFloat(*it, c);
     };
     auto side = [&](const char* key) {
         auto it = j.find(key);

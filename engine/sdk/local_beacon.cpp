@@ -110,15 +110,13 @@ void LocalBeacon::logEvent(std::string_view name, const std::vector<BeaconParame
 void LocalBeacon::resetAnalyticsData() {
     pending_.clear();
     if (file_.empty()) return;
-    if (out_.is_open()) out_.close();
-    std::ofstream(file_, std::ios::trunc);
+    if (open()) out_.truncate();
 }
 
 bool LocalBeacon::open() {
-    if (out_.is_open()) return true;
+    if (out_.isOpen()) return true;
     if (file_.empty()) return false;
-    out_.open(file_, std::ios::app);
-    return out_.is_open();
+    return out_.open(file_);
 }
 
 void LocalBeacon::write(const std::string& line) {
@@ -128,8 +126,7 @@ void LocalBeacon::write(const std::string& line) {
         return;
     }
     // Flushed at once, so that nothing is lost when the game is killed.
-    out_ << line << '\n';
-    out_.flush();
+    out_.append(line);
     ++written_;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/append_file.hpp"
 #include "engine/sdk/beacon.hpp"
 
 namespace engine::sdk {
@@ -51,7 +51,8 @@ class LocalBeacon final : public Beacon {
     void write(const std::string& line);
 
     std::filesystem::path file_;
-    std::ofstream out_;
+    /// Rotated to NAME.1 past 1 MiB (some 5,000 levels of events).
+    AppendFile out_{1 << 20};
     std::optional<BeaconDependencyStatus> statusOverride_;
     Collection collection_ = Collection::NotSet;
     std::vector<std::string> pending_;

@@ -267,13 +267,20 @@ void Animator::update() { advance(unscaledTime ? Time::unscaledDeltaTime() : Tim
 // ------------------------------------------------------------------ legacy clip player
 
 void AnimationPlayer::play() {
+    if (playing_) backToRest();
+    rest_ = transform().localPosition();
     playing_ = true;
     time_ = 0.0f;
 }
 
 void AnimationPlayer::stop() {
+    if (playing_) backToRest();
     playing_ = false;
     time_ = 0.0f;
+}
+
+void AnimationPlayer::backToRest() {
+    if (travel != glm::vec3(0.0f)) transform().setLocalPosition(rest_);
 }
 
 void AnimationPlayer::onEnable() {
@@ -287,6 +294,11 @@ void AnimationPlayer::update() {
     const float dt = Time::deltaTime();
     time_ += dt;
     if (spin != glm::vec3(0.0f)) transform().rotateLocal(spin * dt);
+    if (travel != glm::vec3(0.0f) && length > 0.0f) {
+        // Out and back once a run, easing at both ends.
+        const float phase = std::fmod(time_, length) / length;
+        transform().setLocalPosition(rest_ + travel * (0.5f - 0.5f * std::cos(6.2831853f * phase)));
+    }
     if (!loop && time_ >= length) stop();
 }
 

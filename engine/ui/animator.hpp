@@ -191,7 +191,8 @@ private:
 };
 
 /// Plays one clip, as a legacy animation: play, stop, and whether it plays. The clip made in code turns
-/// its object about its local axes at `spin` degrees per second while it plays.
+/// its object about its local axes at `spin` degrees per second while it plays, and pushes it out by
+/// `travel` from where it rests and back once per run of the clip; stopping puts it back at rest.
 class AnimationPlayer : public Component {
     DELVECRAFT_COMPONENT(AnimationPlayer)
 public:
@@ -202,6 +203,8 @@ public:
     bool playAutomatically = false;
     /// degrees per second about the local x, y and z axes
     glm::vec3 spin{0.0f};
+    /// metres in the parent's space: how far the clip pushes its object out at the middle of each run
+    glm::vec3 travel{0.0f};
 
     void play();
     void stop();
@@ -218,13 +221,17 @@ public:
             .field("length", &AnimationPlayer::length)
             .field("loop", &AnimationPlayer::loop)
             .field("playAutomatically", &AnimationPlayer::playAutomatically)
-            .field("spin", &AnimationPlayer::spin);
+            .field("spin", &AnimationPlayer::spin)
+            .field("travel", &AnimationPlayer::travel);
         r.op("Play", &AnimationPlayer::play).op("Stop", &AnimationPlayer::stop);
     }
 
 private:
+    void backToRest();
     bool playing_ = false;
     float time_ = 0.0f;
+    /// where the object rests while the clip pushes it about
+    glm::vec3 rest_{0.0f};
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
@@ -48,6 +50,16 @@ float halfWidthOf(const GameObject& vehicle) {
 }
 }  // namespace
 
+Autopilot::Autopilot() : skills_(makeMissionSkills()) {}
+Autopilot::~Autopilot() = default;
+
+void Autopilot::doing(const std::string& skill, const glm::vec2* target, const std::string& targetName) {
+    skill_ = skill;
+    hasTarget_ = target != nullptr;
+    if (target) target_ = *target;
+    targetName_ = targetName;
+}
+
 double Autopilot::now() const { return engine::Time::realtimeSinceStartup(); }
 
 bool Autopilot::tapOnce(const std::string& op) {
@@ -65,6 +77,7 @@ void Autopilot::stop() {
     stickHeld_ = false;
     drive_.clear();
     walk_.clear();
+    for (auto& s : skills_) s->reset();
 }
 
 nlohmann::json Autopilot::describe() const {
@@ -85,6 +98,16 @@ const PlayerView::Marker* Autopilot::nearestTarget(const glm::vec2& from) const 
 }
 
 void Autopilot::step() {
+    stepInner();
+    static std::string traced;
+    if (std::getenv("AP_TRACE") && skill_ + targetName_ != traced) {
+        traced = skill_ + targetName_;
+        const auto& p = view_.vehiclePose.position;
+        std::fprintf(stderr, "AP %.2f %s %s at %.1f %.1f h %.0f v %.1f\n", engine::Time::time(), skill_.c_str(), targetName_.c_str(), p.x, p.z, view_.vehiclePose.heading, view_.vehiclePose.forwardSpeed);
+    }
+}
+
+void Autopilot::stepInner() {
     view_.look();
     hasTarget_ = false;
     targetName_.clear();
@@ -107,7 +130,7 @@ void Autopilot::step() {
     }
     if (view_.onFootControls) {
         if (wasDriving_) hands_.releaseAll();
-        wasDriving_ = false;
+        wasDriving_ = wasWorking_ = false;
         onFoot();
     } else if (view_.drivingControls) {
         if (!wasDriving_) {
@@ -115,7 +138,15 @@ void Autopilot::step() {
             stickHeld_ = false;
         }
         wasDriving_ = true;
+        wasWorking_ = false;
         driving();
+    } else if (view_.toolControls) {
+        // A tool's panel: the vehicle's own work, from its mission skill.
+        if (!wasWorking_) hands_.releaseAll();
+        wasDriving_ = false;
+        wasWorking_ = true;
+        working();
+        return;
     } else {
         // Getting in or out: hands off until the controls come back.
         skill_ = "wait";
@@ -134,15 +165,21 @@ bool Autopilot::closeDialogs() {
                               {view_.howToPlayOpen, "SwitchSteer(2)"},
                               {view_.helpOpen, "HelpScreenCross"},
                               {view_.pauseOpen, "GamePause(false)"}};
+    // The first open dialog whose button a finger can reach (one dialog can lie over another's).
+    const Dialog* first = nullptr;
     for (const Dialog& d : dialogs) {
         if (!d.open) continue;
-        skill_ = std::string("close dialog: ") + d.op;
-        hands_.releaseAll();
-        stickHeld_ = false;
-        tapOnce(d.op);
-        return true;
+        if (!first) first = &d;
+        if (!hands_.canReach(d.op)) continue;
+        first = &d;
+        break;
     }
-    return false;
+    if (!first) return false;
+    skill_ = std::string("close dialog: ") + first->op;
+    hands_.releaseAll();
+    stickHeld_ = false;
+    tapOnce(first->op);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------- on foot
@@ -219,10 +256,22 @@ bool Autopilot::walkTo(const glm::vec2& goal, float arrive) {
     return false;
 }
 
+// ---------------------------------------------------------------------------------------------- tools
+
+void Autopilot::working() {
+    for (auto& s : skills_)
+        if (s->drive(*this)) return;
+    // Nothing for these hands to do here.
+    skill_ = "stand";
+    hands_.releaseAll();
+}
+
 // ---------------------------------------------------------------------------------------------- driving
 
 void Autopilot::driving() {
     hands_.releaseStick();
+    for (auto& s : skills_)
+        if (s->drive(*this)) return;
     const glm::vec2 me = flat(view_.vehiclePose.position);
     const PlayerView::Marker* target = nearestTarget(me);
     if (!target) {
@@ -242,6 +291,23 @@ void Autopilot::stopVehicle() {
     hands_.release(kRace);
     hands_.release(kReverse);
     hands_.hold(kBrake);
+}
+
+void Autopilot::driveWithWheel(float steer, float speed) {
+    hands_.steer(steer);
+    const float now = view_.vehiclePose.forwardSpeed;
+    if (speed >= 0.0f) {
+        hands_.release(kReverse);
+        pedals(speed, now);
+        return;
+    }
+    hands_.release(kRace);
+    if (now > speed - 0.3f) {
+        hands_.release(kBrake);
+        hands_.hold(kReverse);
+    } else {
+        hands_.release(kReverse);
+    }
 }
 
 void Autopilot::pedals(float wanted, float speed) {
@@ -302,6 +368,33 @@ bool Autopilot::driveTo(const glm::vec2& goal, float arrive) {
     const float bend = cruise * std::clamp(1.0f - std::abs(err) / 70.0f, 0.3f, 1.0f);
     const float stop = std::sqrt(2.0f * 2.5f * std::max(0.0f, d - arrive));
     pedals(std::min({bend, stop, cruise}), speed);
+    return false;
+}
+
+bool Autopilot::driveStraight(const glm::vec2& goal, float speed, float arrive) {
+    const PlayerView::Pose& pose = view_.vehiclePose;
+    const glm::vec2 me = flat(pose.position);
+    if (glm::distance(goal, me) <= arrive) {
+        stopVehicle();
+        return true;
+    }
+    float err = wrap(headingTo(me, goal) - pose.heading);
+    if (speed < 0.0f) {
+        // Backing: the tail points at the goal and the wheel turns the other way.
+        err = wrap(err + 180.0f);
+        hands_.steer(std::clamp(-err / 28.0f, -1.0f, 1.0f));
+        hands_.release(kRace);
+        if (pose.forwardSpeed > speed - 0.3f) {
+            hands_.release(kBrake);
+            hands_.hold(kReverse);
+        } else {
+            hands_.release(kReverse);
+        }
+        return false;
+    }
+    hands_.release(kReverse);
+    hands_.steer(std::clamp(err / 28.0f, -1.0f, 1.0f));
+    pedals(speed, pose.forwardSpeed);
     return false;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include "game/aids/mission_skill.hpp"
 #include "game/aids/player_hands.hpp"
 #include "game/aids/player_view.hpp"
 #include "game/aids/route_planner.hpp"
@@ -16,8 +18,15 @@
 ///
 /// It is made of skills, each a small steering loop over the view: driving a route, walking to a place,
 /// getting in, pressing a button. A skill that makes no progress for a while backs off and tries again.
+/// A vehicle's own work (the drill, the plow, the arm) comes from its MissionSkill, which uses the skills
+/// below.
 class Autopilot {
 public:
+    Autopilot();
+    ~Autopilot();
+    Autopilot(const Autopilot&) = delete;
+    Autopilot& operator=(const Autopilot&) = delete;
+
     /// Looks at the level and sets the player's inputs for the coming frame. Call once before each frame.
     void step();
     /// The level's end dialog is up (complete, failed or time up).
@@ -27,6 +36,29 @@ public:
     nlohmann::json describe() const;
     /// Lets go of everything (the run is over, or a new scene starts).
     void stop();
+
+    // What mission skills use.
+    PlayerHands& hands() { return hands_; }
+    /// Names the skill at work and its target for the dump.
+    void doing(const std::string& skill, const glm::vec2* target = nullptr, const std::string& targetName = "");
+    /// Drives the vehicle to goal by a planned route; true once within arrive and stopped.
+    bool driveTo(const glm::vec2& goal, float arrive);
+    /// Drives the vehicle at goal in a straight line at speed (negative: backwards), no route planned:
+    /// for pushing and the last metres to a stone. True once within arrive.
+    bool driveStraight(const glm::vec2& goal, float speed, float arrive);
+    /// Drives at speed (m/s, negative: backwards) with the wheel held at steer (-1 left to 1 right): for
+    /// turning on the spot in a few goes.
+    void driveWithWheel(float steer, float speed);
+    /// Brakes to a stop with the wheel straight.
+    void stopVehicle();
+    /// Holds the pedals for a wanted forward speed (m/s, 0 brakes), given the speed now.
+    void pedals(float wantedSpeed, float speed);
+    /// Taps op's button unless the same tap was made within the last second; false when not tapped.
+    bool tapOnce(const std::string& op);
+    /// The nearest marked place to from, if any.
+    const PlayerView::Marker* nearestTarget(const glm::vec2& from) const;
+    /// Real seconds (the autopilot's clock for being stuck and taps).
+    double now() const;
 
 private:
     struct Follow {
@@ -46,21 +78,18 @@ private:
         }
     };
 
+    void stepInner();
     bool closeDialogs();
     void onFoot();
     void driving();
-    /// Skills. Each returns true once there.
+    /// With a tool's panel on screen: the vehicle's mission skill works it.
+    void working();
+    /// Walks to goal; true once within arrive.
     bool walkTo(const glm::vec2& goal, float arrive);
-    bool driveTo(const glm::vec2& goal, float arrive);
-    void stopVehicle();
-    void pedals(float wantedSpeed, float speed);
     /// A route for the follower, planned again when the goal moved or the old one grew stale.
     void plan(Follow& f, const glm::vec2& from, const glm::vec2& goal, bool walking);
     /// The point `ahead` metres along the route from the traveller's place.
     glm::vec2 lookAhead(Follow& f, const glm::vec2& at, float ahead);
-    const PlayerView::Marker* nearestTarget(const glm::vec2& from) const;
-    bool tapOnce(const std::string& op);
-    double now() const;
 
     PlayerView view_;
     PlayerHands hands_;
@@ -77,4 +106,6 @@ private:
     double lastTap_ = -1e9;
     std::string lastTapOp_;
     bool wasDriving_ = false;
+    bool wasWorking_ = false;
+    std::vector<std::unique_ptr<MissionSkill>> skills_;
 };

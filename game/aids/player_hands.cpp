@@ -23,7 +23,7 @@ engine::Button* reach(const std::string& op) {
 
 int PlayerHands::nextId() { return kFirstFinger + (lastId_++ % 1000); }
 
-int PlayerHands::fingers() const { return static_cast<int>(held_.size()) + (stickFinger_ >= 0 ? 1 : 0); }
+int PlayerHands::fingers() const { return static_cast<int>(held_.size() + sticks_.size()); }
 
 void PlayerHands::updateTouches() const { engine::Input::setTouchCount(fingers()); }
 
@@ -61,29 +61,40 @@ void PlayerHands::release(const std::string& op) {
 
 void PlayerHands::push(engine::Joystick& stick, const glm::vec2& deflection) {
     if (glm::length(deflection) < 1e-3f) {
-        releaseStick();
+        releaseStick(stick);
         return;
     }
     const glm::vec2 centre = stick.screenCentre();
     const glm::vec2 at = centre + glm::vec2(std::clamp(deflection.x, -1.0f, 1.0f), std::clamp(deflection.y, -1.0f, 1.0f)) *
                                       stick.screenRadius();
-    if (stickFinger_ >= 0 && stick_.get() != &stick) releaseStick();
-    if (stickFinger_ < 0) {
+    auto it = std::find_if(sticks_.begin(), sticks_.end(), [&stick](const StickFinger& f) { return f.stick.get() == &stick; });
+    if (it == sticks_.end()) {
         // The finger lands on the middle of the stick, then pushes.
-        stickFinger_ = nextId();
-        stick_ = &stick;
-        engine::UIEventSystem::pointerDown(stickFinger_, centre);
+        sticks_.push_back({&stick, nextId(), centre});
+        it = std::prev(sticks_.end());
+        engine::UIEventSystem::pointerDown(it->id, centre);
         updateTouches();
     }
-    stickAt_ = at;
-    engine::UIEventSystem::pointerDrag(stickFinger_, at);
+    it->at = at;
+    engine::UIEventSystem::pointerDrag(it->id, at);
+}
+
+void PlayerHands::releaseStick(engine::Joystick& stick) {
+    auto it = std::find_if(sticks_.begin(), sticks_.end(), [&stick](const StickFinger& f) { return f.stick.get() == &stick; });
+    if (it == sticks_.end()) return;
+    const StickFinger f = *it;
+    sticks_.erase(it);
+    engine::UIEventSystem::pointerUp(f.id, f.at);
+    updateTouches();
 }
 
 void PlayerHands::releaseStick() {
-    if (stickFinger_ < 0) return;
-    engine::UIEventSystem::pointerUp(stickFinger_, stickAt_);
-    stickFinger_ = -1;
-    stick_.reset();
+    if (sticks_.empty()) return;
+    while (!sticks_.empty()) {
+        const StickFinger f = sticks_.back();
+        sticks_.pop_back();
+        engine::UIEventSystem::pointerUp(f.id, f.at);
+    }
     updateTouches();
 }
 

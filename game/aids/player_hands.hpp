@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -24,9 +25,12 @@ public:
     bool hold(const std::string& op);
     void release(const std::string& op);
     bool holding(const std::string& op) const { return held_.count(op) > 0; }
-    /// Pushes a stick: x right, y up, each -1..1 (0, 0 lets go).
+    /// Pushes a stick: x right, y up, each -1..1 of its radius from its middle (0, 0 lets go). Each stick
+    /// has a finger of its own, so two sticks can be pushed at once.
     void push(engine::Joystick& stick, const glm::vec2& deflection);
+    /// Lets go of every stick, or of one.
     void releaseStick();
+    void releaseStick(engine::Joystick& stick);
     /// The pad's steering stick, -1 (left) to 1 (right).
     void steer(float x);
     /// Lets go of everything.
@@ -41,10 +45,13 @@ private:
     };
     int nextId();
     void updateTouches() const;
+    struct StickFinger {
+        engine::Handle<engine::Joystick> stick;
+        int id;
+        glm::vec2 at;
+    };
     std::map<std::string, Finger> held_;
-    engine::Handle<engine::Joystick> stick_;
-    int stickFinger_ = -1;
-    glm::vec2 stickAt_{0.0f};
+    std::vector<StickFinger> sticks_;
     float steer_ = 0.0f;
     int lastId_ = 0;
 };

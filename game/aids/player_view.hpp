@@ -7,6 +7,7 @@
 #include "engine/core/handle.hpp"
 
 namespace engine {
+class Camera;
 class GameObject;
 class Joystick;
 }  // namespace engine
@@ -20,6 +21,22 @@ struct PlayerView {
         glm::vec2 at{0.0f};
         std::string icon;
         engine::Handle<engine::GameObject> object;
+        /// What is drawn flat on the ground at the place (a pad, painted lines), as world x and z bounds;
+        /// empty (min above max) when nothing is.
+        glm::vec2 padMin{1.0f}, padMax{-1.0f};
+        bool hasPad() const { return padMin.x <= padMax.x; }
+    };
+    /// A stone in sight: a solid thing that looks like stone.
+    struct Stone {
+        engine::Handle<engine::GameObject> object;
+        /// the middle of its solid shape, world space
+        glm::vec3 centre{0.0f};
+        /// its shape's bounds in world x and z, halved
+        glm::vec2 halfSize{0.5f};
+        /// it moves when pushed (it has a body of its own)
+        bool loose = false;
+        /// dust rises from it
+        bool dusty = false;
     };
     struct Pose {
         bool seen = false;
@@ -41,6 +58,11 @@ struct PlayerView {
     std::string objective, miniObjective;
     /// The task places marked on the map.
     std::vector<Marker> targets;
+    /// The stones in sight within kStoneSight metres of the player's vehicle or character, and those seen
+    /// there in the last kStoneMemory seconds (where they were last seen).
+    std::vector<Stone> stones;
+    static constexpr float kStoneSight = 80.0f;
+    static constexpr double kStoneMemory = 120.0;
     /// The vehicle the player has now, its name (what it is), and the character.
     engine::Handle<engine::GameObject> vehicle;
     std::string vehicleName;
@@ -53,8 +75,31 @@ struct PlayerView {
     engine::Handle<engine::Joystick> walkStick;
     /// degrees: which way the game's camera looks
     float cameraHeading = 0.0f;
+    /// The sticks on the tool panel shown, with the axes each one works (its label, as it were).
+    struct Stick {
+        engine::Handle<engine::Joystick> stick;
+        std::string horizontal, vertical;
+    };
+    std::vector<Stick> toolSticks;
+    /// The site's other vehicles, standing where the player sees them.
+    std::vector<engine::Handle<engine::GameObject>> otherVehicles;
+
+    /// Loose stones within `radius` metres of a point (across the ground), as a player sees them lying
+    /// about or riding in something: where each is, nearest first.
+    std::vector<glm::vec3> stonesNear(const glm::vec3& centre, float radius) const;
+    /// Another vehicle by its name (what it is), or nullptr when it is not in sight.
+    engine::GameObject* otherVehicle(const std::string& name) const;
 
     /// Looks again (once a frame).
     void look();
     bool ended() const { return levelComplete || levelFailed || timeUp; }
+
+private:
+    void lookForStones(const engine::Camera* camera);
+    struct Seen {
+        Stone stone;
+        /// real seconds
+        double at;
+    };
+    std::vector<Seen> remembered_;
 };

@@ -122,8 +122,8 @@ void addCoreSections() {
     addSection("audioVolume", [] { return json(engine::AudioListener::volume()); });
     addSection("prefs", [] {
         json p = json::object();
-        for (auto& [k, v] : engine::Prefs::store().all())
-            std::visit([&p, &k](auto x) { p[k] = x; }, v);
+        for (auto& entry : engine::Prefs::store().all())
+            std::visit([&p, &entry](auto x) { p[entry.first] = x; }, entry.second);
         return p;
     });
     addSection("level", levelSection);

@@ -1,5 +1,7 @@
 #include "game/core/game_end_status_manager.hpp"
 
+#include <limits>
+
 #include "engine/audio/audio_listener.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -17,6 +19,14 @@ namespace {
 constexpr int kCashPerLevel = 2500;
 constexpr const char* kCareerMode = "Delvecraft_careermode";
 constexpr const char* kFreeMode = "Delvecraft_FreeMode";
+
+// Stored numbers stop at the ends of their range instead of wrapping round (a hoard of cash stays a hoard).
+int saturatingAdd(int a, int b) {
+    int sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return sum;
+}
 }  // namespace
 
 void Game_EndStatus_Manager::onEnable() {
@@ -46,11 +56,17 @@ void Game_EndStatus_Manager::endOfLevel() {
 void Game_EndStatus_Manager::LevelComplete() {
     if (isdone) return;
     const int level = LevelManager::ActuallLevel;
-    // Only completing the newest open level opens the next one.
-    if (Prefs::GetInt(SavedKeys::unlocklevelno) == level) Prefs::SetInt(SavedKeys::unlocklevelno, level + 1);
-    engine::Log::write("Unlock levelnumber levelcomp: " + std::to_string(Prefs::GetInt(SavedKeys::unlocklevelno)));
-    Prefs::SetInt(SavedKeys::levelno, level + 1);
-    Prefs::SetInt(SavedKeys::cash, Prefs::GetInt(SavedKeys::cash) + kCashPerLevel);
+    {
+        // The unlock, the next level and the reward are stored together or not at all.
+        Prefs::Transaction completion;
+        // Only completing the newest open level opens the next one.
+        if (Prefs::GetInt(SavedKeys::unlocklevelno) == level)
+            Prefs::SetInt(SavedKeys::unlocklevelno, saturatingAdd(level, 1));
+        engine::Log::write("Unlock levelnumber levelcomp: " +
+                           std::to_string(Prefs::GetInt(SavedKeys::unlocklevelno)));
+        Prefs::SetInt(SavedKeys::levelno, saturatingAdd(level, 1));
+        Prefs::SetInt(SavedKeys::cash, saturatingAdd(Prefs::GetInt(SavedKeys::cash), kCashPerLevel));
+    }
     if (level % 2 == 1) InAppReviewManager::instance()->InAppReview();
     endOfLevel();
     const char* mode = level == LevelNumbers::freeMode ? kFreeMode : kCareerMode;

@@ -157,11 +157,20 @@ void LevelManager::setUpLevel(int n) {
             break;
         default:  // free mode (31, 32, ...) and anything else
             objective("Drive CareFully and Explore the dangerous track!");
-            vehicle(Prefs::GetInt(SavedKeys::vehicle));
+            vehicle(chosenVehicle());
             excavatorTotalTasks = 1000;
             dumperTotalTasks = 1000;
             break;
     }
+}
+
+int LevelManager::chosenVehicle() const {
+    const int chosen = Prefs::GetInt(SavedKeys::vehicle);
+    const VehicleManager* vm = VehicleManager::instance;
+    if (!vm || (chosen >= 0 && chosen < static_cast<int>(vm->gameObject().childCount()))) return chosen;
+    // A saved choice from a store that was edited, or from a build with more vehicles: drive the first.
+    Log::write("saved vehicle " + std::to_string(chosen) + " does not exist; driving vehicle 0 instead");
+    return 0;
 }
 
 void LevelManager::moveDumperToMarker() {

@@ -64,6 +64,8 @@ private:
     void setUpStage(int levelnum);
     void dumperSetUp();
     void moveDumperToMarker();
+    /// The vehicle chosen in the garage, or vehicle 0 when the saved index names none.
+    int chosenVehicle() const;
     void sumTotals();
     int childCountOf(int childIndex) const;
     void objective(const std::string& text);

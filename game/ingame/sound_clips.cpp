@@ -148,6 +148,32 @@ AudioClip blast() {
     synth::fadeEdges(s, kRate, 0.005f);
     return clipOf(std::move(s));
 }
+
+// The drill running: the motor's low drone, the cutters' rattle (a fast pulse of grinding noise) and a
+// gear whine, two seconds that loop. The source plays it slower and softer while idling (pitch and volume
+// 0.5) than while it bites stone (1).
+AudioClip drill() {
+    constexpr float length = 2.0f;
+    std::vector<float> s;
+    synth::addTone(s, kRate, 0.0f, length, 62.0f, 0.55f, Wave::Saw);
+    synth::addTone(s, kRate, 0.0f, length, 124.0f, 0.25f, Wave::Square);
+    std::vector<float> grind;
+    synth::addNoise(grind, kRate, 0.0f, length, 0.8f, 67);
+    synth::lowPass(grind, kRate, 1400.0f);
+    for (size_t i = 0; i < grind.size(); ++i) {
+        // Twelve cutter strikes a second (24 in the loop, so it joins up).
+        const float t = static_cast<float>(i) / kRate;
+        const float strike = 0.5f + 0.5f * std::cos(6.2831853f * 12.0f * t);
+        grind[i] *= 0.35f + 0.65f * strike * strike;
+    }
+    if (s.size() < grind.size()) s.resize(grind.size(), 0.0f);
+    for (size_t i = 0; i < grind.size(); ++i) s[i] += grind[i];
+    synth::addTone(s, kRate, 0.0f, length, 880.0f, 0.06f, Wave::Triangle);
+    synth::lowPass(s, kRate, 3200.0f);
+    synth::normalize(s, 0.8f);
+    synth::fadeEdges(s, kRate, 0.004f);
+    return clipOf(std::move(s));
+}
 }  // namespace
 
 void defineSoundClips() {
@@ -159,4 +185,5 @@ void defineSoundClips() {
     engine::AudioClips::define("music", music);
     engine::AudioClips::define("site_ambience", siteAmbience);
     engine::AudioClips::define("blast", blast);
+    engine::AudioClips::define("drill", drill);
 }

@@ -1,5 +1,7 @@
 #include "game/menus/vehicle_selection.hpp"
 
+#include <limits>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/data/key_value_store.hpp"
@@ -108,8 +110,15 @@ void vehicleSelection::BuyBtn(GameObject*) {
         setActive(cashWaringDialoge, true);
         return;
     }
-    Prefs::SetInt(SavedKeys::cash, cash - price);
-    Prefs::SetInt(SavedKeys::vehicleLock(vehiclecount), 1);
+    {
+        // The cash and the vehicle change hands together or not at all.
+        Prefs::Transaction purchase;
+        int left = 0;
+        // A negative price (a designer's slip) must not wrap a large balance round.
+        if (__builtin_sub_overflow(cash, price, &left)) left = std::numeric_limits<int>::max();
+        Prefs::SetInt(SavedKeys::cash, left);
+        Prefs::SetInt(SavedKeys::vehicleLock(vehiclecount), 1);
+    }
     setcash();
     SetLock();
     setActive(ConratulationDialoge, true);

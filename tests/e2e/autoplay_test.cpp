@@ -2,11 +2,17 @@
 // player's inputs only: from the objective dialog to the level-complete dialog.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/png.hpp"
 #include "tests/support/test_env.hpp"
+#include "tests/support/window_run.hpp"
 
+using testing_support::Picture;
+using testing_support::readPng;
+using testing_support::runInWindow;
 using testing_support::runProgram;
 using testing_support::TempDir;
 
@@ -29,6 +35,18 @@ void expectCompleted(const nlohmann::json& d, int level) {
     EXPECT_EQ(d["prefs"]["unlocklevelno"], level + 1) << "the next level is open";
     EXPECT_EQ(d["prefs"]["levelno"], level + 1);
     EXPECT_EQ(d["autopilot"]["skill"], "done");
+}
+
+/// Pixels in the box (fractions of the picture, from the top-left) for which the test holds.
+template <typename Test>
+int countIn(const Picture& p, float x0, float y0, float x1, float y1, Test test) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * p.height); y < static_cast<int>(y1 * p.height); ++y)
+        for (int x = static_cast<int>(x0 * p.width); x < static_cast<int>(x1 * p.width); ++x) {
+            const std::uint8_t* c = p.at(x, y);
+            if (test(c[0], c[1], c[2])) ++n;
+        }
+    return n;
 }
 }  // namespace
 
@@ -74,6 +92,47 @@ TEST(Autoplay, LevelTenRoundTheInspectionPoints) {
         EXPECT_EQ(m.get<std::string>().find("Inspect"), std::string::npos) << m;
 }
 
+// The loading levels, each from its own start with the levels before it open: the delivery (4), the
+// excavator loading the ten stones of the pile into the truck beside it (5), the loaded truck tipped at the
+// dump site (6), and loading, parking the excavator, driving the truck to the dump site and tipping (8).
+struct WorkCase {
+    int level;
+    std::vector<std::string> objectives;
+    /// the counters at the end: stones in the truck, excavator's and dumper's tasks
+    int stones, excavator, dumper;
+};
+class AutoplayWork : public testing::TestWithParam<WorkCase> {};
+
+TEST_P(AutoplayWork, PlaysTheLevelToTheEnd) {
+    const WorkCase& c = GetParam();
+    TempDir data;
+    const std::string n = std::to_string(c.level);
+    const auto run = runProgram("pref unlocklevelno " + n + "\npref levelno " + n + "\nscene 5\nframes 2\ndump\nautoplay 900\ndump\n",
+                                data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 2u);
+    expectCompleted(dumps.back(), c.level);
+    EXPECT_EQ(objectives(dumps), c.objectives);
+    const auto& level = dumps.back()["level"];
+    EXPECT_EQ(level["dumperStonesTasks"], c.stones);
+    EXPECT_EQ(level["excavatorTasks"], c.excavator);
+    EXPECT_EQ(level["dumperTasks"], c.dumper);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Loading, AutoplayWork,
+    testing::Values(WorkCase{4, {"Drive the dumper truck to the Tunnel site"}, 0, 0, 1},
+                    WorkCase{5,
+                             {"Pick up Stones and put it into dumper truck.",
+                              "Pick Up these Stones And put it into dumper truck"},
+                             10, 0, 0},
+                    WorkCase{6, {"Dump these stones on site", "Now drop all Stones here"}, 0, 0, 2},
+                    WorkCase{8,
+                             {"Pick up Stone and put it into dumper truck.",
+                              "Pick Up these Stones And put it into dumper truck", "Now drop all Stones here"},
+                             10, 1, 2}),
+    [](const testing::TestParamInfo<WorkCase>& i) { return "Level" + std::to_string(i.param.level); });
+
 // A bad argument stops the script as any other command does.
 TEST(Autoplay, RefusesABadTime) {
     TempDir data;
@@ -82,4 +141,39 @@ TEST(Autoplay, RefusesABadTime) {
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_NE(run.err.find("script line 1"), std::string::npos) << run.err;
     }
+}
+
+// Level 1 once more in a window, as a player sees it: the engineer with the bomb in his hands at the rocks,
+// then the blast through the blast camera, and on to the level-complete dialog.
+TEST(Autoplay, LevelOneInAWindowShowsThePlantingAndTheBlast) {
+    if (testing_support::xvfbRun().empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
+    TempDir dir;
+    const auto plant = dir.path() / "plant.png", blast = dir.path() / "blast.png";
+    std::ofstream(dir.path() / "play.txt") << "pref unlocklevelno 1\npref levelno 1\nscene 5\nframes 2\n"
+                                              "autoplay 300 until active Player/Model/Hips/Chest/ArmR/Bomb\nframes 24\n"
+                                              "screenshot " << plant.string() << "\ndump\n"
+                                              "autoplay 300 until active LevelManager/Level1/Blast\nframes 15\n"
+                                              "screenshot " << blast.string() << "\ndump\nautoplay 300\ndump\n";
+    // A small window: the software renderer draws the level's three minutes quicker.
+    const auto run = runInWindow({"--assets", DELVECRAFT_TEST_ASSETS, "--size", "640x360", "--script",
+                                  (dir.path() / "play.txt").string()},
+                                 dir.path(), {"SDL_AUDIODRIVER=dummy"}, 640, 360);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 3u);
+    expectCompleted(dumps.back(), 1);
+    EXPECT_EQ(dumps[0]["player"]["playerCarStatus"], "Idle") << "on foot at the rocks";
+    EXPECT_FALSE(dumps[0]["hud"]["visible"].dump().find("GameCompleteDialoge") != std::string::npos);
+
+    const auto p = readPng(plant), b = readPng(blast);
+    ASSERT_TRUE(p && b);
+    // The camera looks over the engineer's shoulder: his hi-vis vest and the red bomb in his hand in the
+    // middle of the picture, the rocks around.
+    const int vest = countIn(*p, 0.3f, 0.4f, 0.7f, 0.95f, [](int r, int g, int b) { return r > 180 && g > 70 && g < 150 && b < 80; });
+    const int bomb = countIn(*p, 0.3f, 0.3f, 0.7f, 0.95f, [](int r, int g, int b) { return r > 130 && g < 80 && b < 80 && r - g > 80; });
+    EXPECT_GT(vest, 200) << "the engineer in the middle";
+    EXPECT_GT(bomb, 60) << "the bomb in his hands";
+    // The blast camera: flash and fire in the middle of the view.
+    const int fire = countIn(*b, 0.3f, 0.25f, 0.7f, 0.7f, [](int r, int g, int b) { return r > 220 && g > 120 && b < 170; });
+    EXPECT_GT(fire, 0.08 * (0.4 * 0.45 * 640 * 360)) << "the blast's fire";
 }

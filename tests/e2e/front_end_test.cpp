@@ -108,11 +108,30 @@ dump
     EXPECT_EQ(d[9]["vehicle"]["active"], 2);
 }
 
+namespace {
+// How a dump's sound calls went: clicks heard and made, and whether the music was heard.
+struct Heard {
+    int clicks = 0, heardClicks = 0;
+    bool music = false;
+    explicit Heard(const nlohmann::json& dump) {
+        for (const auto& s : dump["hud"]["sounds"]) {
+            if (s["clip"] == "click") {
+                ++clicks;
+                heardClicks += s["heard"].get<bool>();
+            }
+            if (s["clip"] == "music" && s["call"] == "play") music = music || s["heard"].get<bool>();
+        }
+    }
+};
+}  // namespace
+
+// The settings as stored (0 on, 1 off) are honoured in the menus and the level; switching sound on is heard.
 TEST(FrontEnd, SoundAndMusicSettingsSilenceEveryScene) {
-    TempDir data;
-    auto run = runProgram(R"(
-pref sound 1
-pref music 1
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "sound and music on" : "sound and music off");
+        TempDir data;
+        const std::string stored = on ? "0" : "1";
+        auto run = runProgram("pref sound " + stored + "\npref music " + stored + R"(
 scene 1
 frames 2
 dump
@@ -123,18 +142,29 @@ frames 2
 raise ClickSoundEvent
 raise GamePauseEvent false
 dump
+scene 1
+frames 2
+press SettingBtn
+press SoundBtn
+dump
 )",
-                          data.path());
-    ASSERT_EQ(run.status, 0) << run.err;
-    auto d = run.dumps();
-    ASSERT_EQ(d.size(), 3u);
-    for (const auto& dump : d)
-        for (const auto& s : dump["hud"]["sounds"]) {
-            EXPECT_NE(s["clip"], "click") << s;
-            if (s["clip"] == "music") {
-                EXPECT_FALSE(s["heard"].get<bool>()) << s;
-            }
+                              data.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto d = run.dumps();
+        ASSERT_EQ(d.size(), 4u);
+        EXPECT_EQ(d[0]["menu"]["toggles"]["sound"], on ? "on" : "off");
+        EXPECT_EQ(d[0]["menu"]["toggles"]["music"], on ? "on" : "off");
+        EXPECT_EQ(Heard(d[0]).music, on);  // the menu's music
+        EXPECT_EQ(Heard(d[1]).heardClicks, on ? 1 : 0);
+        EXPECT_EQ(Heard(d[1]).clicks, on ? 1 : 0);
+        EXPECT_EQ(Heard(d[2]).music, on);  // the level's music, back after the pause
+        if (!on) {
+            EXPECT_EQ(Heard(d[2]).clicks, 0);
         }
-    EXPECT_EQ(d[0]["menu"]["toggles"]["sound"], "off");
-    EXPECT_EQ(d[0]["menu"]["toggles"]["music"], "off");
+        // The settings button clicks while sound is on; the sound button clicks once sound is on: one click
+        // either way, heard.
+        EXPECT_EQ(d[3]["menu"]["toggles"]["sound"], on ? "off" : "on");
+        EXPECT_EQ(Heard(d[3]).clicks, 1);
+        EXPECT_EQ(Heard(d[3]).heardClicks, 1);
+    }
 }

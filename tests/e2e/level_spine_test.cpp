@@ -20,10 +20,18 @@ TEST(LevelSpineScript, LevelEightThroughTheScript) {
     EXPECT_EQ(d["level"]["taskBar"]["max"], 13.0);
     EXPECT_EQ(d["level"]["activeLevel"], "Level8");
     EXPECT_EQ(d["vehicle"]["active"], 4);
-    // The dumper truck stands on the level's dumper marker.
+    // The dumper truck stands on the level's dumper marker, as the scene file places it.
+    std::ifstream file(std::string(DELVECRAFT_TEST_ASSETS) + "/scenes/level.json");
+    const auto scene = nlohmann::json::parse(file);
+    nlohmann::json marker;
+    for (const auto& o : scene["objects"])
+        if (o["name"] == "LevelManager")
+            for (const auto& c : o["children"][7]["children"])
+                if (c["name"] == "dumperpos") marker = c["position"];
+    ASSERT_FALSE(marker.is_null());
     auto dumper = d["vehicle"]["vehicles"][3]["position"];
-    EXPECT_NEAR(dumper[0].get<double>(), 359.0, 1e-3);
-    EXPECT_NEAR(dumper[2].get<double>(), 179.0, 1e-3);
+    EXPECT_NEAR(dumper[0].get<double>(), marker[0].get<double>(), 1e-3);
+    EXPECT_NEAR(dumper[2].get<double>(), marker[2].get<double>(), 1e-3);
     // The level-8 objective was raised, first.
     ASSERT_FALSE(d["events"].empty());
     EXPECT_EQ(d["events"][0]["event"], "ObjectiveDialogeEvent");

@@ -156,3 +156,56 @@ TEST_F(Sandbox, TheMouseWorksTheOnScreenPedalsAndWheel) {
         peak = std::max(peak, std::abs(x));
     EXPECT_GT(peak, 0.05f);
 }
+
+namespace {
+struct Walker {
+    glm::vec3 position;
+    float heading;
+    bool active, sitting, driving;
+};
+
+Walker playerIn(const nlohmann::json& dump) {
+    const auto& p = dump["player"];
+    const auto& at = p["position"];
+    return {{at[0].get<float>(), at[1].get<float>(), at[2].get<float>()}, p["heading"].get<float>(),
+            p["active"].get<bool>(), p["isSit"].get<bool>(), p["driving"].get<bool>()};
+}
+
+float apart(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(b.x - a.x, b.z - a.z)); }
+}  // namespace
+
+// Level 1 on foot: W walks the engineer towards the car, the on-screen stick dragged with the mouse walks
+// him on into the door zone, GET IN seats him, W drives, Space stops, GET OUT puts him back on his feet.
+TEST_F(Sandbox, TheEngineerWalksByKeysAndStickThenGetsInDrivesStopsAndGetsOut) {
+    const glm::ivec2 stick = hud_.at("ThirdPersonControls/Joystick");
+    std::ostringstream s;
+    // The app-open ad that the ads' start-up shows a few seconds in would cover the buttons: none is filled.
+    s << "ads nofill appopen\npref unlocklevelno 1\npref levelno 1\nscene 5\nframes 2\n"
+      << "window click " << xy(hud_.at("ObjectiveDialoge/Panel/OkBtn")) << "\nframes 2\n"
+      << "window click " << xy(hud_.at("HowToPlayDialoge/Panel/ButtonsBtn")) << "\nframes 30\ndump\n"
+      << "window key W down\nwait 1.5\nwindow key W up\nframes 20\ndump\n"
+      << "window mouse down " << xy(stick) << "\nframes 1\nwindow mouse move " << xy(stick + glm::ivec2(0, -25))
+      << "\nframes 1\nwindow mouse move " << xy(stick + glm::ivec2(0, -70)) << "\nwait 1.5\n"
+      << "window mouse up " << xy(stick + glm::ivec2(0, -70)) << "\nframes 20\ndump\n"
+      << "window click " << xy(hud_.at("GetInTheCarBtn")) << "\nwait 8\ndump\n"
+      << "window key W down\nwait 3\nwindow key W up\ndump\n"
+      << "window key Space down\nwait 4\ndump\n"
+      << "window click " << xy(hud_.at("VehicleControls/GetOutTheCarBtn")) << "\nwait 6\nwindow key Space up\ndump\n";
+    const auto d = drive(dir_.path(), s.str());
+    ASSERT_EQ(d.size(), 7u);
+    const Walker start = playerIn(d[0]), keyed = playerIn(d[1]), sticked = playerIn(d[2]), seated = playerIn(d[3]),
+                 out = playerIn(d[6]);
+    ASSERT_TRUE(start.active) << "the engineer starts on foot";
+    EXPECT_GT(apart(start.position, keyed.position), 1.5f) << "W walked him";
+    EXPECT_GT(apart(keyed.position, sticked.position), 1.5f) << "the stick dragged with the mouse walked him";
+    EXPECT_FALSE(sticked.sitting);
+    EXPECT_TRUE(seated.sitting) << "GET IN seated him";
+    EXPECT_TRUE(seated.driving);
+    const Car parked = carIn(d[3]), driven = carIn(d[4]), stopped = carIn(d[5]);
+    EXPECT_GT(horizontalDistance(parked, driven), 5.0f) << "W drove the car";
+    EXPECT_LT(stopped.speed, 0.5f) << "Space stopped it";
+    EXPECT_TRUE(out.active) << "GET OUT put him on his feet";
+    EXPECT_FALSE(out.sitting);
+    EXPECT_LT(apart(out.position, carIn(d[6]).position), 4.0f) << "beside the car";
+    EXPECT_NEAR(out.position.y, engine::Terrain::activeTerrain()->sampleHeight(out.position), 0.5f);
+}

@@ -2,6 +2,7 @@
 from .common import obj, comp
 from .looks import part
 from . import world as W
+from .level_bounds import level_bounds
 from .level_hud import hud, minimap_canvas, map_canvas
 from .level_props import site
 from .level_sites import crushed_stones, level_objects
@@ -20,7 +21,7 @@ def cameras():
     and the switcher that drives them."""
     main = obj("MainCamera", tag="MainCamera", pos=(60, 5, 50), components=[
         comp("Camera", background=SKY_HORIZON, skyTop=SKY_TOP, shadowDistance=70.0),
-        comp("FollowCamera", distance=6.0, height=2.5),
+        comp("FollowCamera", distance=6.0, height=2.5, avoidWalls=True),
         comp("OrbitCamera", enabled=False),
     ])
     map_camera = obj("MapCamera", active=False, pos=(250, 400, 250), rot=(90, 0, 0), components=[
@@ -60,6 +61,10 @@ def terrain():
                  {"texture": "gravel", "color": "#c9c1b2", "tileSize": 1.6},
                  {"texture": "grass", "color": "#e8eed8", "tileSize": 4.0}]),
         comp("TerrainCollider"),
+        # Where the excavator's bucket is in the ground, it sinks (about 0.4 m a second under the brush's
+        # middle at 60 frames a second) and turns to dug earth; both come back when the level is left.
+        comp("Digg", DepthofDigg=0.00017, DiggTexture={"brush": "round", "width": 6, "height": 6, "hardness": 0.3}),
+        comp("TextureChanger", tex={"brush": "round", "width": 6, "height": 6, "hardness": 0.3}),
     ])
 
 
@@ -101,5 +106,6 @@ def level_scene():
             *world_objects(),
             crushed_stones(),
             *site(),
+            level_bounds(),
         ],
     }

@@ -173,10 +173,21 @@ def joystick(name, parent, horizontal="Horizontal", vertical="Vertical", r=None)
 
 
 def tool_panels():
-    # One panel per vehicle, in vehicle order; the missions fill them with their tool controls.
+    """One panel per vehicle, in vehicle order. The excavator's has two sticks: the left one works the small
+    arm ("Vertical") and the bucket ("Horizontal"), the right one the big arm ("Vertical1") and the turntable
+    ("Horizontal1"). The dumper truck's has one, up and down only ("Vertical1"): it raises and lowers the
+    body."""
     names = ("EngineerCar", "TunnelDriller", "Tractor", "DumperTruck", "Excavator")
+    panels = {n: [] for n in names}
+    tools = HUD + "VehicleToolControls/"
+    left = rect((0, 0), (0, 0), (80, 60), (320, 320))
+    right = rect((1, 0), (1, 0), (-80, 60), (320, 320))
+    panels["Excavator"] = [
+        joystick("ArmStick", tools + "ExcavatorTools/", "Horizontal", "Vertical", r=left),
+        joystick("BoomStick", tools + "ExcavatorTools/", "Horizontal1", "Vertical1", r=right)]
+    panels["DumperTruck"] = [joystick("TipperStick", tools + "DumperTruckTools/", "", "Vertical1", r=right)]
     return obj("VehicleToolControls", active=False, components=[stretch()],
-               children=[obj(f"{n}Tools", components=[stretch()]) for n in names])
+               children=[obj(f"{n}Tools", components=[stretch()], children=panels[n] or None) for n in names])
 
 
 def hud():

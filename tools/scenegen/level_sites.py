@@ -1,5 +1,5 @@
 """The level objects under the level manager: one per career level, in level order, laid out on the world
-of world.py (tracks, pads, the tunnel).
+of world.py (tracks, pads, the tunnel). Levels 2 and 3 are in level_tunnel.py, 4 to 8 in level_loading.py.
 
 Every place a level sends the player to is a trigger volume with its map marker and a pad on the ground;
 the missions remove the markers as the places are done. Children whose index the missions rely on stay at
@@ -10,70 +10,10 @@ import math
 from .common import obj, comp
 from .looks import part, renderer
 from . import world as W
-
-
-def on_ground(x, z, y=0.0):
-    return (float(x), W.ground(x, z) + y, float(z))
-
-
-def heading(a, b):
-    """Degrees from +z towards +x of the way from a to b."""
-    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
-
-
-# Where the engineer's car waits by the site office in levels 1, 9 and 10, and the engineer beside it.
-CAR_START = (96.0, 112.0)
-CAR_HEADING = 25.0
-PLAYER_START = (89.0, 107.0)
-
-BLAST = W.pad("BlastSite").centre           # the level-1 rocks stand at its north end
-ROCKS = (BLAST[0] + 1.0, BLAST[1] + 13.0)
-
-
-def effect(name, burst, rate, life, speed, spread, size, colors, duration, gravity=0.0, drag=0.0, active=None,
-           pos=None):
-    """A one-off burst of particles thrown upwards (its object is turned so that forward points up)."""
-    return obj(name, active=active, pos=pos, rot=(-90, 0, 0), components=[comp(
-        "ParticleSystem", burst=burst, emissionRate=rate, lifetime=life, lifetimeRandom=0.4, startSpeed=speed,
-        speedRandom=0.6, spread=spread, startSize=size[0], endSize=size[1], startColor=colors[0],
-        endColor=colors[1], gravity=[0.0, gravity, 0.0], drag=drag, duration=duration, loop=False)])
-
-
-def trigger(name, tag, at, size=(6.0, 4.0, 6.0), active=None, marker=None, rot=None, children=None):
-    """A volume standing on the ground; task places show on the minimap and as a pad on the ground
-    (`marker` None: every tagged place has one)."""
-    x, z = at
-    components = [comp("BoxCollider", isTrigger=True, center=[0.0, size[1] / 2, 0.0], size=list(size))]
-    kids = list(children or [])
-    if marker or (marker is None and tag != "Untagged"):
-        components.append(comp("MapItem", icon="target", color="#ffd200"))
-        kids.insert(0, part("Marking", "plane", "marking", (0, 0.05, 0), (size[0] / 10.0, 1.0, size[2] / 10.0)))
-    return obj(name, tag=tag, pos=on_ground(x, z), rot=rot, active=active, components=components,
-               children=kids or None)
-
-
-def vehiclepos(at, towards):
-    return obj("vehiclepos", pos=on_ground(at[0], at[1], 0.1), rot=(0, heading(at, towards), 0))
-
-
-def dumperpos(at, towards):
-    return obj("dumperpos", pos=on_ground(at[0], at[1], 0.1), rot=(0, heading(at, towards), 0))
-
-
-def stone_parts(loose, size=1.0, mass=150.0):
-    # Loose stones are pushed, picked and dropped; the ones that block the tunnel stand still.
-    parts = [comp("BoxCollider", size=[size] * 3), renderer("box", "stone")]
-    return ([comp("RigidBody", mass=mass, drag=0.1, angularDrag=0.5)] if loose else []) + parts
-
-
-def stone_row(prefix, count, centre, spacing=2.5, per_row=5, loose=True, tag="stone"):
-    cx, cz = centre
-    out = []
-    for i in range(count):
-        x = cx + (i % per_row - (per_row - 1) / 2) * spacing
-        z = cz + (i // per_row) * spacing
-        out.append(obj(f"{prefix}{i + 1}", tag=tag, pos=on_ground(x, z, 0.5), components=stone_parts(loose)))
-    return out
+from .level_places import (on_ground, heading, CAR_START, CAR_HEADING, PLAYER_START, BLAST, ROCKS, effect,  # noqa: F401
+                           trigger, vehiclepos, dumperpos, stone_parts, stone_row)
+from .level_tunnel import driller_level, tractor_level
+from .level_loading import delivery_level, loading_level, dumping_level, accident_level, load_and_dump_level
 
 
 # ------------------------------------------------------------------------------------------ level 1
@@ -152,66 +92,20 @@ def inspection():
     return kids
 
 
-# ------------------------------------------------------------------------------------ levels 2 to 8
+# ------------------------------------------------------------------------------------ all levels
 
 def level_objects():
-    tx, portal, face = W.TUNNEL_X, W.TUNNEL_PORTAL_Z, W.TUNNEL_FACE_Z
-    loading = W.pad("LoadingArea").centre
-    dump = W.pad("DumpSite").centre
-    apron = W.pad("TunnelApron").centre
-
-    def border(name, x, z):
-        return obj(name, pos=on_ground(x, z, 0.5), components=[comp("BoxCollider", size=[1.0, 1.0, 1.0]),
-                                                               renderer("box", "concrete")])
-
-    tunnel_inside = trigger("TunnelEnter", "tunnelenter", (tx, (portal + face) / 2 + 2),
-                            size=(2 * W.TUNNEL_HALF_WIDTH - 0.5, 6.0, face - portal - 2), marker=False)
     levels = [
         # 1: the engineer's blasting
         blasting(),
-        # 2: the driller; child 0 holds the stones to drill
-        [obj("DrillStones", children=stone_row("Stone", 5, (tx, portal + 24), spacing=2.8, loose=False)),
-         trigger("TunnelObjective", "tunnelobj", (tx, portal - 12)),
-         dict(tunnel_inside),
-         trigger("Parking", "parking", (tx, face - 8)),
-         vehiclepos((238, 332), (tx, portal))],
-        # 3: the tractor; child 0 its parking place, child 1 the stones and four further pieces
-        [trigger("TractorParking", "parking", (apron[0] - 20, apron[1] - 6), active=False),
-         obj("PlowStones", children=stone_row("Stone", 10, (tx, portal - 12), spacing=3.0) + [
-             border("Border1", tx + 18, apron[1] - 6), border("Border2", tx + 30, apron[1] - 6),
-             border("Border3", tx + 18, apron[1] + 6), border("Border4", tx + 30, apron[1] + 6)]),
-         trigger("CollectionArea", "Untagged", (tx + 24, apron[1]), size=(10.0, 3.0, 10.0), marker=True),
-         dict(tunnel_inside),
-         vehiclepos((232, 330), (tx, portal))],
-        # 4: the dumper's delivery from the site yard to the tunnel
-        [trigger("Parking", "parking", (apron[0] - 12, apron[1])), vehiclepos((118, 98), (160, 108))],
-        # 5: the excavator loads the dumper; child 0 the excavator's parking place
-        [trigger("ExcavatorParking", "parking", (loading[0] - 16, loading[1] - 12), active=False),
-         trigger("StonePickPoint", "stonepickpoint", (loading[0] - 14, loading[1])),
-         trigger("Operations", "excavatoroperations", (loading[0], loading[1])),
-         obj("LoadStones", children=stone_row("Stone", 10, (loading[0] - 3, loading[1] + 6), spacing=1.6)),
-         vehiclepos((loading[0] - 40, loading[1] - 6), loading),
-         dumperpos((loading[0] + 7, loading[1] + 1), (loading[0] + 7, loading[1] + 20))],
-        # 6: the loaded dumper drives to the dump site and tips; child 0 shows where the load goes
-        [obj("DumpMark", active=False, pos=on_ground(dump[0] + 6, dump[1] + 6)),
-         trigger("Parking", "parking", dump),
-         vehiclepos((loading[0] + 4, loading[1] + 2), (382, 212))],
-        # 7: the accident; child 0 the tractor's parking, child 1 the dumper's, child 2 the spilled stones
-        [trigger("TractorParking", "parking", (206, 104), active=False),
-         trigger("DumperParking", "parking", (238, 138), active=False),
-         obj("SpilledStones", children=stone_row("Stone", 10, (244, 140), spacing=2.2)),
-         trigger("CollectionArea", "Untagged", (252, 122), size=(10.0, 3.0, 10.0), marker=True),
-         vehiclepos((190, 110), (244, 140)),
-         dumperpos((150, 100), (200, 114))],
-        # 8: loading, then the excavator parks and the dumper drives to the dump site and tips;
-        # child 0 the excavator's parking, child 1 the dumper's at the dump site
-        [trigger("ExcavatorParking", "parking", (loading[0] - 16, loading[1] - 12), active=False),
-         trigger("DumperParking", "parking", dump, active=False),
-         trigger("StonePickPoint", "stonepickpoint", (loading[0] - 14, loading[1])),
-         trigger("Operations", "excavatoroperations", (loading[0], loading[1])),
-         obj("LoadStones", children=stone_row("Stone", 10, (loading[0] - 3, loading[1] + 6), spacing=1.6)),
-         vehiclepos((loading[0] - 40, loading[1] - 6), loading),
-         dumperpos((loading[0] + 7, loading[1] + 1), (loading[0] + 7, loading[1] + 20))],
+        # 2 and 3: the tunnel (level_tunnel.py); 4 to 8: the dumper and the excavator (level_loading.py)
+        driller_level(),
+        tractor_level(),
+        delivery_level(),
+        loading_level(),
+        dumping_level(),
+        accident_level(),
+        load_and_dump_level(),
         # 9: the combined level plays the stages of 1, 2, 3, 5 and 6 on their own level objects
         [vehiclepos(CAR_START, (104, 125))],
         # 10: inspection

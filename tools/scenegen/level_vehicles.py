@@ -10,6 +10,7 @@ from .common import obj, comp
 from .world import ground, LAYER_TRACK
 from .level_sites import PLAYER_START
 from .looks import box, glazed, lights, part, renderer
+from .level_work_vehicles import excavator_model, excavator_missions, dumper_model, dumper_missions
 
 # Suspension spring per kilogram of vehicle (the same value suits a car and a truck), N/m/kg.
 SPRING = 35.0
@@ -32,28 +33,31 @@ VEHICLES = [
         com=(0, 0.5, 0.1),
         controller=dict(maxMotorTorque=200, maxBrakeTorque=900, maxSteeringAngle=32, maxSpeed=110,
                         finalDriveRatio=3.9)),
-    Rig("TunnelDriller", (76, 0, 70), 9000,
-        boxes=[("Chassis", (0, 1.4, 0), (2.6, 1.6, 7.0)), ("DrillHead", (0, 1.3, 4.0), (1.8, 1.8, 1.2))],
+    Rig("TunnelDriller", (88, 0, 70), 9000,
+        boxes=[("Chassis", (0, 1.4, 0), (2.6, 1.6, 7.0)), ("DrillHead", (0, 1.3, 4.0), (1.8, 1.8, 1.2)),
+               # what the turning bit reaches: it meets the stones first
+               ("DrillBit", (0, 1.3, 5.1), (1.0, 1.0, 1.0))],
         axles=[(2.4, 1.1, 0.6, True, True, 1.0), (-2.4, 1.1, 0.6, True, False, 0.0)],
         com=(0, 1.0, 0.3),
         controller=dict(maxMotorTorque=900, maxBrakeTorque=8000, maxSteeringAngle=30, maxSpeed=35,
                         finalDriveRatio=5.0, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Rig("Tractor", (90, 0, 70), 4000,
-        boxes=[("Chassis", (0, 1.2, -0.2), (1.8, 1.0, 3.6)), ("Cab", (0, 2.2, -0.8), (1.6, 1.2, 1.6)),
-               ("Plow", (0, 0.7, 2.6), (2.8, 0.9, 0.3))],
+    Rig("Tractor", (100, 0, 70), 4000,
+        # The plow's blade is solid too: its boxes are on the "Plow" child (tractor_tools).
+        boxes=[("Chassis", (0, 1.2, -0.2), (1.8, 1.0, 3.6)), ("Cab", (0, 2.2, -0.8), (1.6, 1.2, 1.6))],
         axles=[(1.4, 0.85, 0.5, False, True, 1.0), (-1.2, 0.9, 0.8, True, False, 0.0)],
         com=(0, 0.9, 0.0),
         controller=dict(maxMotorTorque=700, maxBrakeTorque=5000, maxSteeringAngle=35, maxSpeed=30,
                         finalDriveRatio=4.5, idleRpm=700, maxRpm=2600, shiftUpRpm=2200, shiftDownRpm=1000)),
-    Rig("DumperTruck", (106, 0, 68), 12000,
+    Rig("DumperTruck", (113, 0, 68), 12000,
         boxes=[("Chassis", (0, 1.3, 0), (2.5, 1.2, 7.5)), ("Cab", (0, 2.5, 2.6), (2.4, 1.4, 1.8))],
         axles=[(2.8, 1.15, 0.55, False, True, 1.0), (-1.6, 1.15, 0.55, True, False, 0.0)],
         trailer_axles=[(-3.0, 1.15, 0.55)],
         com=(0, 1.0, 0.0),
         controller=dict(maxMotorTorque=1400, maxBrakeTorque=7000, maxSteeringAngle=30, maxSpeed=60,
                         finalDriveRatio=5.5, idleRpm=700, maxRpm=2800, shiftUpRpm=2400, shiftDownRpm=1100)),
-    Rig("Excavator", (122, 0, 68), 15000,
-        boxes=[("Undercarriage", (0, 0.9, 0), (2.8, 0.8, 4.0)), ("House", (0, 1.9, -0.3), (2.6, 1.2, 2.8))],
+    Rig("Excavator", (127, 0, 68), 15000,
+        # The house's collider turns with the turntable (level_work_vehicles.py).
+        boxes=[("Undercarriage", (0, 0.9, 0), (2.8, 0.8, 4.0))],
          # Crawler tracks, as two axles that both drive and steer against each other: it turns on the spot.
         axles=[(1.6, 1.3, 0.45, True, True, 1.0), (-1.6, 1.3, 0.45, True, True, -1.0)],
         com=(0, 0.9, 0.0),
@@ -63,8 +67,9 @@ VEHICLES = [
 
 
 # The visible parts of each vehicle, in its own space (boxes sized in metres): the body's paint, cabs with
-# glass, lights, bumpers. The working parts (the excavator's boom, stick and bucket, the dumper's bed, the
-# driller's head and bit, the tractor's plow) keep their names and places: the missions work them.
+# glass, lights, bumpers. The working parts (the excavator's arm and the dumper's body, jointed in
+# level_work_vehicles.py; the driller's drill and the tractor's plow, tools of their own below) are the
+# missions'.
 def _car():
     return [
         box("Chassis", "paint_white", (0, 0.78, 0), (1.8, 0.62, 4.2)),
@@ -84,14 +89,12 @@ def _driller():
     return [
         box("Chassis", "paint_yellow", (0, 1.4, 0), (2.6, 1.6, 7.0)),
         box("DrillHead", "dark_steel", (0, 1.3, 4.0), (1.8, 1.8, 1.2)),
-        part("Bit", "cylinder", "steel", (0, 1.3, 5.1), (0.9, 1.0, 0.9), rot=(90, 0, 0)),
-        part("CutterHead", "cutter", "steel", (0, 1.3, 5.45), (2.1, 2.1, 1.0)),
         *glazed("Cab", "paint_yellow", (0, 2.65, -2.3), (2.0, 0.9, 1.6)),
         box("CabRoof", "paint_yellow", (0, 3.13, -2.3), (2.15, 0.08, 1.75)),
         box("EngineCover", "dark_steel", (0, 2.3, 0.6), (2.2, 0.22, 3.0)),
         box("HazardFront", "hazard", (0, 0.75, 3.51), (2.4, 0.18, 0.02)),
         part("Stack", "cylinder", "dark_steel", (0.95, 2.8, -1.0), (0.16, 1.0, 0.16)),
-        box("Beacon", "beacon", (0, 3.22, -2.3), (0.3, 0.12, 0.3)),
+        box("Beacon", "beacon", (0, 3.21, -2.3), (0.26, 0.1, 0.26)),  # inside the work lights' beacon
         *lights(3.5, -3.5, 2.0, 1.05, size=(0.28, 0.2)),
     ]
 
@@ -105,49 +108,29 @@ def _tractor():
         box("FenderR", "paint_red", (0.95, 1.72, -1.2), (0.55, 0.08, 1.5)),
         *glazed("Cab", "paint_red", (0, 2.3, -0.9), (1.5, 1.1, 1.5)),
         box("CabRoof", "paint_red", (0, 2.9, -0.9), (1.7, 0.1, 1.7)),
-        part("Plow", "blade", "steel", (0, 0.7, 2.6), (2.8, 0.9, 0.45)),
-        box("PlowArmL", "dark_steel", (-0.8, 0.85, 1.98), (0.12, 0.12, 0.8)),
-        box("PlowArmR", "dark_steel", (0.8, 0.85, 1.98), (0.12, 0.12, 0.8)),
         part("Exhaust", "cylinder", "dark_steel", (0.4, 2.2, 0.9), (0.1, 1.1, 0.1)),
         *lights(1.7, -1.9, 1.5, 0.35, size=(0.18, 0.14)),
     ]
 
 
 def _dumper():
-    return [
-        box("Chassis", "dark_steel", (0, 1.3, 0), (2.5, 1.2, 7.5)),
-        *glazed("Cab", "paint_orange", (0, 2.5, 2.6), (2.4, 1.4, 1.8)),
-        box("Windscreen", "glass", (0, 2.75, 2.61), (2.42, 0.6, 1.82)),
+    # The jointed truck (its tipping body and bar: level_work_vehicles.py) with its cab's roof, bumper,
+    # grille, stack, mirrors and lights.
+    return dumper_model() + [
         box("CabRoof", "paint_orange", (0, 3.24, 2.6), (2.5, 0.08, 1.9)),
         box("Bumper", "dark_steel", (0, 0.85, 3.8), (2.6, 0.3, 0.15)),
         box("Grille", "steel", (0, 1.5, 3.76), (1.4, 0.6, 0.02)),
         part("Stack", "cylinder", "dark_steel", (1.0, 3.1, 1.55), (0.18, 1.6, 0.18)),
         box("MirrorL", "dark_steel", (-1.35, 2.7, 3.3), (0.08, 0.35, 0.2)),
         box("MirrorR", "dark_steel", (1.35, 2.7, 3.3), (0.08, 0.35, 0.2)),
-        box("BedLeft", "paint_orange", (-1.2, 2.4, -1.2), (0.1, 1.0, 4.8)),
-        box("BedRight", "paint_orange", (1.2, 2.4, -1.2), (0.1, 1.0, 4.8)),
-        box("BedFront", "paint_orange", (0, 2.5, 1.2), (2.5, 1.2, 0.1)),
-        box("BedGate", "paint_orange", (0, 2.4, -3.6), (2.5, 1.0, 0.1)),
         *lights(3.76, -3.76, 1.1, 0.95, size=(0.3, 0.2)),
     ]
 
 
 def _excavator():
-    return [
-        box("Undercarriage", "dark_steel", (0, 0.9, 0), (2.8, 0.8, 4.0)),
-        box("TrackLeft", "tracks", (-1.3, 0.45, 0), (0.7, 0.9, 4.2)),
-        box("TrackRight", "tracks", (1.3, 0.45, 0), (0.7, 0.9, 4.2)),
-        box("House", "paint_yellow", (0, 1.9, -0.3), (2.6, 1.2, 2.8)),
-        box("Counterweight", "dark_steel", (0, 1.75, -1.85), (2.6, 0.9, 0.35)),
-        *glazed("Cab", "paint_yellow", (-0.7, 3.0, 0.4), (1.0, 1.0, 1.2)),
-        box("CabRoof", "paint_yellow", (-0.7, 3.54, 0.4), (1.1, 0.08, 1.3)),
-        part("Stack", "cylinder", "dark_steel", (0.8, 2.8, -1.2), (0.14, 0.6, 0.14)),
-        box("Beacon", "beacon", (-0.7, 3.64, 0.2), (0.25, 0.12, 0.25)),
-        box("Boom", "paint_yellow", (0.5, 3.05, 2.1), (0.4, 0.4, 3.0), rot=(-30, 0, 0)),
-        box("Stick", "paint_yellow", (0.5, 2.92, 4.06), (0.35, 0.35, 2.2), rot=(53, 0, 0)),
-        box("Bucket", "steel", (0.5, 2.04, 4.72), (0.9, 0.7, 0.7)),
-        *lights(1.0, -2.03, 3.2, 0.3, size=(0.16, 0.12), tail=False),
-    ]
+    # The jointed excavator (its turntable, house and arm: level_work_vehicles.py) with lights on its
+    # undercarriage.
+    return excavator_model() + [*lights(2.01, -2.01, 0.9, 0.9, size=(0.16, 0.12), tail=False)]
 
 
 MODELS = {"EngineerCar": _car(), "TunnelDriller": _driller(), "Tractor": _tractor(), "DumperTruck": _dumper(),
@@ -219,14 +202,77 @@ def car_entry(base):
 ENTRY = {"EngineerCar": car_entry}
 
 
+def driller_tools(base):
+    """The drill on the driller's nose: its sound on "Drill", its turning, pushing head on child 0; the
+    lights that come on in the tunnel ("DrillerPlower", child 0)."""
+    teeth = [box(f"Tooth{k}", "dark_steel", (x, y, 0.95), (0.16, 0.16, 0.3))
+             for k, (x, y) in enumerate([(0.0, 0.38), (0.33, -0.19), (-0.33, -0.19), (0.0, 0.0)])]
+    head = obj("Head", components=[comp("AnimationPlayer", clip="drill", length=0.5, loop=True,
+                                        spin=[0.0, 0.0, 720.0], travel=[0.0, 0.0, 0.22])], children=[
+        part("Bit", "cylinder", "steel", (0, 0, 0.45), (1.0, 1.0, 1.0), rot=(90, 0, 0)),
+        part("Cone", "cylinder", "steel", (0, 0, 0.85), (0.6, 0.3, 0.6), rot=(90, 0, 0)),
+        box("Flute", "dark_steel", (0, 0, 0.45), (1.06, 0.14, 0.9)), *teeth])
+    drill = obj("Drill", pos=(0, 1.3, 4.6), components=[
+        comp("AudioSource", clip="drill", loop=True, volume=0.5, pitch=0.5)], children=[head])
+    lights = obj("WorkLights", active=False, children=[
+        box("LampL", "lamp", (-0.8, 3.15, -1.45), (0.35, 0.22, 0.1)),
+        box("LampR", "lamp", (0.8, 3.15, -1.45), (0.35, 0.22, 0.1)),
+        box("FrontLampL", "lamp", (-1.1, 2.0, 3.52), (0.3, 0.2, 0.05)),
+        box("FrontLampR", "lamp", (1.1, 2.0, 3.52), (0.3, 0.2, 0.05)),
+        box("Beacon", "beacon", (0, 3.2, -2.3), (0.3, 0.2, 0.3))])
+    return [drill, obj("DrillerPlower", children=[lights])]
+
+
+def tractor_tools(base):
+    """The plow: a solid blade with wings angled forward at its ends, so a stone pushed in the middle stays
+    there; its working part (child 0: the cutting edge and the lamps, shown while plowing); the dust it
+    raises; and the sensor in front of it that feels the stones."""
+    def solid_box(name, mat, pos, size, rot=None):
+        return obj(name, pos=pos, rot=rot, components=[comp("BoxCollider", size=list(map(float, size)))],
+                   children=[box("Look", mat, (0, 0, 0), size)])
+    working = obj("WorkingPart", active=False, children=[
+        box("Edge", "paint_yellow", (0, -0.38, 0.13), (2.6, 0.12, 0.1)),
+        box("LampL", "beacon", (-1.1, 0.62, -0.1), (0.2, 0.16, 0.16)),
+        box("LampR", "beacon", (1.1, 0.62, -0.1), (0.2, 0.16, 0.16))])
+    plow = obj("Plow", pos=(0, 0.72, 2.7), children=[
+        working,
+        # Its look is the curved mouldboard (meshes.py), its collider the flat plate it stands in.
+        obj("Blade", pos=(0, 0, 0), components=[comp("BoxCollider", size=[2.6, 0.9, 0.2])],
+            children=[part("Look", "blade", "steel", (0, 0, 0.05), (2.6, 0.9, 0.35))]),
+        solid_box("WingL", "steel", (-1.44, 0, 0.46), (0.15, 0.9, 0.8), rot=(0, -20, 0)),
+        solid_box("WingR", "steel", (1.44, 0, 0.46), (0.15, 0.9, 0.8), rot=(0, 20, 0)),
+        box("ArmL", "dark_steel", (-0.6, 0.1, -0.5), (0.15, 0.15, 0.9)),
+        box("ArmR", "dark_steel", (0.6, 0.1, -0.5), (0.15, 0.15, 0.9))])
+    dust = obj("PlowDust", active=False, pos=(0, 0.4, 3.6), rot=(-90, 0, 0), components=[comp(
+        "ParticleSystem", burst=10, emissionRate=18.0, lifetime=2.2, lifetimeRandom=0.4, startSpeed=1.2,
+        speedRandom=0.6, spread=60.0, startSize=0.5, endSize=2.2, startColor="#b8a88cc0", endColor="#c8bca800",
+        gravity=[0.0, 0.4, 0.0], drag=0.6, duration=1.0, loop=True)])
+    sensor = obj("PlowSensor", components=[comp("BoxCollider", isTrigger=True, center=[0.0, 0.6, 3.4],
+                                                size=[3.4, 1.0, 1.2])])
+    return [plow, dust, sensor]
+
+
+# Each vehicle's tools: objects of their own under it.
+TOOLS = {"TunnelDriller": driller_tools, "Tractor": tractor_tools}
+
+
 def engineer_car_missions(base):
     return [comp("CarComponents", handleTrigger=base + "Handle", door=base + "Door", sitPoint=base + "Seat",
                  DoorTrigger=base + "DoorZone"),
             comp("EngrCarWorking", blast="LevelManager/Level1/Blast", stoneDestroyer="LevelManager/Level1/Rocks")]
 
 
+def driller_missions(base):
+    return [comp("TunnelDrillerWorking", drillerTool=base + "Drill", DrillerPlower=base + "DrillerPlower")]
+
+
+def tractor_missions(base):
+    return [comp("TractorWorking", plowTool=base + "Plow", dustparticles=base + "PlowDust")]
+
+
 # Each vehicle's own mission components.
-MISSIONS = {"EngineerCar": engineer_car_missions}
+MISSIONS = {"EngineerCar": engineer_car_missions, "TunnelDriller": driller_missions, "Tractor": tractor_missions,
+            "DumperTruck": dumper_missions, "Excavator": excavator_missions}
 
 
 def wheel_names(rig):
@@ -281,11 +327,13 @@ def vehicle(rig):
     cx, cy, cz = LOOKS[rig.name]["close"]
     close_anchor = (cx, round(cy - 0.1, 3), cz + 1.0)
     fx, fx_component = effects(rig, base)
-    return obj(rig.name, active=False, tag="Untagged", pos=spot, components=[
+    # Every vehicle stands where the scene puts it, seen; the vehicle manager tags the one being driven.
+    return obj(rig.name, tag="Untagged", pos=spot, components=[
         comp("RigidBody", mass=rig.mass, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=list(map(float, own_centre)), size=list(map(float, own_size))),
         comp("VehicleController", **controller),
         comp("CentreOfMass", com=list(map(float, rig.com))),
+        comp("SafePlaceKeeper"),
         *MISSIONS.get(rig.name, lambda base: [])(base),
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point
@@ -299,6 +347,7 @@ def vehicle(rig):
         obj("WheelModels", children=model_objects),
         obj("Model", children=MODELS[rig.name] + fx, components=[fx_component]),
         *ENTRY.get(rig.name, lambda base: [])(base),
+        *TOOLS.get(rig.name, lambda base: [])(base),
     ])
 
 
@@ -369,6 +418,7 @@ def player():
                                "rigidBody": me, "collider": me, "navMeshObstacle": me,
                                "thirdPersonCharacter": me, "thirdPersonUserControl": me}),
                            comp("CharacterFigure", model=me + "/Model"),
+                           comp("SafePlaceKeeper"),
                            comp("EngrWorking",
                                 characterTimeBomb=me + "/Model/Hips/Chest/ArmR/Bomb",
                                 FixedTimeBomb="LevelManager/Level1/FixedTimeBomb",

@@ -21,7 +21,10 @@ MATERIALS = {
     "objective_shaft": {"color": "#ffd21e50", "unlit": True},
     # Crawler tracks: the shoes run along the texture's v, which the boxes' sides lay along their length.
     "tracks": {"texture": "tracks", "color": "#ffffff", "mainTextureScale": [1.0, 5.0]},
+    "sand": {"texture": "dirt", "color": "#b08a5a"},
     "stone": {"texture": "rock", "color": "#a89c8c"},
+    # What a drilled stone leaves on the floor.
+    "rubble": {"texture": "rock", "color": "#8a7f70", "mainTextureScale": [0.5, 0.5]},
     "rock_face": {"texture": "rock", "color": "#8f8476", "mainTextureScale": [6.0, 3.0]},
     "concrete": {"texture": "ground", "color": "#c8c4bc", "mainTextureScale": [1.0, 1.0]},
     "tunnel_lining": {"texture": "road", "color": "#9a968c", "mainTextureScale": [0.5, 2.0]},
@@ -33,6 +36,8 @@ MATERIALS = {
     "water": {"texture": "water", "color": "#ffffffd8", "mainTextureScale": [4.0, 3.0]},
     # Task places on the ground: a see-through yellow pad.
     "marking": {"color": "#ffd2004c", "unlit": True},
+    # Lines painted on the ground round an area.
+    "paint_line": {"color": "#f4ecd0"},
     "hi_vis": {"color": "#f07818"},
     "reflective": {"color": "#e8e8d8", "unlit": True},
     "work_trousers": {"color": "#2f3a4c"},
@@ -56,6 +61,8 @@ MATERIALS = {
     "paint_blue": {"color": "#2f6db5"},
     "wood": {"color": "#a57c4f"},
     "blocks": {"texture": "ground", "color": "#b8b4ac", "mainTextureScale": [2.0, 2.0]},
+    # The site's boundary fence: painted boards.
+    "hoarding": {"texture": "road", "color": "#3f6e4a", "mainTextureScale": [4.0, 0.5]},
 }
 
 

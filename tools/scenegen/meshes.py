@@ -268,30 +268,6 @@ def barrier():
     return m.doc()
 
 
-def cutter(n=24):
-    """A tunnel driller's cutting head, 1 m across, its face towards +z: a dished disc studded with picks in
-    three rings, each pick a small point standing out of the face."""
-    m = Builder()
-    r, depth = 0.5, 0.16
-    for i in range(n):
-        a, b = 2 * math.pi * i / n, 2 * math.pi * (i + 1) / n
-        # The rim round the disc, then its face, dished a little towards the middle.
-        m.face([(r * math.cos(a), r * math.sin(a), 0.0), (r * math.cos(b), r * math.sin(b), 0.0),
-                (r * math.cos(b), r * math.sin(b), depth), (r * math.cos(a), r * math.sin(a), depth)])
-        m.face([(r * math.cos(a), r * math.sin(a), depth), (r * math.cos(b), r * math.sin(b), depth),
-                (0.0, 0.0, depth + 0.05)])
-    for ring, count in ((0.12, 4), (0.25, 8), (0.39, 12)):
-        for k in range(count):
-            a = 2 * math.pi * (k + 0.5 * (ring > 0.2)) / count
-            cx, cy = ring * math.cos(a), ring * math.sin(a)
-            z0 = depth + 0.05 * (1.0 - ring / r)
-            w, tip = 0.035, (cx, cy, z0 + 0.11)
-            corners = [(cx - w, cy - w, z0), (cx + w, cy - w, z0), (cx + w, cy + w, z0), (cx - w, cy + w, z0)]
-            for c0, c1 in zip(corners, corners[1:] + corners[:1]):
-                m.face([c0, c1, tip])
-    return m.doc()
-
-
 def blade(n=6):
     """A plow's mouldboard, 1 m wide (along x), 1 m high and 1 m deep at the most: a plate curving forward
     (+z) towards its top edge, with a straight cutting edge along the ground at its foot."""
@@ -348,7 +324,7 @@ def baked(doc, placements):
 def meshes():
     return {"tyre": tyre(), "rim": rim(), "cone": cone(), "cone_band": cone_band(),
             "rock0": rock(3), "rock1": rock(7), "rock2": rock(11), "crown": crown(), "mound0": mound(5),
-            "mound1": mound(9), "barrier": barrier(), "cutter": cutter(), "blade": blade(), **site_meshes()}
+            "mound1": mound(9), "barrier": barrier(), "blade": blade(), **site_meshes()}
 
 
 def site_meshes():

@@ -38,13 +38,6 @@ fs::path assetsWithAdsSettings(const fs::path& dir, const json& settings) {
     return assets;
 }
 
-bool programKnows(const std::string& command) {
-    TempDir dir;
-    const auto run = runProgram(command + "\n", dir.path());
-    return run.err.find("unknown command '" + command.substr(0, command.find(' ')) + "'") ==
-           std::string::npos;
-}
-
 // Every run says where the network stands: the machine running the tests may have none.
 constexpr const char* kOnline = "network on\n";
 }  // namespace
@@ -130,11 +123,7 @@ TEST(ServicesScript, BadServiceCommandsStopTheScript) {
     }
 }
 
-// Pressing the retry button needs the script's press command, which comes with the in-game menu work;
-// until then this test skips itself.
 TEST(ServicesScript, OfflineStartKeepsTheNoInternetDialogUntilARetryOnline) {
-    if (!programKnows("press RecheckInternetConnection"))
-        GTEST_SKIP() << "the script has no press command yet";
     TempDir dir;
     const fs::path assets = assetsWithAdsSettings(dir.path(), {{"checkInternetConnection", true}});
     const auto run = runProgram(
@@ -159,29 +148,26 @@ TEST(ServicesScript, OfflineStartKeepsTheNoInternetDialogUntilARetryOnline) {
     EXPECT_EQ(d[3]["scene"], 1);
 }
 
-// The level outcome, which reports a completion and asks for a review, is being built alongside; until
-// the level scene holds it this test skips itself.
+// The level outcome reports a completion under the mode it was played in, and asks for a review after an
+// odd level.
 TEST(ServicesScript, ALevelCompletionWritesAnalyticsAndAnOddLevelAsksForAReview) {
-    if (readFile(fs::path(DELVECRAFT_TEST_ASSETS) / "scenes" / "level.json")
-            .find("\"Game_EndStatus_Manager\"") == std::string::npos)
-        GTEST_SKIP() << "the level scene has no level outcome component yet";
-    for (int level : {3, 4}) {
+    for (int level : {3, 4, 31}) {
+        SCOPED_TRACE("level " + std::to_string(level));
         TempDir dir;
         const auto run = runProgram(std::string(kOnline) + "pref levelno " + std::to_string(level) +
                                         "\nscene 5\nframes 5\nraise GameCompleteEvent\nframes 5\ndump\n",
                                     dir.path());
         ASSERT_EQ(run.status, 0) << run.err;
-        bool levelUp = false;
+        int levelUps = 0;
+        const char* mode = level == 31 ? "Delvecraft_FreeMode" : "Delvecraft_careermode";
         for (const json& line : analyticsLines(dir.path())) {
             if (line["event"] != "level_up") continue;
-            levelUp = true;
-            EXPECT_EQ(line["params"][0],
-                      (json{{"name", "level_name"}, {"type", "string"}, {"value", "Delvecraft_careermode"}}));
+            ++levelUps;
+            EXPECT_EQ(line["params"][0], (json{{"name", "level_name"}, {"type", "string"}, {"value", mode}}));
             EXPECT_EQ(line["params"][1], (json{{"name", "level"}, {"type", "int64"}, {"value", level}}));
         }
-        EXPECT_TRUE(levelUp) << "level " << level;
+        EXPECT_EQ(levelUps, 1);
         const std::string log = readFile(dir.path() / "delvecraft.log");
-        EXPECT_EQ(log.find("in-app review: review flow requested") != std::string::npos, level % 2 == 1)
-            << "level " << level;
+        EXPECT_EQ(log.find("in-app review: review flow requested") != std::string::npos, level % 2 == 1);
     }
 }

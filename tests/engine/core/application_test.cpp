@@ -90,8 +90,10 @@ TEST_P(Links, OnlyWebAndStoreLinksReachTheOpenerAsGiven) {
         EXPECT_TRUE(engine::Log::take().empty());
     } else {
         EXPECT_TRUE(handed.empty());
-        EXPECT_EQ(engine::Log::take(),
-                  std::vector<std::string>{std::string("refused to open link: ") + c.url});
+        // One line, whatever the link holds: a line break in it is written escaped.
+        std::string shown;
+        for (char ch : std::string(c.url)) shown += ch == '\n' ? std::string("\\x0a") : std::string(1, ch);
+        EXPECT_EQ(engine::Log::take(), std::vector<std::string>{"refused to open link: " + shown});
     }
     Application::setURLOpener(nullptr);
     Application::resetForTests();
@@ -102,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Links,
                                            LinkCase{"HTTP://example.org/", true},
                                            LinkCase{"market://details?id=com.example.game", true},
                                            LinkCase{"itms-apps://apps.example/app/id1", true},
+                                           LinkCase{"itms-appss://apps.example/app/id1", true},
                                            LinkCase{"", false}, LinkCase{"https://", false},
                                            LinkCase{"https:///etc/passwd", false},
                                            LinkCase{"http:example.org", false},

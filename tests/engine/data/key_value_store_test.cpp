@@ -80,6 +80,44 @@ struct RawDb {
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 };
 
+// Runs `body` in a child process as an ordinary user (nobody, when the tests run as root, who may write
+// anything), so that file modes bind; returns what it reported: empty when every check held.
+std::string asOrdinaryUser(const fs::path& folder, const std::function<std::string()>& body) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    if (geteuid() == 0) {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) (void)chown(entry.path().c_str(), 65534, 65534);
+        (void)chown(folder.c_str(), 65534, 65534);
+        (void)ec;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        std::string report;
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) report = "could not become nobody";
+        if (report.empty()) report = body();
+        (void)!write(out[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(out[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status)) report += " (the child died)";
+    return report;
+}
+
+// For checks inside asOrdinaryUser: each failure adds a line naming the condition.
+#define CHILD_CHECK(report, condition) \
+    do {                               \
+        if (!(condition)) (report) += std::string("failed: ") + #condition + "\n"; \
+    } while (0)
+
 class KeyValueStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -388,21 +426,229 @@ TEST_F(KeyValueStoreTest, AFileLockedByAnotherProgramIsLeftAlone) {
     EXPECT_FALSE(store.hasKey("session"));
 }
 
-TEST_F(KeyValueStoreTest, AStoreThatFailsWhileRunningLogsAndCarriesOn) {
+TEST_F(KeyValueStoreTest, AFileHeldByAnotherProgramKeepsTheValuesAndWritesThemWhenItFrees) {
     KeyValueStore store(file());
     store.setInt("before", 1);
     RawDb other(file());
-    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);  // holds the write lock
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);  // holds the write lock past the store's wait
     store.setInt("during", 2);
+    store.setFloat("volume", 0.5f);
+    {
+        KeyValueStore::Transaction purchase(store);
+        store.setInt("cash", 10);
+        store.setInt("vehicle2lock", 1);
+    }
     std::vector<std::string> lines = Log::take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("'during'"), std::string::npos) << lines[0];
     EXPECT_EQ(store.getInt("before"), 1);  // readers are not blocked
-    EXPECT_FALSE(store.hasKey("during"));
+    EXPECT_EQ(store.getInt("during"), 2);  // and the session sees what it stored
+    EXPECT_EQ(store.getInt("cash"), 10);
+    EXPECT_EQ(store.all().size(), 5u);
+    EXPECT_EQ(store.keptWrites(), 4u);
+    store.retryKeptWrites();  // still held: nothing happens, and it does not wait
+    EXPECT_EQ(store.keptWrites(), 4u);
+    EXPECT_FALSE(KeyValueStore(file()).hasKey("during"));
 
     ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
-    store.setInt("during", 3);
-    EXPECT_EQ(store.getInt("during"), 3);
+    store.retryKeptWrites();
+    EXPECT_EQ(store.keptWrites(), 0u);
+    lines = Log::take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("wrote the 4 values"), std::string::npos) << lines[0];
+    KeyValueStore reader(file());
+    EXPECT_EQ(reader.getInt("during"), 2);
+    EXPECT_EQ(reader.getFloat("volume"), 0.5f);
+    EXPECT_EQ(reader.getInt("cash"), 10);
+    EXPECT_EQ(reader.getInt("vehicle2lock"), 1);
+}
+
+TEST_F(KeyValueStoreTest, ValuesStillHeldAtCloseAreWrittenAsTheStoreCloses) {
+    auto other = std::make_unique<RawDb>(file());
+    {
+        KeyValueStore store(file());
+        ASSERT_EQ(other->exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        store.setInt("late", 7);
+        EXPECT_EQ(Log::take().size(), 1u);
+        ASSERT_EQ(other->exec("COMMIT"), SQLITE_OK);
+        other.reset();
+    }
+    EXPECT_EQ(KeyValueStore(file()).getInt("late"), 7);
+}
+
+TEST_F(KeyValueStoreTest, ATransactionIsStoredWholeOrNotAtAll) {
+    // Killed inside: none of its values; killed right after it: all of them. Reads inside see them.
+    ASSERT_TRUE(killedAfter(file(), [](KeyValueStore& store) {
+        store.setInt("cash", 100);
+        KeyValueStore::Transaction purchase(store);
+        store.setInt("cash", 40);
+        {
+            KeyValueStore::Transaction inner(store);  // nested: committed with the outer one
+            store.setInt("vehicle2lock", 1);
+        }
+        if (store.getInt("cash") != 40 || store.getInt("vehicle2lock") != 1) _exit(3);
+        raise(SIGKILL);
+    }));
+    {
+        KeyValueStore store(file());
+        EXPECT_EQ(store.getInt("cash"), 100);
+        EXPECT_FALSE(store.hasKey("vehicle2lock"));
+    }
+    ASSERT_TRUE(killedAfter(file(), [](KeyValueStore& store) {
+        KeyValueStore::Transaction purchase(store);
+        store.setInt("cash", 40);
+        store.setInt("vehicle2lock", 1);
+    }));
+    KeyValueStore store(file());
+    EXPECT_EQ(store.getInt("cash"), 40);
+    EXPECT_EQ(store.getInt("vehicle2lock"), 1);
+}
+
+TEST_F(KeyValueStoreTest, AFileWithOtherTablesIsUsedAndSaidSo) {
+    {
+        RawDb other(file());
+        ASSERT_EQ(other.exec("CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('keep')"), SQLITE_OK);
+    }
+    {
+        KeyValueStore store(file());
+        store.setInt("k", 1);
+        const std::vector<std::string> lines = Log::take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("notes"), std::string::npos) << lines[0];
+    }
+    RawDb other(file());
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other.db, "SELECT text FROM notes", -1, &statement, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    sqlite3_finalize(statement);
+    EXPECT_EQ(KeyValueStore(file()).getInt("k"), 1);
+    EXPECT_EQ(Log::take().size(), 1u);  // said at each start
+}
+
+TEST_F(KeyValueStoreTest, AWriteAheadLogFromAnotherDatabaseIsMovedAsideAndTheValuesKept) {
+    {
+        KeyValueStore store(file());
+        store.setInt("cash", 7500);
+        store.setInt("unlocklevelno", 4);
+    }
+    ASSERT_FALSE(fs::exists(file().string() + "-wal"));
+    // Another database's log, with commits still in it, copied in beside the store.
+    const fs::path otherFile = dir_ / "other.db";
+    {
+        RawDb other(otherFile);
+        ASSERT_EQ(other.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                             "CREATE TABLE photos(name TEXT); INSERT INTO photos VALUES('beach')"),
+                  SQLITE_OK);
+        fs::copy_file(otherFile.string() + "-wal", file().string() + "-wal");
+    }
+    const std::string foreignLog = readBytes(file().string() + "-wal");
+    {
+        KeyValueStore store(file());
+        EXPECT_EQ(store.getInt("cash"), 7500);
+        EXPECT_EQ(store.getInt("unlocklevelno"), 4);
+        store.setInt("levelno", 4);
+    }
+    const std::vector<std::string> lines = Log::take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("another database"), std::string::npos) << lines[0];
+    std::vector<fs::path> moved;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        if (entry.path().filename().string().starts_with("save.db-wal.foreign-")) moved.push_back(entry.path());
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(readBytes(moved[0]) == foreignLog);
+    EXPECT_NE(lines[0].find(moved[0].string()), std::string::npos) << lines[0];
+    KeyValueStore store(file());
+    EXPECT_EQ(store.getInt("cash"), 7500);
+    EXPECT_EQ(store.getInt("levelno"), 4);
+}
+
+TEST_F(KeyValueStoreTest, AReadOnlyFileIsPlayedWithAndLeavesNothingThatStopsLaterWrites) {
+    {
+        KeyValueStore store(file());
+        store.setInt("cash", 2500);
+    }
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string report = asOrdinaryUser(dir_, [this] {
+        std::string r;
+        {
+            KeyValueStore store(file());
+            CHILD_CHECK(r, store.readOnly());
+            CHILD_CHECK(r, store.getInt("cash") == 2500);
+            store.setInt("cash", 5000);  // lasts for the session
+            CHILD_CHECK(r, store.getInt("cash") == 5000);
+            const std::vector<std::string> lines = Log::take();
+            CHILD_CHECK(r, lines.size() == 1 && lines[0].find("can only be read") != std::string::npos);
+        }
+        CHILD_CHECK(r, !fs::exists(file().string() + "-shm"));
+        CHILD_CHECK(r, !fs::exists(file().string() + "-wal"));
+        // Made writable again, it is a store like any other.
+        fs::permissions(file(), fs::perms::owner_write, fs::perm_options::add);
+        {
+            KeyValueStore store(file());
+            CHILD_CHECK(r, !store.readOnly());
+            CHILD_CHECK(r, store.getInt("cash") == 2500);
+            store.setInt("cash", 7500);
+        }
+        CHILD_CHECK(r, KeyValueStore(file()).getInt("cash") == 7500);
+        CHILD_CHECK(r, Log::take().empty());
+        return r;
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(KeyValueStoreTest, AReadOnlyCompanionLeftBehindIsMadeWritableAgain) {
+    // An earlier run on a read-only file left the shared-memory index read-only beside it.
+    ASSERT_TRUE(killedAfter(file(), [](KeyValueStore& store) { store.setInt("cash", 2500); }));
+    const fs::path index = file().string() + "-shm";
+    ASSERT_TRUE(fs::exists(index));
+    const std::string report = asOrdinaryUser(dir_, [&] {
+        std::string r;
+        fs::permissions(index, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        {
+            KeyValueStore store(file());
+            CHILD_CHECK(r, !store.readOnly());
+            store.setInt("cash", 5000);
+            CHILD_CHECK(r, store.keptWrites() == 0);
+            const std::vector<std::string> lines = Log::take();
+            CHILD_CHECK(r, lines.size() == 1 && lines[0].find("made it writable") != std::string::npos);
+        }
+        CHILD_CHECK(r, KeyValueStore(file()).getInt("cash") == 5000);
+        return r;
+    });
+    EXPECT_EQ(report, "");
+}
+
+TEST_F(KeyValueStoreTest, AReadOnlyFolderIsPlayedWithItsSavedValues) {
+    const fs::path folder = dir_ / "data";
+    const fs::path path = folder / "save.db";
+    {
+        KeyValueStore store(path);
+        store.setInt("unlocklevelno", 6);
+        store.setFloat("MiniMapCameraHeight", 80.0f);
+    }
+    const std::string report = asOrdinaryUser(dir_, [&] {
+        std::string r;
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        {
+            KeyValueStore store(path);
+            CHILD_CHECK(r, store.readOnly());
+            CHILD_CHECK(r, store.getInt("unlocklevelno") == 6);
+            CHILD_CHECK(r, store.getFloat("MiniMapCameraHeight") == 80.0f);
+            store.setInt("unlocklevelno", 7);
+            CHILD_CHECK(r, store.getInt("unlocklevelno") == 7);
+            CHILD_CHECK(r, store.all().size() == 2);
+            const std::vector<std::string> lines = Log::take();
+            CHILD_CHECK(r, lines.size() == 1 && lines[0].find(path.string()) != std::string::npos);
+        }
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file();
+        CHILD_CHECK(r, files == 1);  // nothing moved aside, nothing created
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+        CHILD_CHECK(r, KeyValueStore(path).getInt("unlocklevelno") == 6);
+        return r;
+    });
+    EXPECT_EQ(report, "");
 }
 
 TEST_F(KeyValueStoreTest, OddKeysAreKeptApartAndIntact) {

@@ -118,3 +118,108 @@ TEST(SceneFiles, EveryBuiltSceneLoads) {
         EXPECT_NO_THROW(env.loadScene(i)) << env.files().sceneName(i);
     }
 }
+
+namespace {
+std::string nested(int depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += open;
+    s += inner;
+    for (int i = 0; i < depth; ++i) s += close;
+    return s;
+}
+
+struct BadText {
+    const char* what;
+    std::string scene;   // scenes/bad.json
+    std::string prefab;  // prefabs/p.json, when given
+    const char* objectPath;
+    const char* field;
+    const char* problem;
+};
+}  // namespace
+
+// Files that would crash or mislead the loader (found by fuzzing) are refused like any bad file.
+TEST(SceneFiles, FilesThatWouldBreakTheLoaderAreRefusedNamingWhere) {
+    const std::vector<BadText> cases = {
+        {"objects nested 7,000 deep",
+         R"({"objects": [)" + nested(7000, R"({"name": "A", "children": [)", R"({"name": "B"})", "]}") + "]}", "",
+         nullptr, "children", "nested more than 256 deep"},
+        {"a list nested 100,000 deep inside a field",
+         R"({"objects": [{"name": "Bar", "components": [{"type": "Slider", "value": )" + nested(100000, "[", "1", "]") +
+             "}]}]}",
+         "", "Bar", "Slider.value", "nested more than 256 deep"},
+        {"prefab copies nested deeper than objects may be",
+         R"({"objects": [{"name": "Top", "children": [{"prefab": "p"}]}]})",
+         nested(100, R"({"name": "P", "children": [)", R"({"name": "Leaf", "children": [{"prefab": "p2"}]})", "]}"),
+         nullptr, "children", "objects nested more than 128 deep"},
+        {"a number past the library's range", R"({"objects": [{"name": "A", "position": [1e+600, 0, 0]}]})", "", "",
+         "", "bad JSON at line 1, column 41: number overflow parsing '1e+600'"},
+        {"a number past a float's range", R"({"objects": [{"name": "A", "position": [1e39, 0, 0]}]})", "", "A",
+         "position", "number out of range for a float"},
+        {"an integer past an int's range",
+         R"({"objects": [{"name": "A", "components": [{"type": "Terrain", "seed": 18446744073709551615}]}]})", "",
+         "A", "Terrain.seed", "integer out of range"},
+        {"a prefab named by an absolute path", R"({"objects": [{"name": "A", "prefab": "/elsewhere/outside"}]})", "",
+         "A", "prefab", "not a prefab name inside prefabs/"},
+        {"a prefab outside the prefabs folder", R"({"objects": [{"name": "A", "prefab": "../scenes/bad"}]})", "", "A",
+         "prefab", "not a prefab name inside prefabs/"},
+        {"a mesh outside the meshes folder",
+         R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "mesh": "../../etc/x"}]}]})", "", "A",
+         "MeshRenderer.mesh", "no mesh named"},
+    };
+    TestEnv env;
+    for (const BadText& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir assets;
+        std::filesystem::create_directories(assets.path() / "scenes");
+        std::filesystem::create_directories(assets.path() / "prefabs");
+        std::ofstream(assets.path() / "scenes" / "bad.json") << c.scene;
+        if (!c.prefab.empty()) {
+            std::ofstream(assets.path() / "prefabs" / "p.json") << c.prefab;
+            std::ofstream(assets.path() / "prefabs" / "p2.json") << c.prefab;
+        }
+        engine::SceneFiles files(assets.path());
+        engine::SceneFiles::use(&files);
+        engine::Scene scene("bad", 0);
+        try {
+            files.buildFile(scene, assets.path() / "scenes" / "bad.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const SceneError& e) {
+            EXPECT_NE(e.file().find(".json"), std::string::npos) << e.what();
+            if (c.objectPath) {
+                EXPECT_EQ(e.objectPath(), c.objectPath);
+            } else {
+                // Deep ones name the path down to where the limit was passed (in a prefab, from the copy's root).
+                EXPECT_TRUE(e.objectPath().rfind("A/A/A/", 0) == 0 || e.objectPath().rfind("P/P/P/", 0) == 0)
+                    << e.objectPath().substr(0, 40);
+            }
+            EXPECT_EQ(e.field(), c.field);
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos)
+                << std::string(e.what()).substr(0, 300);
+        }
+        engine::SceneFiles::use(&env.files());
+    }
+}
+
+TEST(SceneFiles, ABuildListMustNameScenesInsideTheScenesFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "malformed JSON at line 1, column 1"},
+        {R"({"scenes": []})", "lists no scenes"},
+        {R"({"scenes": ["startup", "../../outside"]})", "'../../outside' is not a scene name inside scenes/"},
+        {R"({"scenes": ["/etc/passwd"]})", "is not a scene name inside scenes/"},
+    };
+    for (const auto& [text, problem] : cases) {
+        SCOPED_TRACE(text);
+        TempDir assets;
+        std::filesystem::create_directories(assets.path() / "scenes");
+        std::ofstream(assets.path() / "scenes" / "build.json") << text;
+        engine::SceneFiles files(assets.path());
+        try {
+            files.loadBuildList();
+            ADD_FAILURE() << "accepted";
+        } catch (const SceneError& e) {
+            EXPECT_NE(e.file().find("build.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(problem), std::string::npos) << e.what();
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/audio/audio_listener.hpp"
 #include "engine/core/log.hpp"
 #include "game/core/event_manager.hpp"
@@ -17,6 +19,8 @@ struct CompletionCase {
     int stage;           // the combined level's running stage, 0: none
     int unlockedAfter;
     int levelnoAfter;
+    int cashBefore = 1000;
+    int cashAfter = 3500;  // the reward stops at the top of the range rather than wrapping round
 };
 
 class Completion : public ::testing::TestWithParam<CompletionCase> {};
@@ -25,14 +29,14 @@ class Completion : public ::testing::TestWithParam<CompletionCase> {};
 TEST_P(Completion, PaysUnlocksTheNewestAndStoresTheNextLevel) {
     const CompletionCase c = GetParam();
     LevelScene s(c.level, c.unlockedBefore);
-    s.env.store().setInt("cash", 1000);
+    s.env.store().setInt("cash", c.cashBefore);
     if (c.stage) LevelManager::instance->ResetValues(c.stage);
     s.play();
     engine::Log::clear();
     EventManager::GameCompleteEvent.raise();
     EXPECT_EQ(s.env.store().getInt("unlocklevelno"), c.unlockedAfter);
     EXPECT_EQ(s.env.store().getInt("levelno"), c.levelnoAfter);
-    EXPECT_EQ(s.env.store().getInt("cash"), 3500);
+    EXPECT_EQ(s.env.store().getInt("cash"), c.cashAfter);
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
     const auto& log = engine::Log::recent();
@@ -42,7 +46,7 @@ TEST_P(Completion, PaysUnlocksTheNewestAndStoresTheNextLevel) {
     // Any outcome after the first changes nothing.
     EventManager::GameCompleteEvent.raise();
     EventManager::GameFailEvent.raise();
-    EXPECT_EQ(s.env.store().getInt("cash"), 3500);
+    EXPECT_EQ(s.env.store().getInt("cash"), c.cashAfter);
     EXPECT_EQ(s.env.store().getInt("levelno"), c.levelnoAfter);
 }
 
@@ -52,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionCase{"Level3Of5", 3, 5, 0, 5, 4},
                       CompletionCase{"CombinedAtStage6", 9, 9, 6, 10, 10},
                       CompletionCase{"Level10", 10, 10, 0, 11, 11}, CompletionCase{"FreeMode", 31, 3, 0, 3, 32},
-                      CompletionCase{"FreshStore", 1, -1, 0, 0, 2}),
+                      CompletionCase{"FreshStore", 1, -1, 0, 0, 2},
+                      CompletionCase{"AHoardOfCash", 4, 4, 0, 5, 5, INT_MAX - 100, INT_MAX},
+                      CompletionCase{"TheLastLevelNumber", INT_MAX, INT_MAX, 0, INT_MAX, INT_MAX}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelOutcome, AFailureComesFirstAndTheCompletionAfterItIsIgnored) {

@@ -8,6 +8,11 @@
 #include "game/core/event_manager.hpp"
 #include "game/core/generic_ui_controllers.hpp"
 #include "game/core/level_manager.hpp"
+#include "engine/sdk/local_mediary.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "game/ingame/game_controller.hpp"
+#include "game/services/ads_manager.hpp"
+#include "game/ingame/inputs.hpp"
 #include "tests/game/ingame/level_fixture.hpp"
 
 using nlohmann::json;
@@ -67,6 +72,15 @@ TEST_P(Leaving, ShowsTheLoadingScreenAndLoadsAfterFourSecondsOfRealTime) {
     LevelScene s(c.level, c.level);
     if (c.stage) LevelManager::instance->ResetValues(c.stage);
     s.play();
+    // The level end's MREC (shown here whatever the end) stays up behind the loading screen.
+    AdsManager* ads = AdsManager::instance();
+    ads->InitializeMRecAds();
+    ads->Show_mRecBanner();
+    auto mrecShown = [ads] {
+        const auto* u = engine::sdk::LocalMediary::active()->unit(engine::sdk::AdFormat::MRec,
+                                                                  ads->mediary_mRecBanner_Id);
+        return u && u->shown;
+    };
     if (c.completeFirst) EventManager::GameCompleteEvent.raise();
     engine::Handle<engine::Component> oldHud(UIManager::instance);
     (menu(s).*c.press)();
@@ -76,8 +90,10 @@ TEST_P(Leaving, ShowsTheLoadingScreenAndLoadsAfterFourSecondsOfRealTime) {
     engine::Time::setTimeScale(0.0f);  // the wait is in real time: a stopped clock does not hold it up
     s.env.frames(239);
     EXPECT_TRUE(oldHud) << "still the same scene just before the 4 s are up";
+    EXPECT_TRUE(mrecShown());
     s.env.frames(2);
     EXPECT_FALSE(oldHud);
+    EXPECT_FALSE(mrecShown());
     EXPECT_EQ(engine::SceneManager::activeScene().buildIndex(), c.scene);
     if (c.scene == LevelScene::kBuildIndex) {
         EXPECT_EQ(LevelManager::ActuallLevel, c.levelnoAfter);
@@ -93,6 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"NextAfterCompletingLevel4", 4, 0, true, &Generic_UI_Controllers::NextLevel, 5, 5},
         LeaveCase{"MainMenuAfterCompletingLevel4", 4, 0, true, &Generic_UI_Controllers::MainMenu, 5, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InGameMenu, ALevelStartsWithTheMenusBannerHidden) {
+    LevelScene s(4);
+    AdsManager::instance()->Initialize_Banner();
+    AdsManager::instance()->ShowBanner();
+    auto bannerShown = [] {
+        const auto* u = engine::sdk::LocalMediary::active()->unit(engine::sdk::AdFormat::Banner,
+                                                                  AdsManager::instance()->mediary_Banner_Id.at(0));
+        return u && u->shown;
+    };
+    auto backShown = [] { return AdsManager::instance()->bannerBack->gameObject().activeSelf(); };
+    ASSERT_TRUE(bannerShown());
+    EXPECT_TRUE(backShown());
+    s.env.loadScene(LevelScene::kBuildIndex);
+    s.env.frames(1);
+    EXPECT_FALSE(bannerShown());
+    EXPECT_FALSE(backShown());
+}
 
 TEST(InGameMenu, MainMenuBringsTheSoundBackAfterALevelEnd) {
     LevelScene s(4);
@@ -138,12 +172,23 @@ TEST(InGameMenu, SteeringChoiceSetsExactlyOneFlagAndRunsTime) {
     }
 }
 
-TEST(InGameMenu, SwitchControlsTogglesStartingWithTheTools) {
+TEST(InGameMenu, SwitchControlsTogglesStartingWithTheToolsAndLetsGoOfThePedal) {
     LevelScene s(5);
+    s.play();
+    s.env.frames(2);
+    GameController* gc = GameController::gameControllers;
+    ASSERT_TRUE(gc && gc->carControls);
+    Inputs* in = gc->carControls->inputs<Inputs>();
+    ASSERT_TRUE(in);
     traceAllEvents(true);
     takeEventTrace();
+    // The accelerator held down as the pedals' panel goes away: its release never comes.
+    gc->RacePressed();
     menu(s).SwitchControls();
+    EXPECT_EQ(in->yAxis, 0.0f);
+    gc->ReversePressed();
     menu(s).SwitchControls();
+    EXPECT_EQ(in->yAxis, 0.0f);
     json switches = json::array();
     for (auto& e : takeEventTrace())
         if (e["event"] == "SwitchToolControlsEvent") switches.push_back(e["args"][0]);

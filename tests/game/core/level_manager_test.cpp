@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "game/core/event_catalog.hpp"
 #include "game/core/level_manager.hpp"
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/ui_manager.hpp"
@@ -90,6 +91,24 @@ TEST(LevelManager, FreeModeBringsOutTheStoredVehicleWhereTheSceneHasIt) {
     EXPECT_EQ(UIManager::instance->taskBar->maxValue(), 2000.0f);
 }
 
+TEST(LevelManager, FreeModeWithASavedVehicleThatDoesNotExistDrivesVehicleZero) {
+    for (const int saved : {99, -1, 5}) {
+        SCOPED_TRACE(saved);
+        TestEnv env;
+        env.store().setInt("levelno", 31);
+        env.store().setInt("vehicle", saved);
+        engine::Log::clear();
+        env.loadScene(kLevelScene);
+        env.frames(1);
+        EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 0);
+        EXPECT_TRUE(env.find("Vehicles/EngineerCar")->activeInHierarchy());
+        const auto& log = engine::Log::recent();
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            "saved vehicle " + std::to_string(saved) + " does not exist; driving vehicle 0 instead"),
+                  log.end());
+    }
+}
+
 TEST(LevelManager, DumperStandsOnItsMarkerAndIsFrozenASecondIntoPlay) {
     for (int level : {5, 8}) {
         TestEnv env;
@@ -143,6 +162,21 @@ TEST(LevelManager, ResetValuesSwitchesStages) {
     EXPECT_EQ(L::totalTasks, 1);
     EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 3);
     EXPECT_TRUE(UIManager::instance->switchControlsBtn->activeSelf());
+    // The dumper's stages: it is loaded with its upper collider up, and tips with it down.
+    traceAllEvents(true);
+    takeEventTrace();
+    L::instance->ResetValues(5);
+    L::instance->ResetValues(6);
+    nlohmann::json upper = nlohmann::json::array();
+    for (auto& e : takeEventTrace())
+        if (e["event"] == "DumperUpperColliderEvent") upper.push_back(e["args"][0]);
+    traceAllEvents(false);
+    EXPECT_EQ(upper, nlohmann::json::array({true, false}));
+    EXPECT_EQ(L::dumperTotalTasks, 2);
+    EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 3);
+    EXPECT_FALSE(VehicleManager::instance->gameObject().child(4)->activeSelf());
+    EXPECT_TRUE(UIManager::instance->VehicleControls->activeSelf());
+    EXPECT_FALSE(UIManager::instance->VehicleToolControls->activeSelf());
     L::instance->ResetValues(1);
     EXPECT_EQ(L::EngineerTotalTasks, 1);
     EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 0);

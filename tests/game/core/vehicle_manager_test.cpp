@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/core/event_catalog.hpp"
 #include "game/core/event_manager.hpp"
@@ -92,9 +93,20 @@ TEST_F(VehicleManagerTest, UnknownIndexChangesNothing) {
 TEST(VehicleManagerAlone, WithoutCharacterOrVehicleTheStepsAreSkipped) {
     TestEnv env;
     engine::GameObject* o = env.engine().activeScene().createObject("Vehicles");
-    o->addComponent<VehicleManager>();
+    VehicleManager* vm = o->addComponent<VehicleManager>();
+    traceAllEvents(true);
+    takeEventTrace();
+    engine::Log::clear();
     EventManager::SwitchTpsAndVehicleControlsEvent.raise(false);
     EventManager::SwitchTpsAndVehicleControlsEvent.raise(true);
     EventManager::SwitchToolControlsEvent.raise(true);
-    SUCCEED();
+    // Nothing to show on the map, nothing to brake: only the three raises themselves.
+    std::vector<std::string> raised;
+    for (auto& e : takeEventTrace()) raised.push_back(e["event"]);
+    traceAllEvents(false);
+    EXPECT_EQ(raised, (std::vector<std::string>{"SwitchTpsAndVehicleControlsEvent", "SwitchTpsAndVehicleControlsEvent",
+                                                "SwitchToolControlsEvent"}));
+    EXPECT_TRUE(engine::Log::recent().empty());
+    EXPECT_FALSE(vm->currentVehicle);
+    EXPECT_EQ(o->childCount(), 0u);
 }

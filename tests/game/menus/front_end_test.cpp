@@ -10,13 +10,15 @@
 #include "game/core/event_manager.hpp"
 #include "game/menus/level_selection_script.hpp"
 #include "game/menus/main_menu_scipt.hpp"
+#include "game/menus/mode_selection.hpp"
 #include "game/menus/vehicle_selection.hpp"
+#include "tests/game/services/ads_fixture.hpp"
 #include "tests/support/test_env.hpp"
 
 using testing_support::TestEnv;
 
 namespace {
-constexpr int kMainMenu = 1, kLevelSelection = 3, kGarage = 4;
+constexpr int kMainMenu = 1, kModeSelection = 2, kLevelSelection = 3, kGarage = 4;
 
 template <class T>
 T* component(TestEnv& env, const char* path) {
@@ -25,6 +27,14 @@ T* component(TestEnv& env, const char* path) {
 }
 
 bool shown(engine::Handle<engine::GameObject>& h) { return h && h->activeSelf(); }
+
+/// Counts the clicks the menus ask the sound manager for while it lives.
+struct Clicks {
+    int count = 0;
+    static void note(void* self) { ++static_cast<Clicks*>(self)->count; }
+    Clicks() { EventManager::ClickSoundEvent.addRaw(this, &Clicks::note); }
+    ~Clicks() { EventManager::ClickSoundEvent.removeRaw(this, &Clicks::note); }
+};
 }  // namespace
 
 struct ToggleCase {
@@ -79,16 +89,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ToggleCase{"music", 0, false, 1, 0}),
     [](const auto& info) { return std::string(info.param.key) + std::to_string(info.index); });
 
+// From the start-up scene on a fresh store, as a first run goes: the ads have loaded by the time the menu opens.
 TEST(MainMenu, FirstRunStoresDefaultsAndExitAsksForAnInterstitial) {
     TestEnv env;
-    env.loadScene(kMainMenu);
+    env.loadScene(0);
+    env.seconds(9);
+    ads_fixture::network().closeFullscreenAd();  // the start-up's app-open ad, which brings up banner 0
+    env.frames(2);
+    ads_fixture::Impressions impressions;
+    for (int i = 0; i < 600 && env.engine().activeScene().buildIndex() != kMainMenu; ++i) env.frames(1);
+    ASSERT_EQ(env.engine().activeScene().buildIndex(), kMainMenu);
     env.frames(1);
     EXPECT_EQ(env.store().getInt("traction", -7), 1);
     EXPECT_EQ(env.store().getInt("sound", -7), 0);
     EXPECT_EQ(env.store().getInt("music", -7), 0);
+    // Half a second into the menu, its banner.
+    env.seconds(0.3);
+    EXPECT_TRUE(impressions.take().empty());
+    env.seconds(0.3);
+    EXPECT_EQ(impressions.take(), std::vector<std::string>{"Banner"});
     auto* mm = component<MainMenuScipt>(env, "Canvas/Menu");
     mm->ExitBtn();
     EXPECT_TRUE(shown(mm->ExitDialoge));
+    EXPECT_EQ(impressions.take(), std::vector<std::string>{"Interstitial"});
+    env.seconds(1.5);  // the "loading ad" splash first
+    ASSERT_TRUE(ads_fixture::network().fullscreen());
+    EXPECT_EQ(ads_fixture::network().fullscreen()->format, engine::sdk::AdFormat::Interstitial);
+    ads_fixture::network().closeFullscreenAd();
     mm->ExitNo();
     EXPECT_FALSE(shown(mm->ExitDialoge));
     mm->ExitYes();
@@ -130,17 +157,44 @@ TEST(LevelSelection, SelectingLevelsMovesHighlightAndPictureAndSkipsLockedOnes) 
     auto* ls = component<LevelSelectionScript>(env, "Canvas/LevelSelection");
     auto highlight = [&](int n) { return ls->levels->child(n - 1)->child(0)->activeSelf(); };
     auto picture = [&](int n) { return ls->levelImages->child(n - 1)->activeSelf(); };
+    Clicks clicks;
     ls->LevelSelect(3);
+    EXPECT_EQ(clicks.count, 1);
     EXPECT_TRUE(highlight(3));
     EXPECT_FALSE(highlight(1));
     EXPECT_TRUE(picture(3));
     EXPECT_FALSE(picture(1));
     EXPECT_EQ(env.store().getInt("levelno"), 3);
-    ls->LevelSelect(7);  // locked: nothing changes
+    ls->LevelSelect(7);  // locked: nothing changes but the click
+    EXPECT_EQ(clicks.count, 2);
     EXPECT_TRUE(highlight(3));
     EXPECT_FALSE(picture(7));
     EXPECT_EQ(env.store().getInt("levelno"), 3);
     EXPECT_EQ(ls->prevlevelNum, 3);
+}
+
+TEST(ModeSelection, FreeModeShowsTheLoadingPanelAndGoesToTheGarageCareerToTheLevels) {
+    struct Case {
+        bool free;
+        bool loading;
+        int scene;
+    };
+    for (const Case c : {Case{true, true, kGarage}, Case{false, false, kLevelSelection}}) {
+        SCOPED_TRACE(c.free ? "free" : "career");
+        TestEnv env;
+        env.loadScene(kModeSelection);
+        env.frames(1);
+        auto* ms = component<ModeSelection>(env, "Canvas/ModeSelection");
+        ASSERT_TRUE(ms);
+        c.free ? ms->Free() : ms->Career();
+        ms->Play();
+        EXPECT_EQ(shown(ms->loading), c.loading);
+        env.seconds(3);
+        EXPECT_EQ(env.engine().activeScene().buildIndex(), c.scene);
+        if (c.free) {
+            EXPECT_EQ(env.store().getInt("levelno"), 31);
+        }
+    }
 }
 
 class Garage : public ::testing::Test {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/application.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -73,6 +75,34 @@ TEST(AdsManager, FirstFrameLogsTheOnlineStart) {
     EXPECT_EQ(engine::Log::take(),
               (std::vector<std::string>{"Reachable via wifi", "internet available load ads now",
                                         "InitMediary At Adsmanager"}));
+}
+
+// The designer's testing switches: the network's debugger on start, and the consent step asked where the
+// network says it need not be. Headless, the consent dialog is answered by the settings ("no" here), so a
+// withheld consent shows that it was asked.
+TEST(AdsManager, TestingSwitchesShowTheDebuggerAndForceTheConsentStep) {
+    struct Case {
+        const char* what;
+        bool isTestingAds, force;
+        int consentState;  // 1 applies, 2 does not apply
+        bool debugger, consent;
+    };
+    for (const Case& c : {Case{"neither", false, false, 2, false, true},
+                          Case{"testing ads", true, false, 2, true, true},
+                          Case{"consent forced", false, true, 2, false, false},
+                          Case{"consent where it applies", false, false, 1, false, false}}) {
+        SCOPED_TRACE(c.what);
+        TestEnv env;
+        json scene = startup({{"isTestingAds", c.isTestingAds}, {"ForceUseGDPRDialoge", c.force}});
+        json& network = component(scene, "Adsmanager", "MediaryTestSettings")["network"];
+        network["consentDialogState"] = c.consentState;
+        network["headlessConsentAnswer"] = false;
+        env.loadSceneJson(scene.dump());
+        env.seconds(1);  // the network has answered its start
+        const auto overlays = ads_fixture::network().overlays();
+        EXPECT_EQ(std::find(overlays.begin(), overlays.end(), "debugger") != overlays.end(), c.debugger);
+        EXPECT_EQ(ads_fixture::network().hasUserConsent(), c.consent);
+    }
 }
 
 TEST(AdsManager, RealStartupSceneReachesTheMainMenuAfterFourteenSeconds) {
@@ -220,6 +250,19 @@ TEST_P(FocusReturn, ShowsTheAppOpenAdOnlyAfterMoreThanThirtySeconds) {
               c.showsAppOpen ? std::vector<std::string>{"appopen"} : std::vector<std::string>{});
     EXPECT_EQ(impressions.take(),
               c.showsAppOpen ? std::vector<std::string>{"AppOpen"} : std::vector<std::string>{});
+
+    // Focus reported again with no loss between (as some platforms do): it still counts from that loss.
+    if (c.showsAppOpen) network().closeFullscreenAd();
+    env.seconds(1);
+    ASSERT_TRUE(network().isAppOpenAdReady("delvecraft-appopen"));
+    engine::Log::take();
+    engine::Application::advanceClock(std::chrono::seconds(31));
+    env.engine().setFocus(true);
+    const auto again = engine::Log::take();
+    ASSERT_GE(again.size(), 2u);
+    ASSERT_EQ(again[1].rfind("span : ", 0), 0u) << again[1];
+    EXPECT_GE(std::stoi(again[1].substr(7)), c.seconds + 31);  // and the real time the frames took
+    EXPECT_EQ(network().overlays(), std::vector<std::string>{"appopen"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Away, FocusReturn,
@@ -239,6 +282,11 @@ TEST(AdsManager, AReturnNeverPrecededByALossRunsOnlyTheTwoInternetChecks) {
     env.engine().setFocus(true);
     EXPECT_EQ(engine::Log::take(), std::vector<std::string>{"application focus status : True"});
     EXPECT_TRUE(network().overlays().empty());
+    // The checks wait in game time: a paused game checks once it runs again.
+    engine::Time::setTimeScale(0.0f);
+    env.seconds(5);
+    EXPECT_FALSE(ads->internetStatusDialoge->activeSelf());
+    engine::Time::setTimeScale(1.0f);
     env.seconds(0.9);
     EXPECT_FALSE(ads->internetStatusDialoge->activeSelf());
     env.seconds(0.2);  // first check, a second of game time later
@@ -352,6 +400,12 @@ TEST(AdsManager, BannerAndMRecCallsShowHideAndRaiseImpressions) {
     AdsManager* ads = AdsManager::existing();
     Impressions impressions;
     engine::Log::take();
+    ads->ShowBanner();
+    EXPECT_TRUE(network().unit(AdFormat::Banner, "delvecraft-banner-top")->visible);
+    EXPECT_TRUE(ads->bannerBack->gameObject().activeSelf());
+    ads->HideBanner();
+    EXPECT_FALSE(network().unit(AdFormat::Banner, "delvecraft-banner-top")->visible);
+    EXPECT_FALSE(ads->bannerBack->gameObject().activeSelf());
     ads->ShowBanner(1);
     ads->Show_mRecBanner();
     EXPECT_TRUE(network().unit(AdFormat::Banner, "delvecraft-banner-bottom")->visible);
@@ -363,9 +417,10 @@ TEST(AdsManager, BannerAndMRecCallsShowHideAndRaiseImpressions) {
         EXPECT_FALSE(u.visible) << u.id;
     EXPECT_FALSE(ads->bannerBack->gameObject().activeSelf());
     EXPECT_FALSE(ads->mRecBack->gameObject().activeSelf());
-    EXPECT_EQ(impressions.take(), (std::vector<std::string>{"Banner", "MRect"}));
+    EXPECT_EQ(impressions.take(), (std::vector<std::string>{"Banner", "Banner", "MRect"}));
     EXPECT_EQ(engine::Log::take(),
               (std::vector<std::string>{
+                  "Show Mediary Banner At Adsmanager", "Hide Mediary Banner At Adsmanager",
                   "Show Mediary Banner At Adsmanager", "Show Mediary mRecBanner At Adsmanager",
                   "Hide Mediary Banner At Adsmanager", "Hide Mediary mRecBanner At Adsmanager"}));
     // The banners were created with their extra parameter and a see-through background.

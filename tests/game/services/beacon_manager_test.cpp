@@ -12,6 +12,8 @@
 #include "engine/sdk/local_beacon.hpp"
 #include "engine/sdk/local_review.hpp"
 #include "game/services/in_app_review_manager.hpp"
+#include "game/core/event_manager.hpp"
+#include "tests/game/ingame/level_fixture.hpp"
 #include "tests/support/test_env.hpp"
 
 using engine::sdk::BeaconDependencyStatus;
@@ -150,21 +152,23 @@ TEST(BeaconManager, TheBackButtonQuits) {
     EXPECT_TRUE(engine::Application::quitRequested());
 }
 
-// What the level outcome does at a completion: report it, and ask for a review after an odd level.
+// What the level outcome does at a completion: report it under the mode played, and ask for a review after
+// an odd level.
 TEST(BeaconManager, ALevelCompletionReachesAnalyticsAndAnOddOneAsksForAReview) {
-    for (int level : {3, 4}) {
-        TestEnv env;
-        env.loadSceneJson(kScene);
-        env.frames(3);
-        BeaconManager::instance->AnalyticsLevelComplete("Delvecraft_careermode", level);
-        if (level % 2 == 1) InAppReviewManager::instance()->InAppReview();
-        env.frames(2);
-        const auto lines = analytics(env);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(shape(lines[0]),
-                  json::array({"level_up",
-                               json::array({json::array({"level_name", "string", "Delvecraft_careermode"}),
-                                            json::array({"level", "int64", level})})}));
+    for (int level : {3, 4, 31}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        testing_support::LevelScene s(level);
+        s.env.frames(3);  // the analytics service has answered its check
+        s.play();
+        EventManager::GameCompleteEvent.raise();
+        s.env.frames(2);
+        std::vector<json> levelUps;
+        for (const json& line : analytics(s.env))
+            if (line["event"] == "level_up") levelUps.push_back(shape(line));
+        const char* mode = level == 31 ? "Delvecraft_FreeMode" : "Delvecraft_careermode";
+        EXPECT_EQ(levelUps, std::vector<json>{json::array(
+                                {"level_up", json::array({json::array({"level_name", "string", mode}),
+                                                          json::array({"level", "int64", level})})})});
         EXPECT_EQ(engine::sdk::LocalReview::active()->requests(), level % 2);
         EXPECT_EQ(engine::sdk::LocalReview::active()->launches(), level % 2);
     }

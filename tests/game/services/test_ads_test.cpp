@@ -81,6 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCall{"ShowRewarded",
                   [](TestAds& t) { t.showrewardedVideo(); },
                   {"ShowMediary Rewarded Video At Adsmanager"},
+                  {"RewardedVideo"}},
+        // The one video was just shown: none is ready for a second press, which shows and counts nothing.
+        PanelCall{"ShowRewardedTwice",
+                  [](TestAds& t) {
+                      t.showrewardedVideo();
+                      network().closeFullscreenAd();
+                      t.showrewardedVideo();
+                  },
+                  {"ShowMediary Rewarded Video At Adsmanager", "ShowMediary Rewarded Video At Adsmanager"},
                   {"RewardedVideo"}}),
     [](const auto& info) { return info.param.name; });
 

@@ -1,0 +1,370 @@
+#include "game/aids/plow_skill.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/game_object.hpp"
+#include "game/aids/autopilot.hpp"
+#include "game/aids/vehicle_shape.hpp"
+
+namespace {
+/// metres inside the area's edge a stone's middle is pushed to
+constexpr float kInside = 1.0f;
+/// metres behind a stone the blade lines up before pushing
+constexpr float kRunUp = 3.0f;
+/// metres either side of a stone's push line within which the tractor lines up on the line itself
+constexpr float kLineWidth = 6.0f;
+/// metres per second
+constexpr float kPushSpeed = 1.8f, kLineSpeed = 3.5f, kBackSpeed = -2.2f;
+/// metres backed off after a push
+constexpr float kBackOff = 3.0f;
+/// metres off the blade's middle at which a stone has slipped off it
+constexpr float kSlipped = 1.15f;
+/// real seconds: an approach that takes longer starts again; a push that gets no closer stops
+constexpr double kApproachFor = 30.0, kStuckFor = 4.0, kBackFor = 5.0;
+/// metres along the stone's way to the point it is pushed at
+constexpr float kLead = 5.0f;
+/// metres behind the line-up place the tractor drives to before following the line
+constexpr float kLineFrom = 5.0f;
+/// metres driven each way while turning round
+constexpr float kTurnLeg = 3.5f;
+/// tries on one stone before the others go first
+constexpr int kTries = 4;
+
+glm::vec2 flat(const glm::vec3& p) { return {p.x, p.z}; }
+glm::vec2 headingVector(float degrees) {
+    const float r = glm::radians(degrees);
+    return {std::sin(r), std::cos(r)};
+}
+float angleBetween(const glm::vec2& a, const glm::vec2& b) {
+    return glm::degrees(std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f)));
+}
+bool inside(const PlayerView::Marker& area, const glm::vec2& p, float margin) {
+    return p.x > area.padMin.x + margin && p.x < area.padMax.x - margin && p.y > area.padMin.y + margin &&
+           p.y < area.padMax.y - margin;
+}
+
+float distanceToSegment(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b) {
+    const glm::vec2 ab = b - a;
+    const float ll = glm::dot(ab, ab);
+    const float t = ll > 0.0f ? std::clamp(glm::dot(p - a, ab) / ll, 0.0f, 1.0f) : 0.0f;
+    return glm::distance(p, a + ab * t);
+}
+
+float lengthOf(const std::vector<glm::vec2>& route) {
+    float l = 0.0f;
+    for (size_t i = 1; i < route.size(); ++i) l += glm::distance(route[i - 1], route[i]);
+    return l;
+}
+}  // namespace
+
+/// What the skill sees this frame.
+struct PlowSkill::Scene {
+    const engine::GameObject* tractor = nullptr;
+    const PlayerView::Marker* area = nullptr;
+    glm::vec2 areaAt{0.0f};
+    VehicleShape shape;
+    glm::vec2 me{0.0f};
+    std::vector<const PlayerView::Stone*> outside, in;
+};
+
+void PlowSkill::reset() {
+    target_.reset();
+    done_.clear();
+    phase_ = Phase::Approach;
+    route_.clear();
+    plannedAt_ = -1e9;
+    tries_.clear();
+}
+
+void PlowSkill::begin(Phase phase, Autopilot& pilot) {
+    phase_ = phase;
+    phaseSince_ = pilot.now();
+    pushedFrom_ = glm::vec2(1e30f);
+    best_ = 1e30f;
+    progressAt_ = pilot.now();
+    reversing_ = false;
+    onLine_ = false;
+    turning_ = false;
+    turnLeg_ = 1.0f;
+    legFrom_ = flat(pilot.view().vehiclePose.position);
+    movingAt_ = pilot.now();
+    if (phase == Phase::Back) {
+        backFrom_ = flat(pilot.view().vehiclePose.position);
+        backWay_ = -headingVector(pilot.view().vehiclePose.heading);
+    }
+}
+
+glm::vec2 PlowSkill::leadPoint(const std::vector<glm::vec2>& route, const glm::vec2& stone, float lead) {
+    if (route.empty()) return stone;
+    size_t nearest = 0;
+    for (size_t i = 1; i < route.size(); ++i)
+        if (glm::distance(route[i], stone) < glm::distance(route[nearest], stone)) nearest = i;
+    float left = lead;
+    for (size_t i = nearest + 1; i < route.size(); ++i) {
+        const float seg = glm::distance(route[i - 1], route[i]);
+        if (seg >= left) return route[i - 1] + (route[i] - route[i - 1]) * (left / seg);
+        left -= seg;
+    }
+    return route.back();
+}
+
+RoutePlanner::Profile PlowSkill::stoneProfile(const Scene& scene) {
+    RoutePlanner::Profile p;
+    p.clearance = scene.shape.halfWidth + 0.4f;
+    p.self = scene.tractor;
+    for (const PlayerView::Stone* s : scene.in) p.ignore.push_back(s->object.get());
+    for (const PlayerView::Stone* s : scene.outside) p.ignore.push_back(s->object.get());
+    return p;
+}
+
+std::vector<glm::vec2> PlowSkill::stoneRoute(const Scene& scene, const glm::vec2& stone) {
+    // Round what stands still, with room for the tractor behind it; stones are pushed, not gone round (the
+    // next stone is one with none in its way).
+    stonePlanner_.build(stoneProfile(scene));
+    return stonePlanner_.plan(stone, scene.areaAt);
+}
+
+const PlayerView::Stone* PlowSkill::pick(Autopilot& pilot, const Scene& scene) {
+    // The one the tractor gets behind soonest and pushes in soonest, with no other stone on the line it
+    // comes up on or goes in by; those tried often last.
+    RoutePlanner::Profile p;
+    p.clearance = scene.shape.halfWidth + 0.8f;
+    p.self = scene.tractor;
+    tractorPlanner_.build(p);
+    stonePlanner_.build(stoneProfile(scene));
+    const PlayerView::Stone* chosen = nullptr;
+    float best = 1e30f;
+    for (const PlayerView::Stone* s : scene.outside) {
+        const glm::vec2 at = flat(s->centre);
+        const std::vector<glm::vec2> in = stonePlanner_.plan(at, scene.areaAt);
+        const glm::vec2 lead = leadPoint(in, at, kLead);
+        const glm::vec2 way = glm::distance(lead, at) > 0.1f ? glm::normalize(lead - at) : glm::vec2(0.0f, 1.0f);
+        const float size = std::max(s->halfSize.x, s->halfSize.y);
+        const glm::vec2 from = at - way * (scene.shape.front + size + kRunUp + kLineFrom);
+        const std::vector<glm::vec2> there = tractorPlanner_.plan(scene.me, from);
+        float cost = (there.empty() ? 1000.0f : lengthOf(there)) + (in.empty() ? 1000.0f : lengthOf(in));
+        const glm::vec2 further = leadPoint(in, at, 2.0f * kLead);
+        for (const PlayerView::Stone* o : scene.outside) {
+            if (o == s) continue;
+            const glm::vec2 oa = flat(o->centre);
+            if (distanceToSegment(oa, from, at) < scene.shape.halfWidth + 0.8f ||
+                distanceToSegment(oa, at, further) < scene.shape.halfWidth + 0.8f)
+                cost += 60.0f;
+        }
+        const auto tried = tries_.find(s->object.get());
+        if (tried != tries_.end() && tried->second >= kTries) cost += 1000.0f;
+        if (cost < best) best = cost, chosen = s;
+    }
+    if (chosen && tries_[chosen->object.get()]++ >= kTries) tries_.clear();
+    (void)pilot;
+    return chosen;
+}
+
+bool PlowSkill::drive(Autopilot& pilot) {
+    const PlayerView& v = pilot.view();
+    Scene scene;
+    scene.tractor = v.vehicle.get();
+    if (!scene.tractor || v.vehicleName != "Tractor") {
+        reset();
+        return false;
+    }
+    // The loose stones in sight, and the marked area they go to: the pad drawn nearest them.
+    std::vector<const PlayerView::Stone*> loose;
+    glm::vec2 middle(0.0f);
+    for (const PlayerView::Stone& s : v.stones)
+        if (s.loose) loose.push_back(&s), middle += flat(s.centre);
+    if (loose.empty()) return false;
+    middle /= static_cast<float>(loose.size());
+    for (const PlayerView::Marker& m : v.targets)
+        if (m.hasPad() && (!scene.area || glm::distance(m.at, middle) < glm::distance(scene.area->at, middle)))
+            scene.area = &m;
+    if (!scene.area) return false;
+    scene.areaAt = (scene.area->padMin + scene.area->padMax) * 0.5f;
+    for (const PlayerView::Stone* s : loose) {
+        // Once seen well inside, a stone has been put in: it counted, wherever it is knocked to later.
+        if (inside(*scene.area, flat(s->centre), kInside)) done_.insert(s->object.get());
+        (done_.count(s->object.get()) ? scene.in : scene.outside).push_back(s);
+    }
+    if (scene.outside.empty()) {
+        target_.reset();
+        phase_ = Phase::Approach;
+        return false;
+    }
+    scene.shape = VehicleShape::of(*scene.tractor);
+    scene.me = flat(v.vehiclePose.position);
+    const glm::vec2 me = scene.me;
+    const glm::vec2 fwd = headingVector(v.vehiclePose.heading);
+    const glm::vec2 right(fwd.y, -fwd.x);
+    const double t = pilot.now();
+    if (std::getenv("AP_MAP")) {
+        static int frame = 0;
+        if (frame++ % 15 == 0) {
+            std::fprintf(stderr, "MAP %.2f %d %s %.2f %.2f %.1f |", t, (int)phase_, target_.get() ? target_.get()->name.c_str() : "-", me.x, me.y, v.vehiclePose.heading);
+            for (const PlayerView::Stone* s : loose) std::fprintf(stderr, " %s %.2f %.2f", s->object.get()->name.c_str(), s->centre.x, s->centre.z);
+            std::fprintf(stderr, "\n");
+        }
+    }
+
+    if (phase_ == Phase::Back) {
+        pilot.doing("plow: back off");
+        if (glm::dot(me - backFrom_, backWay_) < kBackOff && t - phaseSince_ < kBackFor) {
+            pilot.driveStraight(backFrom_ + backWay_ * (kBackOff + 1.0f), kBackSpeed, 0.5f);
+            return true;
+        }
+        target_.reset();
+        begin(Phase::Approach, pilot);
+    }
+
+    const PlayerView::Stone* stone = nullptr;
+    for (const PlayerView::Stone* s : scene.outside)
+        if (s->object.get() == target_.get()) stone = s;
+    if (!stone && phase_ == Phase::Push) {
+        // In (or lost): back off the way the tractor came before taking the next.
+        begin(Phase::Back, pilot);
+        pilot.doing("plow: back off");
+        pilot.stopVehicle();
+        return true;
+    }
+    if (!stone) {
+        if (std::getenv("AP_TRACE") && target_.get()) {
+            bool seen = false, in = false;
+            for (const PlayerView::Stone* s : loose) seen |= s->object.get() == target_.get();
+            for (const PlayerView::Stone* s : scene.in) in |= s->object.get() == target_.get();
+            std::fprintf(stderr, "lost %s seen %d in %d phase %d\n", target_.get()->name.c_str(), seen, in, (int)phase_);
+        }
+        stone = pick(pilot, scene);
+        if (!stone) return false;
+        target_ = stone->object;
+        route_.clear();
+        begin(Phase::Approach, pilot);
+    }
+    const std::string name = stone->object.get() ? stone->object.get()->name : "";
+    const glm::vec2 at = flat(stone->centre);
+    if (route_.empty() || glm::distance(at, plannedFrom_) > 3.0f || t - plannedAt_ > 5.0) {
+        route_ = stoneRoute(scene, at);
+        plannedFrom_ = at;
+        plannedAt_ = t;
+        if (std::getenv("AP_TRACE")) {
+            std::fprintf(stderr, "route %s from (%.1f %.1f):", name.c_str(), at.x, at.y);
+            for (size_t i = 0; i < route_.size() && i < 14; ++i) std::fprintf(stderr, " (%.0f %.0f)", route_[i].x, route_[i].y);
+            std::fprintf(stderr, "\n");
+        }
+    }
+    const glm::vec2 goal = glm::distance(at, scene.areaAt) < kLead || route_.empty() ? scene.areaAt
+                                                                                     : leadPoint(route_, at, kLead);
+    const glm::vec2 way = glm::distance(goal, at) > 0.1f ? glm::normalize(goal - at) : fwd;
+    const glm::vec2 across(way.y, -way.x);
+    const float size = std::max(stone->halfSize.x, stone->halfSize.y);
+    // Where the stone's middle is when it first meets the blade.
+    const float contact = scene.shape.front + size;
+    const float along = glm::dot(me - at, way);
+    const float off = glm::dot(me - at, across);
+    if (phase_ == Phase::Approach) {
+        if (t - phaseSince_ > kApproachFor) {
+            begin(Phase::Back, pilot);
+            return true;
+        }
+        const float runUpFrom = contact + kRunUp;
+        // At the place behind the stone but facing elsewhere: turn round in a few goes, forward with the wheel
+        // one way, back with it the other.
+        const glm::vec2 from = at - way * (runUpFrom + kLineFrom);
+        const float facing = angleBetween(fwd, way);
+        if (!onLine_ && (turning_ || (glm::distance(me, from) < 3.5f && facing >= 60.0f))) {
+            turning_ = facing >= 30.0f;
+            if (turning_) {
+                pilot.doing("plow: turn round", &at, name);
+                const float toRight = glm::dot(way, right) >= 0.0f ? 1.0f : -1.0f;
+                if (std::abs(v.vehiclePose.forwardSpeed) > 0.2f) movingAt_ = t;
+                if (glm::distance(me, legFrom_) > kTurnLeg || t - movingAt_ > 1.5) {
+                    turnLeg_ = -turnLeg_;
+                    legFrom_ = me;
+                    movingAt_ = t;
+                }
+                pilot.driveWithWheel(toRight * turnLeg_, 1.8f * turnLeg_);
+                return true;
+            }
+        }
+        // On the line behind the stone, roughly facing the way it goes (once there, up to the stone).
+        const bool onLine = std::abs(off) < kLineWidth && angleBetween(fwd, way) < 60.0f &&
+                            along > -runUpFrom - 12.0f && along < (onLine_ ? -contact + 0.3f : -runUpFrom + 1.0f);
+        onLine_ = onLine || reversing_;
+        if (!onLine_) {
+            // Facing the way the stone goes with the place behind it behind the tractor (just after pushing
+            // the last one in, say): straight back to it, if no stone is in the way.
+            const glm::vec2 back = from - way * 2.0f;
+            bool clear = facing < 50.0f && glm::dot(back - me, fwd) < 0.0f && glm::distance(back, me) < 30.0f;
+            for (const PlayerView::Stone* o : scene.outside)
+                if (clear && o != stone && distanceToSegment(flat(o->centre), me, back) < scene.shape.halfWidth + 0.8f)
+                    clear = false;
+            if (clear && distanceToSegment(at, me, back) < scene.shape.halfWidth + 1.0f) clear = false;
+            if (clear) {
+                pilot.doing("plow: back up to it", &at, name);
+                pilot.driveStraight(back, kBackSpeed * 1.4f, 1.5f);
+                return true;
+            }
+            // Far off, beside or past the stone: round it by a route to a place on the line behind it.
+            pilot.doing("plow: come up behind", &at, name);
+            pilot.driveTo(from, 2.0f);
+            return true;
+        }
+        const float angle = angleBetween(fwd, way);
+        const bool aligned = std::abs(off) < 0.8f && angle < 18.0f;
+        // metres the blade has before it meets the stone
+        const float room = -contact - along;
+        if (reversing_) {
+            // Straight back, turning to face along the line, for room to come up onto it again.
+            if (along > -runUpFrom - 5.0f && t - reversingSince_ < 6.0) {
+                pilot.doing("plow: line up", &at, name);
+                pilot.driveStraight(me - way * 10.0f, kBackSpeed, 0.0f);
+                return true;
+            }
+            reversing_ = false;
+        }
+        if (aligned && room < 1.0f) {
+            begin(Phase::Push, pilot);
+        } else if (!aligned && room < 1.2f) {
+            // Too near to straighten up: back off along the line and come again.
+            reversing_ = true;
+            reversingSince_ = t;
+            pilot.doing("plow: line up", &at, name);
+            pilot.stopVehicle();
+            return true;
+        } else {
+            pilot.doing("plow: line up", &at, name);
+            // Held up (against a wall, say): back off along the line and come again.
+            if (std::abs(v.vehiclePose.forwardSpeed) > 0.3f) movingAt_ = t;
+            if (t - movingAt_ > kStuckFor) {
+                movingAt_ = t;
+                reversing_ = true;
+                reversingSince_ = t;
+                return true;
+            }
+            const float ahead = std::min(along + std::clamp(0.5f * room, 3.0f, 6.0f), -contact + 0.3f);
+            pilot.driveStraight(at + way * ahead, std::clamp(0.6f * room, 0.9f, kLineSpeed), 0.0f);
+            return true;
+        }
+    }
+
+    // Pushing: keep the stone in the blade's middle, heading for the goal.
+    const glm::vec2 rel = at - me;
+    const float ahead = glm::dot(rel, fwd), sideways = glm::dot(rel, right);
+    // Getting somewhere: the stone moves, and not away from the area.
+    if (glm::distance(at, pushedFrom_) > 0.5f) pushedFrom_ = at, progressAt_ = t;
+    const float toArea = glm::distance(at, scene.areaAt);
+    best_ = std::min(best_, toArea);
+    if (toArea > best_ + 3.0f) progressAt_ = -1e9;
+    if (std::abs(sideways) > kSlipped || ahead > contact + 2.5f || t - progressAt_ > kStuckFor) {
+        if (std::getenv("AP_TRACE")) std::fprintf(stderr, "abort push %s sideways %.2f ahead %.2f (contact %.2f) stuck %.1f stone (%.1f %.1f) goal (%.1f %.1f)\n", name.c_str(), sideways, ahead, contact, t - progressAt_, at.x, at.y, goal.x, goal.y);
+        begin(Phase::Back, pilot);
+        pilot.doing("plow: back off");
+        pilot.stopVehicle();
+        return true;
+    }
+    pilot.doing("plow: push", &at, name);
+    pilot.driveStraight(at + way * 3.0f, kPushSpeed, 0.0f);
+    return true;
+}
