@@ -1,9 +1,9 @@
 """The site around the levels: the site office, cones, and the sun. The tunnel and the ponds are part of
 the world (level_world.py); the ground's shape is world.py's.
 
-The office, the containers, the barriers and the yard's stores are solid; the cones, the heaps and the
-markings are only seen. Trees stand on the grassy banks and the hill, clear of the tracks and the places
-the levels use.
+The office, the containers, the barriers and the yard's stores are solid; the cones, the heaps, the trees
+and the markings are only seen. Trees stand on the grassy banks and the hill, clear of the tracks and the
+places the levels use.
 """
 import math
 import random
@@ -181,12 +181,10 @@ def tree_places(count=60):
 
 
 def trees():
-    """The trees: drawn as two baked meshes (meshes.py), each standing in the way as a box round it."""
-    kids = [obj(f"Tree{i}", pos=(x, y, z), components=[
-        comp("BoxCollider", center=[0.0, 3.2 * k, 0.0], size=[1.6 * k, 6.4 * k, 1.6 * k])])
-        for i, (x, y, z, k, _) in enumerate(tree_places())]
+    """The trees, drawn as two baked meshes (meshes.py). Like the cones and the heaps they are only seen: a
+    vehicle driven to the fence at the map's edge gets there through the banks' woods."""
     return obj("Trees", components=[renderer("trees_crowns", "foliage")], children=[
-        obj("Trunks", components=[renderer("trees_trunks", "bark")]), *kids])
+        obj("Trunks", components=[renderer("trees_trunks", "bark")])])
 
 
 def office():
