@@ -133,6 +133,10 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
         pass.terrain = std::move(td);
     }
     const Frustum frustum(v.proj * v.view);
+    // Pixels a metre spans at unit distance (perspective) or anywhere (orthographic): what is smaller on
+    // screen than kSmallestPixels across is left out (a handle far off, a lamp seen from a map's height).
+    const bool ortho = std::abs(v.proj[2][3]) < 1e-6f;
+    const float perMetre = 0.5f * screenHeight * std::abs(v.proj[1][1]);
     for (MeshRenderer* mr : MeshRenderer::active()) {
         if (!mr->mesh || mr->mesh->indices.empty()) continue;
         MeshDraw d;
@@ -140,9 +144,12 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
         d.material = mr->material ? mr->material.get() : &plainMaterial();
         d.model = mr->transform().localToWorld();
         const glm::vec3 centre(d.model[3]);
-        if (!frustum.sees(centre, d.mesh->boundingRadius() * maxScale(d.model))) continue;
+        const float radius = d.mesh->boundingRadius() * maxScale(d.model);
+        if (!frustum.sees(centre, radius)) continue;
         const glm::vec3 off = centre - v.position;
         d.distance2 = glm::dot(off, off);
+        const float across = 2.0f * radius * perMetre / (ortho ? 1.0f : std::max(std::sqrt(d.distance2), 1e-3f));
+        if (across < kSmallestPixels) continue;
         (isTransparent(*d.material) ? pass.transparent : pass.opaque).push_back(d);
     }
     std::sort(pass.transparent.begin(), pass.transparent.end(),
@@ -152,6 +159,9 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
     if (v.shadowDistance > 0.0f) {
         ShadowDraw sd = shadowFor(v, light);
         const Frustum box(sd.lightViewProj);
+        // Texels of the depth picture a metre spans: casters under a couple of texels across cast nothing
+        // that shows (a lamp, a mirror, a door handle).
+        const float perTexel = static_cast<float>(sd.size) / std::max(v.shadowDistance, 1.0f);
         for (MeshRenderer* mr : MeshRenderer::active()) {
             if (!mr->mesh || mr->mesh->indices.empty()) continue;
             const Material* m = mr->material ? mr->material.get() : &plainMaterial();
@@ -160,7 +170,9 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
             d.mesh = mr->mesh.get();
             d.material = m;
             d.model = mr->transform().localToWorld();
-            if (box.sees(glm::vec3(d.model[3]), d.mesh->boundingRadius() * maxScale(d.model))) sd.casters.push_back(d);
+            const float radius = d.mesh->boundingRadius() * maxScale(d.model);
+            if (2.0f * radius * perTexel < kSmallestTexels) continue;
+            if (box.sees(glm::vec3(d.model[3]), radius)) sd.casters.push_back(d);
         }
         pass.shadow = std::move(sd);
     }

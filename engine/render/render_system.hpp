@@ -57,6 +57,10 @@ class RenderSystem : public EngineSystem {
     static constexpr int kShadowMapSize = 1024;
     /// Pixels the terrain's coarser levels may stray from its heights on screen.
     static constexpr float kTerrainPixelError = 1.5f;
+    /// A mesh whose bounding sphere shows smaller than this many pixels across is not drawn.
+    static constexpr float kSmallestPixels = 1.5f;
+    /// A mesh whose bounding sphere spans fewer texels of the shadows' depth picture casts no shadow.
+    static constexpr float kSmallestTexels = 3.0f;
     TerrainCache& terrainCache() { return terrain_; }
 
   private:

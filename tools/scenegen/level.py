@@ -20,7 +20,7 @@ def cameras():
     """The game camera with its follow and orbit behaviours, the top-down camera of the full-screen map,
     and the switcher that drives them."""
     main = obj("MainCamera", tag="MainCamera", pos=(60, 5, 50), components=[
-        comp("Camera", background=SKY_HORIZON, skyTop=SKY_TOP, shadowDistance=70.0),
+        comp("Camera", background=SKY_HORIZON, skyTop=SKY_TOP, shadowDistance=50.0),
         comp("FollowCamera", distance=6.0, height=2.5, avoidWalls=True),
         comp("OrbitCamera", enabled=False),
     ])

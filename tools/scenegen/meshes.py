@@ -105,7 +105,7 @@ def tyre():
     """A tyre of radius 1 and width 1 about the x axis: blocks of tread round its face, rounded
     shoulders, sidewalls down to the rim's edge at 0.62."""
     m = Builder()
-    n = 28
+    n = 20
     for i in range(n):
         a, b = 2 * math.pi * i / n, 2 * math.pi * (i + 1) / n
         r = 1.0 if i % 2 == 0 else 0.955
@@ -135,7 +135,7 @@ def rim(spokes=6):
     """A wheel's rim, radius 0.62 and width 0.9 about the x axis: a dished face with spokes and a hub on
     both sides, so that a turning wheel shows it turning."""
     m = Builder()
-    n = 24
+    n = 16
     band(m, -0.45, 0.45, 0.62, 0.62, n)
     for side in (-1, 1):
         disc(m, 0.40 * side, 0.1, 0.62, n, side)
