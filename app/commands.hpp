@@ -17,4 +17,7 @@ void registerRenderCommands(Session& session);
 void registerWindowCommands(Session& session);
 /// autoplay [SECONDS]: the autopilot plays the running level; the dump's "autopilot" field.
 void registerAutopilotCommands(Session& session);
+/// --demo: the demo player plays before each frame from now on, its caption drawn on the screen; the
+/// dump's "autopilot" field is its autopilot's.
+void startDemo(Session& session);
 }  // namespace app

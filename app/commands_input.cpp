@@ -19,9 +19,9 @@ void registerInputCommands(Session& session) {
     ScriptRunner& script = session.script();
     script.add("axis", "axis NAME VALUE", [](const Args& a) {
         ScriptRunner::expectArgs(a, 2, "axis NAME VALUE");
-        const double v = ScriptRunner::toNumber(a[1]);
-        if (v < -1.0 || v > 1.0) throw ScriptError("axis VALUE must be between -1 and 1, got " + a[1]);
-        engine::Input::setAxis(a[0], static_cast<float>(v));
+        const float v = ScriptRunner::toFloat(a[1]);
+        if (v < -1.0f || v > 1.0f) throw ScriptError("axis VALUE must be between -1 and 1, got " + a[1]);
+        engine::Input::setAxis(a[0], v);
     });
     script.add("key", "key NAME down|up", [](const Args& a) {
         ScriptRunner::expectArgs(a, 2, "key NAME down|up");
@@ -35,10 +35,15 @@ void registerInputCommands(Session& session) {
         if (a[1] != "down" && a[1] != "up") throw ScriptError("usage: key NAME down|up");
         engine::Input::setKey(k, a[1] == "down");
     });
-    script.add("tilt", "tilt X", [](const Args& a) {
-        ScriptRunner::expectArgs(a, 1, "tilt X");
+    script.add("tilt", "tilt X [Y Z]", [](const Args& a) {
+        if (a.size() != 1 && a.size() != 3) throw ScriptError("usage: tilt X [Y Z]");
         glm::vec3 g = engine::Input::acceleration();
-        g.x = static_cast<float>(ScriptRunner::toNumber(a[0], -kMostTilt, kMostTilt, "tilt X"));
+        auto tilt = [](const std::string& s, const char* what) {
+            ScriptRunner::toNumber(s, -kMostTilt, kMostTilt, what);
+            return ScriptRunner::toFloat(s);  // to the last bit, as a recording wrote it
+        };
+        g.x = tilt(a[0], "tilt X");
+        if (a.size() == 3) g.y = tilt(a[1], "tilt Y"), g.z = tilt(a[2], "tilt Z");
         engine::Input::setAcceleration(g);
     });
     script.add("touches", "touches N", [](const Args& a) {
@@ -53,7 +58,7 @@ void registerInputCommands(Session& session) {
         else if (a[0] == "desktop") engine::Application::setPlatform(engine::Platform::Desktop);
         else if (a[0] == "ios") engine::Application::setPlatform(engine::Platform::IPhone);
         else throw ScriptError("usage: platform android|desktop|ios");
-    });
+    }, ScriptRunner::Recorded::AsWritten);
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/commands.hpp"
+#include "app/recorder.hpp"
 #include "app/session.hpp"
 #include "engine/core/application.hpp"
 #include "engine/sdk/local_mediary.hpp"
@@ -37,7 +38,7 @@ void registerServicesCommands(Session& session) {
             engine::Application::setNetworkOverride(false);
         else
             throw ScriptError("usage: network on|off");
-    });
+    }, ScriptRunner::Recorded::AsWritten);
 
     script.add("clock", "clock +SECONDS", [](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "clock +SECONDS");
@@ -49,9 +50,8 @@ void registerServicesCommands(Session& session) {
         const double secs = ScriptRunner::toNumber(number, 0, kMostClockSeconds - moved,
                                                    "clock +SECONDS (at most " + std::to_string(
                                                        static_cast<long long>(kMostClockSeconds)) + " in a run)");
-        engine::Application::advanceClock(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::duration<double>(secs)));
-    });
+        moveWallClock(secs);
+    }, ScriptRunner::Recorded::AsWritten);
 
     script.add("ads", "ads fill|nofill|fail FORMAT [CODE] | ads close", [](const Args& a) {
         const char* usage = "usage: ads fill|nofill|fail FORMAT [CODE], or ads close";
@@ -82,7 +82,7 @@ void registerServicesCommands(Session& session) {
         if (a.size() == 3 && !engine::sdk::errorCodeFromName(a[2], code))
             throw ScriptError("unknown error code '" + a[2] + "'");
         network->setLoadOutcome(format, outcome, code);
-    });
+    }, ScriptRunner::Recorded::AsWritten);
 
     StateDump::addAdsSection();
 }

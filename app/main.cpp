@@ -1,8 +1,11 @@
-#include <csignal>
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "app/commands.hpp"
 #include "app/session.hpp"
 #include "app/signals.hpp"
 #include "engine/data/scene_error.hpp"
@@ -12,6 +15,7 @@ namespace {
 const char* kUsage =
     "usage: delvecraft [--headless] [--data-dir DIR] [--scene N] [--script FILE|-] [--assets DIR] [--log-stderr]\n"
     "                  [--screenshot FILE [--frames N]] [--size WxH] [--fullscreen] [--gles]\n"
+    "                  [--record FILE] [--demo [--frames N]]\n"
     "  --headless       run without a window or sound device\n"
     "  --data-dir DIR   user data folder (save store, log); default $XDG_DATA_HOME/delvecraft\n"
     "  --scene N        start at build index N instead of 0\n"
@@ -21,7 +25,10 @@ const char* kUsage =
     "  --screenshot FILE  draw N frames (default 30) in a hidden window, write the last as a PNG, quit\n"
     "  --size WxH       window size (default 1280x720)\n"
     "  --fullscreen     start in full screen (F11 toggles)\n"
-    "  --gles           draw with OpenGL ES 3.0 instead of desktop OpenGL 3.3\n";
+    "  --gles           draw with OpenGL ES 3.0 instead of desktop OpenGL 3.3\n"
+    "  --record FILE    write every input of the session to FILE, an input script that replays it headless\n"
+    "  --demo           the autopilot plays the career in the window (with --frames N, for N frames), in a\n"
+    "                   data folder of its own unless --data-dir is given\n";
 
 bool parseInt(const char* v, int& out) {
     try {
@@ -106,6 +113,12 @@ bool parse(int argc, char** argv, app::Options& o, std::string& error) {
             }
         } else if (a == "--fullscreen") {
             o.display.fullscreen = true;
+        } else if (a == "--record") {
+            const char* v = value("--record");
+            if (!v) return false;
+            o.record = v;
+        } else if (a == "--demo") {
+            o.demo = true;
         } else if (a == "--gles") {
             o.display.api = engine::GraphicsApi::ES;
         } else if (a == "--help" || a == "-h") {
@@ -116,8 +129,19 @@ bool parse(int argc, char** argv, app::Options& o, std::string& error) {
             return false;
         }
     }
-    if (framesGiven && o.screenshot.empty()) {
-        error = "--frames goes with --screenshot";
+    if (framesGiven && o.screenshot.empty() && !o.demo) {
+        error = "--frames goes with --screenshot or --demo";
+        return false;
+    }
+    if (o.demo) {
+        if (!o.screenshot.empty()) {
+            error = "--demo and --screenshot do not go together";
+            return false;
+        }
+        if (framesGiven) o.demoFrames = o.screenshotFrames;
+    }
+    if (!o.record.empty() && !o.screenshot.empty()) {
+        error = "--record and --screenshot do not go together (a screenshot has no player)";
         return false;
     }
     if (!o.screenshot.empty()) {
@@ -146,10 +170,27 @@ int main(int argc, char** argv) {
         return 2;
     }
     opts.assetsDir = app::findAssetsDir(opts.assetsDir, argv[0]);
+    // The demo plays the career from its start: in a folder of its own, so the player's progress stays.
+    std::filesystem::path demoData;
+    if (opts.demo && opts.dataDir.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "delvecraft-demo-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) {
+            std::cerr << "delvecraft: cannot make a data folder for the demo in " << tmpl << std::endl;
+            return 1;
+        }
+        demoData = opts.dataDir = tmpl;
+    }
+    struct RemoveDemoData {
+        const std::filesystem::path& dir;
+        ~RemoveDemoData() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } removeDemoData{demoData};
     app::installStopSignals();
     try {
         app::Session session(opts);
-        session.start();
+        if (opts.demo) app::startDemo(session);
         int status = 0;
         if (!opts.screenshot.empty()) status = session.screenshot(opts.screenshot, opts.screenshotFrames);
         else if (!opts.script.empty()) status = session.runScript();

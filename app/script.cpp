@@ -40,8 +40,8 @@ std::vector<std::string> tokenizeScriptLine(const std::string& line) {
     return out;
 }
 
-void ScriptRunner::add(const std::string& name, const std::string& usage, Handler h) {
-    commands_[name] = {usage, std::move(h)};
+void ScriptRunner::add(const std::string& name, const std::string& usage, Handler h, Recorded recorded) {
+    commands_[name] = {usage, std::move(h), recorded};
 }
 
 int ScriptRunner::toInt(const std::string& s) {
@@ -59,6 +59,41 @@ double ScriptRunner::toNumber(const std::string& s) {
     } catch (const std::exception&) {
     }
     throw ScriptError("expected a number, got '" + s + "'");
+}
+
+float ScriptRunner::toFloat(const std::string& s) {
+    float v = 0.0f;
+    const char* begin = s.data();
+    if (!s.empty() && s[0] == '+') ++begin;
+    auto [p, ec] = std::from_chars(begin, s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v) || begin == s.data() + s.size())
+        throw ScriptError("expected a number, got '" + s + "'");
+    return v;
+}
+
+std::string ScriptRunner::formatFloat(float f) {
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    return ec == std::errc() ? std::string(buf, p) : std::string("0");
+}
+
+std::string ScriptRunner::joinLine(const std::string& name, const Args& args) {
+    std::string line = name;
+    for (const std::string& a : args) {
+        line += ' ';
+        const bool plain = !a.empty() && a.find_first_of(" \t\r\"#\\") == std::string::npos;
+        if (plain) {
+            line += a;
+            continue;
+        }
+        line += '"';
+        for (char c : a) {
+            if (c == '"' || c == '\\') line += '\\';
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
 }
 
 double ScriptRunner::toNumber(const std::string& s, double lo, double hi, const std::string& what) {
@@ -126,6 +161,13 @@ int ScriptRunner::run(std::istream& in, std::ostream& err) {
             auto it = commands_.find(words[0]);
             if (it == commands_.end()) throw ScriptError("unknown command '" + words[0] + "'");
             Args args(words.begin() + 1, words.end());
+            if (observer_) observer_->beforeCommand(words[0], args, it->second.recorded);
+            struct After {
+                Observer* o;
+                ~After() {
+                    if (o) o->afterCommand();
+                }
+            } after{observer_};
             it->second.handler(args);
         } catch (const ScriptError& e) {
             err << "script line " << lineNo << ": " << e.what() << std::endl;

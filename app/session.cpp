@@ -7,13 +7,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <thread>
+#include <utility>
 
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
 #include "app/commands.hpp"
+#include "app/recorder.hpp"
 #include "app/signals.hpp"
 #include "app/systems.hpp"
+#include "engine/platform/platform_system.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/register_components.hpp"
 #include "engine/render/image_file.hpp"
@@ -75,6 +79,9 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     files_->loadBuildList();
     engine::SceneFiles::use(files_.get());
 
+    // Headless runs go by the fixed frame step, and so does the wall clock the game reads: the same script
+    // reads the same time at the same frame, however fast the machine runs it.
+    engine::Application::setClockFollowsFrames(opts_.headless);
     if (opts_.headless) {
         // Headless runs open nothing outside; the link is logged instead.
         engine::Application::setURLOpener([](const std::string& url) {
@@ -85,6 +92,8 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     engine_ = std::make_unique<engine::Engine>();
     systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir, opts_.display);
     systems_->install(*engine_);
+    // The window's events reach the game between frames, where a script's commands do.
+    if (engine::PlatformSystem* p = systems_->platform()) p->setHandedOverBetweenFrames(true);
     keptWritesRetry_ = std::make_unique<KeptWritesRetry>();
     engine_->addSystem(keptWritesRetry_.get());
     if (engine::Window* w = systems_->window()) {
@@ -104,6 +113,9 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     registerRenderCommands(*this);
     registerWindowCommands(*this);
     registerAutopilotCommands(*this);
+    registerReplayCommands();
+    script_.setObserver(this);
+    if (!opts_.record.empty()) recorder_ = std::make_unique<Recorder>(opts_.record, *engine_);
 }
 
 Session::~Session() {
@@ -111,6 +123,7 @@ Session::~Session() {
     traceAllEvents(false);
     if (engine_ && keptWritesRetry_) engine_->removeSystem(keptWritesRetry_.get());
     engine_.reset();
+    extraSystems_.clear();
     systems_.reset();
     engine::SceneFiles::use(nullptr);
     engine::Prefs::use(nullptr);
@@ -120,45 +133,97 @@ Session::~Session() {
 void Session::shutdown() {
     if (shutDown_ || !engine_) return;
     shutDown_ = true;
+    if (recorder_) recorder_->finish(lastDump_);
     engine_->shutdown();
 }
 
+void Session::addSystem(std::unique_ptr<engine::EngineSystem> s) {
+    engine_->addSystem(s.get());
+    extraSystems_.push_back(std::move(s));
+}
+
 void Session::start() {
+    if (started_) return;
     const int first = opts_.scene.value_or(0);
     if (first < 0 || first >= files_->sceneCount())
         throw engine::SceneError(files_->buildListLabel(), "", "scenes",
                                  "no scene with build index " + std::to_string(first) + " (it lists 0 to " +
                                      std::to_string(files_->sceneCount() - 1) + ")");
+    started_ = true;
+    if (recorder_) recorder_->begin(first);
     engine_->loadSceneNow(first);
 }
 
+void Session::frame() { frameOf(kFixedFrameStep); }
+
+void Session::frameOf(double realDt) {
+    if (beforeFrame_) beforeFrame_();
+    if (recorder_) recorder_->betweenFrames(paced_);
+    if (engine::PlatformSystem* p = systems_->platform()) p->handOver();
+    engine_->frame(realDt);
+}
+
+namespace {
+/// What the lines before `start` may do: set up the run, with no scene yet.
+bool isSetUpCommand(const std::string& name) {
+    static const char* names[] = {"screen", "prompts", "platform", "network", "clock", "pref", "start"};
+    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
+}
+}  // namespace
+
+void Session::beforeCommand(const std::string& name, const ScriptRunner::Args& args, ScriptRunner::Recorded how) {
+    const bool first = std::exchange(firstCommand_, false);
+    if (name == "recording" && !first) throw ScriptError("recording is the script's first command");
+    if (!started_) {
+        if (first && name == "recording") settingUp_ = true;
+        else if (!settingUp_) start();
+        else if (!isSetUpCommand(name))
+            throw ScriptError("'" + name + "' comes after start (the lines before it set the run up)");
+    }
+    if (recorder_) recorder_->beforeCommand(name, args, how);
+}
+
+void Session::afterCommand() {
+    if (recorder_) recorder_->afterCommand();
+}
+
 int Session::runScript() {
-    if (opts_.script == "-") return script_.run(std::cin, std::cerr);
-    std::error_code ec;
-    if (fs::is_directory(opts_.script, ec)) {
-        std::cerr << "cannot read script " << opts_.script << ": it is a folder" << std::endl;
-        return 2;
+    int status = 0;
+    if (opts_.script == "-") {
+        status = script_.run(std::cin, std::cerr);
+    } else {
+        std::error_code ec;
+        if (fs::is_directory(opts_.script, ec)) {
+            std::cerr << "cannot read script " << opts_.script << ": it is a folder" << std::endl;
+            return 2;
+        }
+        std::ifstream in(opts_.script);
+        if (!in) {
+            std::cerr << "cannot read script " << opts_.script << std::endl;
+            return 2;
+        }
+        status = script_.run(in, std::cerr);
+        if (status == 0 && in.bad()) {
+            std::cerr << "cannot read script " << opts_.script << ": reading it failed" << std::endl;
+            return 2;
+        }
     }
-    std::ifstream in(opts_.script);
-    if (!in) {
-        std::cerr << "cannot read script " << opts_.script << std::endl;
-        return 2;
-    }
-    const int status = script_.run(in, std::cerr);
-    if (status == 0 && in.bad()) {
-        std::cerr << "cannot read script " << opts_.script << ": reading it failed" << std::endl;
-        return 2;
-    }
+    // A script with no command (or only set-up lines) still starts the game.
+    if (status == 0 && !stopSignal()) start();
     return status;
 }
 
 bool Session::stopping() { return engine::Application::quitRequested() || stopSignal() != 0; }
 
 void Session::runUntilQuit() {
+    start();
+    paced_ = true;
     if (systems_->window()) return runWindowed();
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
+    const long long lastFrame = opts_.demoFrames ? engine_->frameCount() + *opts_.demoFrames : -1;
     while (!stopping()) {
+        if (lastFrame >= 0 && engine_->frameCount() >= lastFrame) break;
         frame();
         next += std::chrono::microseconds(static_cast<long long>(kFixedFrameStep * 1e6));
         std::this_thread::sleep_until(next);
@@ -172,10 +237,25 @@ void Session::runWindowed() {
     const long long firstFrame = engine_->frameCount();
     auto last = began;
     double dt = period;
+    // A recorded session runs its frames by the fixed step, paced to it, so that its replay runs the very
+    // same frames; a machine that cannot keep up plays it slower rather than in other steps.
+    const bool fixed = recorder_ != nullptr;
+    auto due = began;
+    const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kFixedFrameStep));
+    const long long lastFrame = opts_.demoFrames ? firstFrame + *opts_.demoFrames : -1;
     while (!stopping()) {
+        if (lastFrame >= 0 && engine_->frameCount() >= lastFrame) break;
+        if (fixed) {
+            frameOf(kFixedFrameStep);
+            due += step;
+            const auto now = clock::now();
+            if (due > now) std::this_thread::sleep_until(due);
+            else if (now - due > std::chrono::milliseconds(250)) due = now;  // fell behind: no rush to catch up
+            continue;
+        }
         const auto start = clock::now();
         // A stall (the window dragged, a debugger) moves the game on by a tenth of a second at most.
-        engine_->frame(std::clamp(dt, 0.0, 0.1));
+        frameOf(std::clamp(dt, 0.0, 0.1));
         // Presenting waited for the display when vsync works; where it does not (some drivers, virtual
         // screens) the rest of the frame's time is slept off.
         const auto spent = clock::now() - start;
@@ -210,6 +290,7 @@ bool Session::captureFrame(const fs::path& file, std::string& error) {
 }
 
 int Session::screenshot(const fs::path& file, int frames) {
+    start();
     for (int i = 0; i + 1 < frames && !stopping(); ++i) frame();
     if (stopSignal()) return 0;  // the caller reports the signal
     std::string error;
@@ -228,11 +309,15 @@ void Session::registerCoreCommands() {
         if (n < 0 || n >= engine_->sceneCount())
             throw ScriptError("no scene with build index " + std::to_string(n));
         engine_->loadSceneNow(n);
-    });
-    script_.add("pref", "pref KEY VALUE", [](const Args& a) {
-        ScriptRunner::expectArgs(a, 2, "pref KEY VALUE");
+    }, ScriptRunner::Recorded::AsWritten);
+    script_.add("pref", "pref KEY VALUE | pref float KEY VALUE", [](const Args& a) {
+        if (a.size() == 3 && a[0] == "float") {
+            engine::Prefs::SetFloat(a[1], ScriptRunner::toFloat(a[2]));
+            return;
+        }
+        ScriptRunner::expectArgs(a, 2, "pref KEY VALUE | pref float KEY VALUE");
         engine::Prefs::SetInt(a[0], ScriptRunner::toInt(a[1]));
-    });
+    }, ScriptRunner::Recorded::AsWritten);
     script_.add("frames", "frames N", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 1, "frames N");
         const int n = ScriptRunner::toInt(a[0]);
@@ -255,13 +340,14 @@ void Session::registerCoreCommands() {
         } catch (const std::invalid_argument& ex) {
             throw ScriptError(a[0] + " " + ex.what());
         }
-    });
-    script_.add("dump", "dump", [](const Args& a) {
+    }, ScriptRunner::Recorded::AsWritten);
+    script_.add("dump", "dump", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 0, "dump");
         // The store or a text may hold bytes that are not UTF-8 (an older file, another program's key):
         // they are shown as U+FFFD rather than failing the dump.
-        std::cout << StateDump::take().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
-    });
+        lastDump_ = StateDump::take().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::cout << lastDump_ << std::endl;
+    }, ScriptRunner::Recorded::AsWritten);
     script_.add("quit", "quit", [this](const Args& a) {
         ScriptRunner::expectArgs(a, 0, "quit");
         script_.requestStop();

@@ -1,8 +1,10 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/script.hpp"
 #include "app/systems.hpp"
@@ -24,6 +26,11 @@ struct Options {
     /// --screenshot: the picture file, and how many frames to draw first
     std::filesystem::path screenshot;
     int screenshotFrames = 30;
+    /// --record: the input script written of the session
+    std::filesystem::path record;
+    /// --demo: the autopilot plays the career in the window; with --frames, for that many frames
+    bool demo = false;
+    std::optional<int> demoFrames;
 };
 
 /// Default data folder: $XDG_DATA_HOME/delvecraft, else ~/.local/share/delvecraft.
@@ -32,7 +39,9 @@ std::filesystem::path defaultDataDir();
 std::filesystem::path findAssetsDir(const std::filesystem::path& given, const char* argv0);
 
 /// One run of the game: data folder, save store, log, scenes and the engine.
-class Session {
+class Recorder;
+
+class Session : private ScriptRunner::Observer {
 public:
     explicit Session(Options opts);
     ~Session();
@@ -43,9 +52,15 @@ public:
     /// Real seconds per frame when the frame step is fixed.
     static constexpr double kFixedFrameStep = 1.0 / 60.0;
 
-    /// Loads the first scene (the given one, or build index 0).
+    /// Loads the first scene (the given one, or build index 0). A script run starts when its first
+    /// command comes, or, for a script that opens with `recording`, at its `start` line.
     void start();
-    void frame() { engine_->frame(kFixedFrameStep); }
+    bool started() const { return started_; }
+    /// One frame of the fixed step.
+    void frame();
+    /// One frame of realDt seconds of real time, the window's events handed over first (the frames a
+    /// display paces).
+    void frame(double realDt) { frameOf(realDt); }
     /// Runs the script; returns the exit status.
     int runScript();
     /// Runs frames paced to real time until the game quits or a stop signal comes (see signals.hpp):
@@ -59,11 +74,23 @@ public:
     /// Draws one more frame, reads it back and writes it; false with `error` set on failure.
     bool captureFrame(const std::filesystem::path& file, std::string& error);
     Systems& systems() { return *systems_; }
+    /// nullptr unless --record
+    Recorder* recorder() { return recorder_.get(); }
+    /// Runs before each frame from now on (the demo's player); nullptr: none.
+    void setBeforeFrame(std::function<void()> f) { beforeFrame_ = std::move(f); }
+    /// Adds a system to the frame, after the others, kept until the session ends.
+    void addSystem(std::unique_ptr<engine::EngineSystem> s);
     void shutdown();
 
 private:
     void registerCoreCommands();
+    void registerReplayCommands();
     void runWindowed();
+    void frameOf(double realDt);
+    // ScriptRunner::Observer: the lazy start, and the recorder
+    void beforeCommand(const std::string& name, const ScriptRunner::Args& args,
+                       ScriptRunner::Recorded how) override;
+    void afterCommand() override;
 
     Options opts_;
     std::unique_ptr<engine::KeyValueStore> store_;
@@ -72,7 +99,18 @@ private:
     std::unique_ptr<Systems> systems_;
     std::unique_ptr<engine::EngineSystem> keptWritesRetry_;
     ScriptRunner script_;
+    std::unique_ptr<Recorder> recorder_;
+    std::function<void()> beforeFrame_;
+    std::vector<std::unique_ptr<engine::EngineSystem>> extraSystems_;
     bool shutDown_ = false;
+    bool started_ = false;
+    /// the script opened with `recording`: its set-up lines run before the first scene
+    bool settingUp_ = false;
+    bool firstCommand_ = true;
+    /// frames follow real time (a session played, not a script)
+    bool paced_ = false;
+    /// the text the last `dump` printed
+    std::string lastDump_;
 };
 
 }  // namespace app

@@ -37,7 +37,7 @@ void frame() {
     gLastMs = now;
     try {
         // A stall (a hidden tab, a slow write to storage) moves the game on by a tenth of a second at most.
-        gSession->engine().frame(std::clamp(dt, 0.0, 0.1));
+        gSession->frame(std::clamp(dt, 0.0, 0.1));
     } catch (const std::exception& e) {
         std::cerr << "delvecraft: " << e.what() << std::endl;
         stop(e.what());

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 
 #ifndef __EMSCRIPTEN__
@@ -32,6 +33,8 @@ struct AppState {
     std::function<bool(const std::string&)> opener;
     std::vector<std::string> opened;
     std::chrono::system_clock::duration clockOffset{0};
+    /// when the clock follows the frames: the machine's time at real time 0 of the frames
+    std::optional<std::chrono::system_clock::time_point> frameClockBase;
     std::optional<bool> network;
 };
 AppState& st() {
@@ -171,7 +174,32 @@ bool Application::openURL(std::string_view url) {
 void Application::setURLOpener(std::function<bool(const std::string&)> opener) { st().opener = std::move(opener); }
 const std::vector<std::string>& Application::openedURLs() { return st().opened; }
 
-std::chrono::system_clock::time_point Application::now() { return std::chrono::system_clock::now() + st().clockOffset; }
+namespace {
+double framesRealTime() {
+    const Engine* e = Engine::current();
+    return e ? e->realTime() : 0.0;
+}
+}  // namespace
+
+std::chrono::system_clock::time_point Application::now() {
+    const auto& s = st();
+    if (!s.frameClockBase) return std::chrono::system_clock::now() + s.clockOffset;
+    const auto frames = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(framesRealTime()));
+    return *s.frameClockBase + frames + s.clockOffset;
+}
+void Application::setClockFollowsFrames(bool follow) {
+    if (follow == clockFollowsFrames()) return;
+    auto& s = st();
+    if (follow) {
+        s.frameClockBase = std::chrono::system_clock::now() -
+                           std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                               std::chrono::duration<double>(framesRealTime()));
+    } else {
+        s.frameClockBase.reset();
+    }
+}
+bool Application::clockFollowsFrames() { return st().frameClockBase.has_value(); }
 void Application::advanceClock(std::chrono::system_clock::duration d) { st().clockOffset += d; }
 std::chrono::system_clock::duration Application::clockOffset() { return st().clockOffset; }
 
@@ -182,6 +210,8 @@ Application::Reachability Application::internetReachability() {
 }
 void Application::setNetworkOverride(bool online) { st().network = online; }
 void Application::clearNetworkOverride() { st().network.reset(); }
+bool Application::networkOverridden() { return st().network.has_value(); }
+bool Application::machineOnline() { return hasDefaultRoute(); }
 
 void Application::resetForTests() {
     auto opener = st().opener;

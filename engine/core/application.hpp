@@ -35,6 +35,12 @@ public:
     /// The local wall clock, which tests can move forward.
     static std::chrono::system_clock::time_point now();
     static void advanceClock(std::chrono::system_clock::duration d);
+    /// The wall clock follows the frames' real time (the engine's realtimeSinceStartup) from the time it
+    /// was switched on, plus what advanceClock() added, instead of the machine's clock: runs with a fixed
+    /// frame step (headless runs, recordings and their replays) then read the same time at the same
+    /// frame, however fast the machine is.
+    static void setClockFollowsFrames(bool follow);
+    static bool clockFollowsFrames();
     /// How far the clock has been moved.
     static std::chrono::system_clock::duration clockOffset();
 
@@ -47,6 +53,9 @@ public:
     /// Forces reachability (tests, the script's "network" command) until clearNetworkOverride().
     static void setNetworkOverride(bool online);
     static void clearNetworkOverride();
+    static bool networkOverridden();
+    /// What the machine itself says (its route tables, or the browser), whatever the override.
+    static bool machineOnline();
 
     /// Called by the engine when the platform reports a focus change.
     static void setFocusedState(bool f);

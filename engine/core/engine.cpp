@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "engine/core/application.hpp"
+#include "engine/core/input_tap.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
 
 namespace engine {
 namespace {
@@ -35,11 +37,14 @@ std::vector<Handle<Component>> componentsOf(GameObject& o) {
 Engine::Engine() : active_(std::make_unique<Scene>("", -1)), persistent_(std::make_unique<Scene>("persistent", -1)) {
     if (g_current) throw std::logic_error("only one Engine may exist at a time");
     g_current = this;
+    // Every run draws the same random numbers from the start.
+    Random::setSeed(Random::kDefaultSeed);
     active_->live_ = true;
     persistent_->live_ = true;
 }
 
 Engine::~Engine() {
+    const InputTap::GameRuns game;
     unloadActive();
     for (auto& h : rootHandles(*persistent_)) destroyNow(h.get());
     scheduler_.clear();
@@ -245,6 +250,7 @@ void Engine::requestSceneLoad(int buildIndex) {
 void Engine::loadSceneNow(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= sceneCount_)
         throw std::out_of_range("scene " + std::to_string(buildIndex) + " is not in the build list");
+    const InputTap::GameRuns game;
     doLoad(buildIndex);
 }
 
@@ -307,6 +313,7 @@ void Engine::compactTickLists() {
 }
 
 void Engine::frame(double realDt) {
+    const InputTap::GameRuns game;
     ++frameCount_;
     realDt_ = realDt;
     gameDt_ = realDt * timeScale_;
@@ -352,6 +359,9 @@ void Engine::runFrames(int n, double realDt) {
 // ---------------------------------------------------------------- platform
 
 void Engine::setFocus(bool focused) {
+    // The game's answers to it (letting go of what is held) are its own, not the player's.
+    const InputTap::Call tap;
+    if (tap) tap->focus(focused);
     Application::setFocusedState(focused);
     std::vector<Handle<Component>> comps;
     for (Component* c : activeComponents()) comps.emplace_back(c);
@@ -360,6 +370,7 @@ void Engine::setFocus(bool focused) {
 }
 
 void Engine::shutdown() {
+    const InputTap::GameRuns game;
     std::vector<Handle<Component>> comps;
     for (Component* c : activeComponents()) comps.emplace_back(c);
     for (auto& h : comps)

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "engine/core/input_tap.hpp"
+
 namespace engine {
 namespace {
 constexpr int kKeys = static_cast<int>(KeyCode::Count);
@@ -34,7 +36,13 @@ float Input::getAxis(std::string_view name) {
     return std::clamp(v, -1.0f, 1.0f);
 }
 void Input::setAxis(std::string_view name, float v) {
-    st().axes[std::string(name)] = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+    const float value = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+    const InputTap::Call tap;
+    if (tap) {
+        auto it = st().axes.find(name);
+        if (it == st().axes.end() || it->second != value) tap->axis(name, value);
+    }
+    st().axes[std::string(name)] = value;
 }
 
 bool Input::getKey(KeyCode k) { return st().held[static_cast<int>(k)]; }
@@ -43,13 +51,21 @@ bool Input::getKeyUp(KeyCode k) { return st().up[static_cast<int>(k)]; }
 void Input::setKey(KeyCode k, bool d) {
     const int i = static_cast<int>(k);
     if (st().held[i] == d) return;
+    if (const InputTap::Call tap; tap) tap->key(i, d);
     st().held[i] = d;
     (d ? st().pendingDown : st().pendingUp)[i] = true;
 }
 int Input::touchCount() { return st().touches; }
-void Input::setTouchCount(int n) { st().touches = std::max(0, n); }
+void Input::setTouchCount(int n) {
+    n = std::max(0, n);
+    if (const InputTap::Call tap; tap && n != st().touches) tap->touches(n);
+    st().touches = n;
+}
 glm::vec3 Input::acceleration() { return st().accel; }
-void Input::setAcceleration(const glm::vec3& g) { st().accel = g; }
+void Input::setAcceleration(const glm::vec3& g) {
+    if (const InputTap::Call tap; tap && g != st().accel) tap->acceleration(g);
+    st().accel = g;
+}
 
 void Input::newFrame() {
     auto& s = st();

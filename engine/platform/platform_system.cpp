@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/application.hpp"
+#include "engine/core/input_tap.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -207,6 +208,12 @@ void PlatformSystem::focus(bool focused) {
 }
 
 void PlatformSystem::beginFrame() {
+    if (betweenFrames_) return;
+    const InputTap::FromDevices devices;
+    handOver();
+}
+
+void PlatformSystem::handOver() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
         handle(&ev);

@@ -19,7 +19,14 @@ class PlatformSystem : public EngineSystem {
     explicit PlatformSystem(Window& window);
     ~PlatformSystem() override;
 
+    /// Hands the devices' events to the game, unless its owner does that between frames (handOver()).
     void beginFrame() override;
+    /// Hands the events waiting in the platform's queue, the accelerometer's reading and the axes they
+    /// moved to the game now. An owner that calls it between frames (setHandedOverBetweenFrames(true))
+    /// gives the game its devices' input where a script's commands come, before a frame takes its time
+    /// step: a frame's input never changes that frame's step, and a replay of the input is exact.
+    void handOver();
+    void setHandedOverBetweenFrames(bool between) { betweenFrames_ = between; }
     InputRouter& router() { return router_; }
 
     // Events put in the platform's queue as the devices would send them, handled with the next frame's
@@ -48,6 +55,7 @@ class PlatformSystem : public EngineSystem {
     InputRouter router_;
     std::unique_ptr<Impl> impl_;
     bool focused_ = true;
+    bool betweenFrames_ = false;
 };
 
 }  // namespace engine

@@ -208,6 +208,7 @@ void RenderSystem::endFrame() {
     const std::vector<ParticleSystem*> effects = ParticleSystem::active();
     for (ParticleSystem* p : effects)
         p->simulate(dt);
+    if (!drawing_ && !captureNext_) return;
 
     FrameDraw f = gather(renderer_->screenSize(), cameras_, &terrain_);
     f.capture = captureNext_;

@@ -37,6 +37,10 @@ class RenderSystem : public EngineSystem {
     Renderer& renderer() { return *renderer_; }
     /// Replaces where the cameras come from (default: the active Camera components).
     void setCameraSource(CameraSource source);
+    /// Whether frames are drawn (on by default). Off, frames run without drawing, as fast as headless ones,
+    /// but the effects still move on; a frame to be read back is drawn all the same.
+    void setDrawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
     /// Reads the next frame back once drawn; takeCapture() then returns it (top row first).
     void captureNextFrame() { captureNext_ = true; }
     std::optional<RgbaImage> takeCapture();
@@ -68,6 +72,7 @@ class RenderSystem : public EngineSystem {
     CameraSource cameras_;
     TerrainCache terrain_;
     bool captureNext_ = false;
+    bool drawing_ = true;
     std::optional<RgbaImage> capture_;
 };
 

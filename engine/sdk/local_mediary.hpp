@@ -27,6 +27,9 @@ class LocalMediary final : public Mediary, public EngineSystem {
 
     /// The installed network when it is this local one.
     static LocalMediary* active();
+    /// Whether there is no player to ask (the consent dialog is answered by the settings), as when headless.
+    void setHeadless(bool headless) { headless_ = headless; }
+    bool headless() const { return headless_; }
 
     void configure(const LocalMediarySettings& s) { settings_ = s; }
     const LocalMediarySettings& settings() const { return settings_; }

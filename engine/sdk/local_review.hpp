@@ -19,6 +19,9 @@ class LocalReview final : public InAppReview {
 
     /// The installed service when it is this local one.
     static LocalReview* active();
+    /// Whether there is no player to ask (the prompt is answered at once), as when headless.
+    void setHeadless(bool headless) { headless_ = headless; }
+    bool headless() const { return headless_; }
 
     /// Requests fail with an error from now on (true) or succeed again (false).
     void setFailRequests(bool fail) { failRequests_ = fail; }

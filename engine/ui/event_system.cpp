@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/input_tap.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
@@ -87,6 +88,8 @@ GameObject* UIEventSystem::hit(const glm::vec2& screen) {
 }
 
 void UIEventSystem::pointerDown(int id, const glm::vec2& screen) {
+    const InputTap::Call tap;
+    if (tap) tap->pointer(InputTap::Pointer::Down, id, screen);
     GameObject* target = hit(screen);
     Press p;
     p.last = screen;
@@ -107,6 +110,8 @@ void UIEventSystem::pointerDown(int id, const glm::vec2& screen) {
 }
 
 void UIEventSystem::pointerDrag(int id, const glm::vec2& screen) {
+    const InputTap::Call tap;
+    if (tap) tap->pointer(InputTap::Pointer::Drag, id, screen);
     auto it = presses().find(id);
     if (it == presses().end()) return;
     const glm::vec2 delta = screen - it->second.last;
@@ -123,6 +128,8 @@ void UIEventSystem::pointerDrag(int id, const glm::vec2& screen) {
 }
 
 void UIEventSystem::pointerUp(int id, const glm::vec2& screen) {
+    const InputTap::Call tap;
+    if (tap) tap->pointer(InputTap::Pointer::Up, id, screen);
     auto it = presses().find(id);
     if (it == presses().end()) return;
     Press p = it->second;

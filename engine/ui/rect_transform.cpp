@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/input_tap.hpp"
+
 namespace engine {
 
 void RectTransform::reflect(Reflector<RectTransform>& r) {
@@ -19,9 +21,17 @@ void Canvas::reflect(Reflector<Canvas>& r) {
 }
 
 glm::vec2 Canvas::screenSize() { return screen_; }
-void Canvas::setScreenSize(const glm::vec2& s) { screen_ = s; }
+void Canvas::setScreenSize(const glm::vec2& s) {
+    const InputTap::Call tap;
+    if (tap && s != screen_) tap->screen(s, dpi_);
+    screen_ = s;
+}
 float Canvas::dpi() { return dpi_; }
-void Canvas::setDpi(float d) { dpi_ = d; }
+void Canvas::setDpi(float d) {
+    const InputTap::Call tap;
+    if (tap && d != dpi_) tap->screen(screen_, d);
+    dpi_ = d;
+}
 
 float Canvas::scaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
@@ -80,6 +78,11 @@ void Autopilot::stop() {
     for (auto& s : skills_) s->reset();
 }
 
+void Autopilot::pause() {
+    hands_.releaseAll();
+    stickHeld_ = false;
+}
+
 nlohmann::json Autopilot::describe() const {
     nlohmann::json j = {{"skill", skill_}};
     j["target"] = hasTarget_ ? nlohmann::json::array({target_.x, target_.y}) : nlohmann::json(nullptr);
@@ -98,16 +101,6 @@ const PlayerView::Marker* Autopilot::nearestTarget(const glm::vec2& from) const 
 }
 
 void Autopilot::step() {
-    stepInner();
-    static std::string traced;
-    if (std::getenv("AP_TRACE") && skill_ + targetName_ != traced) {
-        traced = skill_ + targetName_;
-        const auto& p = view_.vehiclePose.position;
-        std::fprintf(stderr, "AP %.2f %s %s at %.1f %.1f h %.0f v %.1f\n", engine::Time::time(), skill_.c_str(), targetName_.c_str(), p.x, p.z, view_.vehiclePose.heading, view_.vehiclePose.forwardSpeed);
-    }
-}
-
-void Autopilot::stepInner() {
     view_.look();
     hasTarget_ = false;
     targetName_.clear();

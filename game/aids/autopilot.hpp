@@ -36,6 +36,9 @@ public:
     nlohmann::json describe() const;
     /// Lets go of everything (the run is over, or a new scene starts).
     void stop();
+    /// Takes its hands off the controls for a while, remembering what it was doing (the script looks
+    /// at something, then lets it play on).
+    void pause();
 
     // What mission skills use.
     PlayerHands& hands() { return hands_; }
@@ -78,7 +81,6 @@ private:
         }
     };
 
-    void stepInner();
     bool closeDialogs();
     void onFoot();
     void driving();

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,7 +76,6 @@ bool DrillerSkill::drive(Autopilot& pilot) {
         float best = 1e30f;
         for (const PlayerView::Stone* s : near)
             if (const float d = glm::distance(flat(s->centre), bit); d < best) best = d, stone = s;
-        if (std::getenv("AP_TRACE")) std::fprintf(stderr, "pick %s (had %p) near %zu\n", stone->object.get()->name.c_str(), (void*)target_.get(), near.size());
         target_ = stone->object;
         ramming_ = false;
     }

@@ -1,9 +1,9 @@
-#include "game/aids/driller_skill.hpp"
 #include "game/aids/mission_skill.hpp"
-#include "game/aids/plow_skill.hpp"
 
+#include "game/aids/driller_skill.hpp"
 #include "game/aids/dumper_skill.hpp"
 #include "game/aids/excavator_skill.hpp"
+#include "game/aids/plow_skill.hpp"
 
 std::vector<std::unique_ptr<MissionSkill>> makeMissionSkills() {
     std::vector<std::unique_ptr<MissionSkill>> skills;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/core/engine.hpp"
 #include "engine/packages/minimap.hpp"
@@ -209,10 +207,8 @@ void PlayerView::lookForStones(const engine::Camera* cam) {
         const float reach = far - glm::length(s.halfSize) - 0.5f;
         engine::RaycastHit hit;
         if (reach > 0.1f && engine::Physics::raycast(eye, d / far, hit, reach) && !hit.rigidbody &&
-            std::find(solids.begin(), solids.end(), hit.collider) == solids.end()) {
-            if (std::getenv("AP_TRACE")) std::fprintf(stderr, "hidden %s by %s cam %.1f %.1f %.1f\n", o.name.c_str(), hit.gameObject()->path().c_str(), eye.x, eye.y, eye.z);
+            std::find(solids.begin(), solids.end(), hit.collider) == solids.end())
             continue;
-        }
         stones.push_back(s);
     }
     // What was seen a moment ago is still there as far as the player knows, unless it is gone from sight

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "engine/core/game_object.hpp"
@@ -13,22 +11,25 @@
 namespace {
 /// metres inside the area's edge a stone's middle is pushed to
 constexpr float kInside = 1.0f;
-/// metres behind a stone the blade lines up before pushing
+/// metres of run-up between the blade and a stone once the tractor is on its line
 constexpr float kRunUp = 3.0f;
-/// metres either side of a stone's push line within which the tractor lines up on the line itself
+/// metres either side of a stone's line within which the tractor lines up on it (farther: it comes round again)
 constexpr float kLineWidth = 6.0f;
 /// metres per second
-constexpr float kPushSpeed = 1.8f, kLineSpeed = 3.5f, kBackSpeed = -2.2f;
+constexpr float kPushSpeed = 2.4f, kLineSpeed = 3.5f, kBackSpeed = -2.2f;
 /// metres backed off after a push
 constexpr float kBackOff = 3.0f;
 /// metres off the blade's middle at which a stone has slipped off it
-constexpr float kSlipped = 1.15f;
-/// real seconds: an approach that takes longer starts again; a push that gets no closer stops
+constexpr float kSlipped = 1.35f;
+/// real seconds: coming up behind a stone or lining up that takes longer starts again; a tractor or a stone
+/// that has not moved for kStuckFor is stuck; backing off stops after kBackFor
 constexpr double kApproachFor = 30.0, kStuckFor = 4.0, kBackFor = 5.0;
 /// metres along the stone's way to the point it is pushed at
 constexpr float kLead = 5.0f;
-/// metres behind the line-up place the tractor drives to before following the line
+/// metres farther back than the run-up the tractor comes up to before following the line
 constexpr float kLineFrom = 5.0f;
+/// real seconds spent turning to face a stone's way before going round to it forwards instead
+constexpr double kTurnFor = 15.0;
 /// metres driven each way while turning round
 constexpr float kTurnLeg = 3.5f;
 /// tries on one stone before the others go first
@@ -74,10 +75,27 @@ struct PlowSkill::Scene {
 void PlowSkill::reset() {
     target_.reset();
     done_.clear();
-    phase_ = Phase::Approach;
+    phase_ = Phase::GetBehind;
     route_.clear();
     plannedAt_ = -1e9;
     tries_.clear();
+}
+
+void PlowSkill::turnToward(Autopilot& pilot, const glm::vec2& way, const glm::vec2& at, const std::string& name) {
+    // In a few goes: forward with the wheel one way, back with it the other.
+    pilot.doing("plow: turn round", &at, name);
+    const PlayerView& v = pilot.view();
+    const glm::vec2 me = flat(v.vehiclePose.position);
+    const glm::vec2 fwd = headingVector(v.vehiclePose.heading);
+    const glm::vec2 right(fwd.y, -fwd.x);
+    const double t = pilot.now();
+    const float toRight = glm::dot(way, right) >= 0.0f ? 1.0f : -1.0f;
+    if (glm::distance(me, legFrom_) > kTurnLeg || t - movingAt_ > 1.5) {
+        turnLeg_ = -turnLeg_;
+        legFrom_ = me;
+        movingAt_ = t;
+    }
+    pilot.driveWithWheel(toRight * turnLeg_, 1.8f * turnLeg_);
 }
 
 void PlowSkill::begin(Phase phase, Autopilot& pilot) {
@@ -87,11 +105,12 @@ void PlowSkill::begin(Phase phase, Autopilot& pilot) {
     best_ = 1e30f;
     progressAt_ = pilot.now();
     reversing_ = false;
-    onLine_ = false;
-    turning_ = false;
     turnLeg_ = 1.0f;
     legFrom_ = flat(pilot.view().vehiclePose.position);
     movingAt_ = pilot.now();
+    backRoute_.clear();
+    // Coming up behind a stone: turn to face its way first, then back up to it (see drive()).
+    if (phase == Phase::GetBehind) approach_ = Approach::Turn;
     if (phase == Phase::Back) {
         backFrom_ = flat(pilot.view().vehiclePose.position);
         backWay_ = -headingVector(pilot.view().vehiclePose.heading);
@@ -128,7 +147,7 @@ std::vector<glm::vec2> PlowSkill::stoneRoute(const Scene& scene, const glm::vec2
     return stonePlanner_.plan(stone, scene.areaAt);
 }
 
-const PlayerView::Stone* PlowSkill::pick(Autopilot& pilot, const Scene& scene) {
+const PlayerView::Stone* PlowSkill::pick(const Scene& scene) {
     // The one the tractor gets behind soonest and pushes in soonest, with no other stone on the line it
     // comes up on or goes in by; those tried often last.
     RoutePlanner::Profile p;
@@ -144,9 +163,16 @@ const PlayerView::Stone* PlowSkill::pick(Autopilot& pilot, const Scene& scene) {
         const glm::vec2 lead = leadPoint(in, at, kLead);
         const glm::vec2 way = glm::distance(lead, at) > 0.1f ? glm::normalize(lead - at) : glm::vec2(0.0f, 1.0f);
         const float size = std::max(s->halfSize.x, s->halfSize.y);
-        const glm::vec2 from = at - way * (scene.shape.front + size + kRunUp + kLineFrom);
+        const float runUpFrom = scene.shape.front + size + kRunUp;
+        glm::vec2 from = at - way * (runUpFrom + 1.0f);
+        for (float d = runUpFrom + kLineFrom; d > runUpFrom + 1.0f; d -= 1.0f)
+            if (tractorPlanner_.open(at - way * d)) {
+                from = at - way * d;
+                break;
+            }
         const std::vector<glm::vec2> there = tractorPlanner_.plan(scene.me, from);
-        float cost = (there.empty() ? 1000.0f : lengthOf(there)) + (in.empty() ? 1000.0f : lengthOf(in));
+        const bool reached = !there.empty() && glm::distance(there.back(), from) < 2.5f;
+        float cost = (reached ? lengthOf(there) : 1000.0f) + (in.empty() ? 1000.0f : lengthOf(in));
         const glm::vec2 further = leadPoint(in, at, 2.0f * kLead);
         for (const PlayerView::Stone* o : scene.outside) {
             if (o == s) continue;
@@ -160,7 +186,6 @@ const PlayerView::Stone* PlowSkill::pick(Autopilot& pilot, const Scene& scene) {
         if (cost < best) best = cost, chosen = s;
     }
     if (chosen && tries_[chosen->object.get()]++ >= kTries) tries_.clear();
-    (void)pilot;
     return chosen;
 }
 
@@ -191,7 +216,7 @@ bool PlowSkill::drive(Autopilot& pilot) {
     }
     if (scene.outside.empty()) {
         target_.reset();
-        phase_ = Phase::Approach;
+        phase_ = Phase::GetBehind;
         return false;
     }
     scene.shape = VehicleShape::of(*scene.tractor);
@@ -200,15 +225,6 @@ bool PlowSkill::drive(Autopilot& pilot) {
     const glm::vec2 fwd = headingVector(v.vehiclePose.heading);
     const glm::vec2 right(fwd.y, -fwd.x);
     const double t = pilot.now();
-    if (std::getenv("AP_MAP")) {
-        static int frame = 0;
-        if (frame++ % 15 == 0) {
-            std::fprintf(stderr, "MAP %.2f %d %s %.2f %.2f %.1f |", t, (int)phase_, target_.get() ? target_.get()->name.c_str() : "-", me.x, me.y, v.vehiclePose.heading);
-            for (const PlayerView::Stone* s : loose) std::fprintf(stderr, " %s %.2f %.2f", s->object.get()->name.c_str(), s->centre.x, s->centre.z);
-            std::fprintf(stderr, "\n");
-        }
-    }
-
     if (phase_ == Phase::Back) {
         pilot.doing("plow: back off");
         if (glm::dot(me - backFrom_, backWay_) < kBackOff && t - phaseSince_ < kBackFor) {
@@ -216,7 +232,6 @@ bool PlowSkill::drive(Autopilot& pilot) {
             return true;
         }
         target_.reset();
-        begin(Phase::Approach, pilot);
     }
 
     const PlayerView::Stone* stone = nullptr;
@@ -230,17 +245,11 @@ bool PlowSkill::drive(Autopilot& pilot) {
         return true;
     }
     if (!stone) {
-        if (std::getenv("AP_TRACE") && target_.get()) {
-            bool seen = false, in = false;
-            for (const PlayerView::Stone* s : loose) seen |= s->object.get() == target_.get();
-            for (const PlayerView::Stone* s : scene.in) in |= s->object.get() == target_.get();
-            std::fprintf(stderr, "lost %s seen %d in %d phase %d\n", target_.get()->name.c_str(), seen, in, (int)phase_);
-        }
-        stone = pick(pilot, scene);
+        stone = pick(scene);
         if (!stone) return false;
         target_ = stone->object;
         route_.clear();
-        begin(Phase::Approach, pilot);
+        begin(Phase::GetBehind, pilot);
     }
     const std::string name = stone->object.get() ? stone->object.get()->name : "";
     const glm::vec2 at = flat(stone->centre);
@@ -248,103 +257,113 @@ bool PlowSkill::drive(Autopilot& pilot) {
         route_ = stoneRoute(scene, at);
         plannedFrom_ = at;
         plannedAt_ = t;
-        if (std::getenv("AP_TRACE")) {
-            std::fprintf(stderr, "route %s from (%.1f %.1f):", name.c_str(), at.x, at.y);
-            for (size_t i = 0; i < route_.size() && i < 14; ++i) std::fprintf(stderr, " (%.0f %.0f)", route_[i].x, route_[i].y);
-            std::fprintf(stderr, "\n");
-        }
     }
     const glm::vec2 goal = glm::distance(at, scene.areaAt) < kLead || route_.empty() ? scene.areaAt
                                                                                      : leadPoint(route_, at, kLead);
     const glm::vec2 way = glm::distance(goal, at) > 0.1f ? glm::normalize(goal - at) : fwd;
     const glm::vec2 across(way.y, -way.x);
     const float size = std::max(stone->halfSize.x, stone->halfSize.y);
-    // Where the stone's middle is when it first meets the blade.
+    // Where the stone's middle is when it first meets the blade, and where the run up to it starts.
     const float contact = scene.shape.front + size;
+    const float runUpFrom = contact + kRunUp;
+    // Back from the stone along its line, as far as there is room for the tractor (short of a wall, say).
+    glm::vec2 start = at - way * (runUpFrom + 1.0f);
+    for (float d = runUpFrom + kLineFrom; d > runUpFrom + 1.0f; d -= 1.0f)
+        if (!tractorPlanner_.ready() || tractorPlanner_.open(at - way * d)) {
+            start = at - way * d;
+            break;
+        }
     const float along = glm::dot(me - at, way);
     const float off = glm::dot(me - at, across);
-    if (phase_ == Phase::Approach) {
+    const float facing = angleBetween(fwd, way);
+    if (std::abs(v.vehiclePose.forwardSpeed) > 0.3f) movingAt_ = t;
+    const bool held = t - movingAt_ > kStuckFor;
+
+    if (phase_ == Phase::GetBehind) {
         if (t - phaseSince_ > kApproachFor) {
             begin(Phase::Back, pilot);
             return true;
         }
-        const float runUpFrom = contact + kRunUp;
-        // At the place behind the stone but facing elsewhere: turn round in a few goes, forward with the wheel
-        // one way, back with it the other.
-        const glm::vec2 from = at - way * (runUpFrom + kLineFrom);
-        const float facing = angleBetween(fwd, way);
-        if (!onLine_ && (turning_ || (glm::distance(me, from) < 3.5f && facing >= 60.0f))) {
-            turning_ = facing >= 30.0f;
-            if (turning_) {
-                pilot.doing("plow: turn round", &at, name);
-                const float toRight = glm::dot(way, right) >= 0.0f ? 1.0f : -1.0f;
-                if (std::abs(v.vehiclePose.forwardSpeed) > 0.2f) movingAt_ = t;
-                if (glm::distance(me, legFrom_) > kTurnLeg || t - movingAt_ > 1.5) {
-                    turnLeg_ = -turnLeg_;
-                    legFrom_ = me;
-                    movingAt_ = t;
+        if (glm::distance(me, start) < 2.5f) {
+            begin(facing < 40.0f ? Phase::LineUp : Phase::TurnRound, pilot);
+        } else {
+            // Backing there is best: the tractor arrives facing the way the stone goes. So turn to face that
+            // way here first (where there is room to), then back along a way round the stones. Forward by a
+            // route, and turning round there, when that will not do.
+            if (approach_ == Approach::Turn && (facing < 35.0f || t - phaseSince_ > kTurnFor)) {
+                approach_ = facing < 35.0f ? Approach::Back : Approach::Forward;
+                backRoute_.clear();
+            }
+            if (approach_ == Approach::Turn) {
+                turnToward(pilot, way, at, name);
+                return true;
+            }
+            if (approach_ == Approach::Back) {
+                if (backRoute_.empty() || t - backPlannedAt_ > 3.0) {
+                    RoutePlanner::Profile p;
+                    p.clearance = scene.shape.halfWidth + 0.8f;
+                    p.self = scene.tractor;
+                    tractorPlanner_.build(p);
+                    backRoute_ = tractorPlanner_.plan(me, start);
+                    backPlannedAt_ = t;
                 }
-                pilot.driveWithWheel(toRight * turnLeg_, 1.8f * turnLeg_);
-                return true;
+                if (backRoute_.empty() || glm::distance(backRoute_.back(), start) > 2.5f || held)
+                    approach_ = Approach::Forward;
             }
-        }
-        // On the line behind the stone, roughly facing the way it goes (once there, up to the stone).
-        const bool onLine = std::abs(off) < kLineWidth && angleBetween(fwd, way) < 60.0f &&
-                            along > -runUpFrom - 12.0f && along < (onLine_ ? -contact + 0.3f : -runUpFrom + 1.0f);
-        onLine_ = onLine || reversing_;
-        if (!onLine_) {
-            // Facing the way the stone goes with the place behind it behind the tractor (just after pushing
-            // the last one in, say): straight back to it, if no stone is in the way.
-            const glm::vec2 back = from - way * 2.0f;
-            bool clear = facing < 50.0f && glm::dot(back - me, fwd) < 0.0f && glm::distance(back, me) < 30.0f;
-            for (const PlayerView::Stone* o : scene.outside)
-                if (clear && o != stone && distanceToSegment(flat(o->centre), me, back) < scene.shape.halfWidth + 0.8f)
-                    clear = false;
-            if (clear && distanceToSegment(at, me, back) < scene.shape.halfWidth + 1.0f) clear = false;
-            if (clear) {
+            if (approach_ == Approach::Back) {
                 pilot.doing("plow: back up to it", &at, name);
-                pilot.driveStraight(back, kBackSpeed * 1.4f, 1.5f);
-                return true;
+                pilot.driveStraight(leadPoint(backRoute_, me, 4.0f), kBackSpeed * 1.3f, 0.0f);
+            } else {
+                pilot.doing("plow: come up behind", &at, name);
+                pilot.driveTo(start, 2.0f);
             }
-            // Far off, beside or past the stone: round it by a route to a place on the line behind it.
-            pilot.doing("plow: come up behind", &at, name);
-            pilot.driveTo(from, 2.0f);
             return true;
         }
-        const float angle = angleBetween(fwd, way);
-        const bool aligned = std::abs(off) < 0.8f && angle < 18.0f;
+    }
+
+    if (phase_ == Phase::TurnRound) {
+        if (facing < 25.0f) {
+            begin(Phase::LineUp, pilot);
+        } else if (t - phaseSince_ > kApproachFor) {
+            begin(Phase::GetBehind, pilot);
+            return true;
+        } else {
+            turnToward(pilot, way, at, name);
+            return true;
+        }
+    }
+
+    if (phase_ == Phase::LineUp) {
+        pilot.doing("plow: line up", &at, name);
+        if (std::abs(off) > kLineWidth || facing > 70.0f || along < -runUpFrom - 14.0f ||
+            t - phaseSince_ > kApproachFor) {
+            begin(Phase::GetBehind, pilot);
+            return true;
+        }
+        // On the line and facing along it, with the stone in front of the blade's middle.
+        const bool aligned = std::abs(off) < 0.8f && facing < 18.0f && std::abs(glm::dot(at - me, right)) < 0.8f;
         // metres the blade has before it meets the stone
         const float room = -contact - along;
         if (reversing_) {
             // Straight back, turning to face along the line, for room to come up onto it again.
-            if (along > -runUpFrom - 5.0f && t - reversingSince_ < 6.0) {
-                pilot.doing("plow: line up", &at, name);
+            if (along > -runUpFrom - 4.0f && t - reversingSince_ < 6.0) {
                 pilot.driveStraight(me - way * 10.0f, kBackSpeed, 0.0f);
                 return true;
             }
             reversing_ = false;
+            movingAt_ = t;
         }
         if (aligned && room < 1.0f) {
             begin(Phase::Push, pilot);
-        } else if (!aligned && room < 1.2f) {
-            // Too near to straighten up: back off along the line and come again.
+        } else if ((!aligned && room < 1.2f) || held) {
+            // Too near to straighten up, or held up: back off along the line and come again.
             reversing_ = true;
             reversingSince_ = t;
-            pilot.doing("plow: line up", &at, name);
             pilot.stopVehicle();
             return true;
         } else {
-            pilot.doing("plow: line up", &at, name);
-            // Held up (against a wall, say): back off along the line and come again.
-            if (std::abs(v.vehiclePose.forwardSpeed) > 0.3f) movingAt_ = t;
-            if (t - movingAt_ > kStuckFor) {
-                movingAt_ = t;
-                reversing_ = true;
-                reversingSince_ = t;
-                return true;
-            }
             const float ahead = std::min(along + std::clamp(0.5f * room, 3.0f, 6.0f), -contact + 0.3f);
-            pilot.driveStraight(at + way * ahead, std::clamp(0.6f * room, 0.9f, kLineSpeed), 0.0f);
+            pilot.driveStraight(at + way * ahead, std::clamp(0.8f * room, 1.3f, kLineSpeed), 0.0f);
             return true;
         }
     }
@@ -356,9 +375,8 @@ bool PlowSkill::drive(Autopilot& pilot) {
     if (glm::distance(at, pushedFrom_) > 0.5f) pushedFrom_ = at, progressAt_ = t;
     const float toArea = glm::distance(at, scene.areaAt);
     best_ = std::min(best_, toArea);
-    if (toArea > best_ + 3.0f) progressAt_ = -1e9;
-    if (std::abs(sideways) > kSlipped || ahead > contact + 2.5f || t - progressAt_ > kStuckFor) {
-        if (std::getenv("AP_TRACE")) std::fprintf(stderr, "abort push %s sideways %.2f ahead %.2f (contact %.2f) stuck %.1f stone (%.1f %.1f) goal (%.1f %.1f)\n", name.c_str(), sideways, ahead, contact, t - progressAt_, at.x, at.y, goal.x, goal.y);
+    if (std::abs(sideways) > kSlipped || ahead > contact + 2.5f || t - progressAt_ > kStuckFor ||
+        toArea > best_ + 3.0f) {
         begin(Phase::Back, pilot);
         pilot.doing("plow: back off");
         pilot.stopVehicle();

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -26,27 +27,30 @@ public:
     void reset() override;
 
 private:
-    enum class Phase { Approach, Push, Back };
+    enum class Phase { GetBehind, TurnRound, LineUp, Push, Back };
     struct Scene;
     void begin(Phase phase, Autopilot& pilot);
+    /// One frame of turning round to face a way, in a few goes.
+    void turnToward(Autopilot& pilot, const glm::vec2& way, const glm::vec2& at, const std::string& name);
     /// Chooses the next stone to push; nullptr when there is none.
-    const PlayerView::Stone* pick(Autopilot& pilot, const Scene& scene);
-    /// Plans the way a stone goes to the area, for a tractor of the given half width.
+    const PlayerView::Stone* pick(const Scene& scene);
+    /// Plans the way a stone goes to the area, with room for the tractor behind it.
     std::vector<glm::vec2> stoneRoute(const Scene& scene, const glm::vec2& stone);
     static RoutePlanner::Profile stoneProfile(const Scene& scene);
-    /// The point kLead metres on along a stone's way.
+    /// The point `lead` metres on along a way from its point nearest `stone`.
     static glm::vec2 leadPoint(const std::vector<glm::vec2>& route, const glm::vec2& stone, float lead);
 
-    Phase phase_ = Phase::Approach;
+    Phase phase_ = Phase::GetBehind;
     engine::Handle<engine::GameObject> target_;
     /// real seconds when the phase began
     double phaseSince_ = 0.0;
     /// Lining up: backing along the line to come again, since when.
     bool reversing_ = false;
-    /// Lining up on the line behind the stone (rather than coming round to it).
-    bool onLine_ = false;
+    /// How the tractor comes up behind the stone: turning to face its way, then backing along a way round
+    /// the others; or forwards by a route (and turning round there).
+    enum class Approach { Turn, Back, Forward };
+    Approach approach_ = Approach::Turn;
     /// Turning round behind the stone: the way it drives now (1 forward, -1 back) and from where.
-    bool turning_ = false;
     float turnLeg_ = 1.0f;
     glm::vec2 legFrom_{0.0f};
     double reversingSince_ = 0.0;
@@ -61,6 +65,10 @@ private:
     /// The target stone's way to the area, and where and when it was planned.
     RoutePlanner stonePlanner_, tractorPlanner_;
     std::vector<glm::vec2> route_;
+    /// Backing up to the place behind a stone: the way, where to, and when it was planned.
+    std::vector<glm::vec2> backRoute_;
+    glm::vec2 backGoal_{0.0f};
+    double backPlannedAt_ = -1e9;
     glm::vec2 plannedFrom_{0.0f};
     double plannedAt_ = -1e9;
     /// Tries per stone: one that will not go is left for the others for a while.

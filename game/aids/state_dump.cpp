@@ -119,6 +119,7 @@ void addCoreSections() {
     addSection("frame", [] { return json(engine::Engine::get().frameCount()); });
     addSection("scene", [] { return json(engine::Engine::get().activeScene().buildIndex()); });
     addSection("timeScale", [] { return json(engine::Time::timeScale()); });
+    addSection("time", [] { return json(engine::Time::time()); });
     addSection("audioVolume", [] { return json(engine::AudioListener::volume()); });
     addSection("prefs", [] {
         json p = json::object();

@@ -45,6 +45,13 @@ void VehicleManager::ChangeVehicle(int index) {
         Log::write("no vehicle with index " + std::to_string(index));
         return;
     }
+    // The vehicle left behind keeps its tag and runs on, so its pedals are let go and its brake put on:
+    // nobody is at its pedals any more (the pedal buttons now work the new one).
+    if (GameObject* before = currentVehicle.get(); before && before != vehicle)
+        if (Inputs* in = inputsOf(before)) {
+            in->yAxis = 0.0f;
+            in->BreakPress = true;
+        }
     currentVehicle = vehicle;
     activeVehicleNo = index;
     vehicle->setActive(true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -92,14 +93,16 @@ TEST(Autoplay, LevelTenRoundTheInspectionPoints) {
         EXPECT_EQ(m.get<std::string>().find("Inspect"), std::string::npos) << m;
 }
 
-// The loading levels, each from its own start with the levels before it open: the delivery (4), the
-// excavator loading the ten stones of the pile into the truck beside it (5), the loaded truck tipped at the
-// dump site (6), and loading, parking the excavator, driving the truck to the dump site and tipping (8).
+// The levels of the excavator and the dumper truck, each from its own start with the levels before it
+// open: the delivery (4), the excavator loading the ten stones of the pile into the truck beside it (5), the
+// loaded truck tipped at the dump site (6), the accident (the tractor plows the spilled stones into the
+// collection area and parks, then the new truck drives to the accident site: 7), and loading, parking the
+// excavator, driving the truck to the dump site and tipping (8).
 struct WorkCase {
     int level;
     std::vector<std::string> objectives;
-    /// the counters at the end: stones in the truck, excavator's and dumper's tasks
-    int stones, excavator, dumper;
+    /// the counters at the end: stones in the truck, excavator's, dumper's tasks, stones plowed in
+    int stones, excavator, dumper, plowed = 0;
 };
 class AutoplayWork : public testing::TestWithParam<WorkCase> {};
 
@@ -118,6 +121,7 @@ TEST_P(AutoplayWork, PlaysTheLevelToTheEnd) {
     EXPECT_EQ(level["dumperStonesTasks"], c.stones);
     EXPECT_EQ(level["excavatorTasks"], c.excavator);
     EXPECT_EQ(level["dumperTasks"], c.dumper);
+    EXPECT_EQ(level["plowedStoneCount"], c.plowed);
 }
 INSTANTIATE_TEST_SUITE_P(
     Loading, AutoplayWork,
@@ -127,11 +131,55 @@ INSTANTIATE_TEST_SUITE_P(
                               "Pick Up these Stones And put it into dumper truck"},
                              10, 0, 0},
                     WorkCase{6, {"Dump these stones on site", "Now drop all Stones here"}, 0, 0, 2},
+                    WorkCase{7,
+                             {"Stone loaded truck got accident, gather all the stones and arrange the new dump truck"},
+                             0, 0, 1, 7},
                     WorkCase{8,
                              {"Pick up Stone and put it into dumper truck.",
                               "Pick Up these Stones And put it into dumper truck", "Now drop all Stones here"},
                              10, 1, 2}),
     [](const testing::TestParamInfo<WorkCase>& i) { return "Level" + std::to_string(i.param.level); });
+
+// Level 2: drive the driller up to the tunnel, switch the drill on before the stones, drill every one of the
+// five that close the bore, switch it off and park at the far end; the task bar ends full.
+TEST(Autoplay, LevelTwoDrillsThroughTheStonesAndParks) {
+    TempDir data;
+    const auto run = runProgram("pref unlocklevelno 2\npref levelno 2\nscene 5\nframes 2\nautoplay 400\ndump\n",
+                                data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    const auto& d = dumps.back();
+    expectCompleted(d, 2);
+    EXPECT_EQ(objectives(dumps), (std::vector<std::string>{"Go to the Construction site",
+                                                           "Drill the Stones and clear the tunnel."}));
+    EXPECT_EQ(d["level"]["drillerTotalTasks"], 6 + 5) << "all five stones crushed";
+    EXPECT_EQ(d["level"]["taskBar"]["value"], 6);
+    EXPECT_EQ(d["level"]["taskBar"]["max"], 6);
+    int switched = 0;
+    for (const auto& e : d["events"])
+        if (e["event"] == "DrillerStatusEvent") switched += e.value("count", 1);
+    EXPECT_EQ(switched, 2) << "on once before the stones, off once after";
+    std::cout << "level 2 played in " << d["time"].get<double>() << " s of game time\n";
+}
+
+// Level 3: the tractor pushes the ten loose stones off the track, the two in the bore and the eight on its
+// approach, into the collection area one at a time, then parks where the last stone sends it.
+TEST(Autoplay, LevelThreePlowsTheStonesIntoTheAreaAndParks) {
+    TempDir data;
+    const auto run = runProgram("pref unlocklevelno 3\npref levelno 3\nscene 5\nframes 2\nautoplay 900\ndump\n",
+                                data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    const auto& d = dumps.back();
+    expectCompleted(d, 3);
+    EXPECT_EQ(objectives(dumps), std::vector<std::string>{"Clear the tunnel from stones."});
+    EXPECT_EQ(d["level"]["plowedStoneCount"], 10);
+    EXPECT_EQ(d["level"]["taskBar"]["value"], 10);
+    EXPECT_EQ(d["level"]["taskBar"]["max"], 10);
+    std::cout << "level 3 played in " << d["time"].get<double>() << " s of game time\n";
+}
 
 // A bad argument stops the script as any other command does.
 TEST(Autoplay, RefusesABadTime) {

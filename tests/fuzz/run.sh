@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets: run.sh BUILD_DIR SECONDS [TARGET...] (default: every target, one after another).
+# Runs the fuzz targets: run.sh BUILD_DIR SECONDS [TARGET...] (default: every target, one after another);
+# with FUZZ_SEEDS_ONLY set (the short checks of make test), each starts from its seeds alone and keeps what
+# it finds in BUILD_DIR/fuzz-smoke/TARGET, emptied each time.
 # Each starts from its seed corpus (tests/fuzz/corpus/TARGET and, for scenes, the real assets) and keeps
 # what it finds in BUILD_DIR/fuzz-corpus/TARGET; a crash, a hang or a sanitizer report is kept in
 # BUILD_DIR/fuzz-artifacts/ and ends the run with a failure.
@@ -14,6 +16,12 @@ targets=("$@")
 
 for t in "${targets[@]}"; do
   work="$build/fuzz-corpus/$t"
+  # A short check starts from the seeds alone, in a folder of its own, so that it stays short however much
+  # earlier runs have found.
+  if [ -n "${FUZZ_SEEDS_ONLY:-}" ]; then
+    work="$build/fuzz-smoke/$t"
+    rm -rf "$work"
+  fi
   artifacts="$build/fuzz-artifacts/$t"
   mkdir -p "$work" "$artifacts"
   seeds=("$here/corpus/$t")

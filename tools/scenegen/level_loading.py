@@ -12,7 +12,9 @@ import math
 from .common import obj, comp
 from . import world as W
 from .level_places import on_ground, trigger, vehiclepos, dumperpos, stone_parts, stone_row
+from .level_tunnel import loose_stone
 from .level_work_vehicles import HINGE, BED_LENGTH
+from .looks import box, part, renderer
 
 LOADING = W.pad("LoadingArea").centre
 DUMP = W.pad("DumpSite").centre
@@ -104,14 +106,55 @@ def dumping_level():
             vehiclepos((LOADING[0] + 4, LOADING[1] + 2), (382, 212))]
 
 
+# The accident on the east road's bend: the overturned truck south of the road, its stones spilled along
+# the road, the collection area on along the road to the east (the stones are pushed along it, from the
+# west, the way the tractor comes), the tractor's parking place back west past the bend's pond.
+ACCIDENT = (263.0, 129.0)
+SPILL = [(253.0, 133.5, 0.95, 12), (256.0, 135.5, 1.0, -25), (258.5, 134.0, 0.9, 40), (261.0, 137.0, 1.05, 5),
+         (263.5, 135.5, 0.95, -15), (266.0, 138.5, 1.0, 30), (268.0, 136.5, 0.9, -35), (270.5, 140.0, 1.0, 20),
+         (273.0, 138.0, 0.95, -5), (275.0, 141.5, 1.0, 15)]
+ACCIDENT_AREA = (291.0, 149.0)
+ACCIDENT_AREA_SIZE = 12.0
+
+
+def overturned_truck():
+    """The stone-loaded dumper truck that went over: on its side by the road, its body spilled out."""
+    x, z = ACCIDENT
+    g = W.ground(x, z)
+
+    def block(name, mat, centre, size):
+        return obj(name, pos=centre, scale=size, components=[renderer("box", mat),
+                                                             comp("BoxCollider", size=[1.0, 1.0, 1.0])])
+    # Lying on its side, its length along the road.
+    return obj("OverturnedTruck", pos=(x, g, z), rot=(0, 69, 90), children=[
+        block("Chassis", "dark_steel", (0, -1.25, 0), (1.2, 2.5, 7.5)),
+        block("Cab", "paint_orange", (-0.9, -1.25, 2.6), (1.4, 2.4, 1.8)),
+        block("Bed", "paint_orange", (-1.1, -1.25, -1.2), (1.0, 2.5, 4.8)),
+        part("Wheel1", "cylinder", "rubber", (0.9, -2.4, 2.8), (1.1, 0.5, 1.1), rot=(0, 0, 90)),
+        part("Wheel2", "cylinder", "rubber", (0.9, -2.4, -1.6), (1.1, 0.5, 1.1), rot=(0, 0, 90))])
+
+
 def accident_level():
-    """Level 7: the accident; child 0 the tractor's parking, child 1 the dumper's, child 2 the spilled stones"""
-    return [trigger("TractorParking", "parking", (206, 104), active=False),
-            trigger("DumperParking", "parking", (238, 138), active=False),
-            obj("SpilledStones", children=stone_row("Stone", 10, (244, 140), spacing=2.2)),
-            trigger("CollectionArea", "Untagged", (252, 122), size=(10.0, 3.0, 10.0), marker=True),
-            vehiclepos((190, 110), (244, 140)),
-            dumperpos((150, 100), (200, 114))]
+    """Level 7: the tractor plows the spilled stones into the collection area and parks; then the new
+    dumper truck drives to the accident site. Child 0 the tractor's parking place, child 1 the dumper's,
+    child 2 the spilled stones."""
+    ax, az = ACCIDENT_AREA
+    half = ACCIDENT_AREA_SIZE / 2
+    lines = [box(f"Line{k}", "paint_line", (lx, 0.06, lz), size) for k, (lx, lz, size) in enumerate([
+        (0, -half, (ACCIDENT_AREA_SIZE, 0.02, 0.3)), (0, half, (ACCIDENT_AREA_SIZE, 0.02, 0.3)),
+        (-half, 0, (0.3, 0.02, ACCIDENT_AREA_SIZE)), (half, 0, (0.3, 0.02, ACCIDENT_AREA_SIZE))])]
+    area = trigger("CollectionArea", "Untagged", ACCIDENT_AREA, size=(ACCIDENT_AREA_SIZE, 3.0, ACCIDENT_AREA_SIZE),
+                   marker=True, children=lines)
+    area["components"].append(comp("StoneCollection"))
+    return [trigger("TractorParking", "parking", (206.0, 104.0), size=(7.0, 4.0, 8.0), active=False),
+            trigger("DumperParking", "parking", (262.0, 136.0), active=False),
+            obj("SpilledStones", children=[loose_stone(i, *st) for i, st in enumerate(SPILL)]),
+            area,
+            overturned_truck(),
+            # Where the plowing starts: the plow is made ready on the way in.
+            trigger("PlowerActivate", "ploweractivate", (243.0, 128.0), size=(20.0, 4.0, 20.0), marker=False),
+            vehiclepos((216.0, 120.0), (260.0, 137.0)),
+            dumperpos((150.0, 100.0), (200.0, 114.0))]
 
 
 def load_and_dump_level():

@@ -6,6 +6,8 @@ meets a row of boulders that closes the bore from wall to wall; it drills them a
 Level 3: loose stones lie on the track in the tunnel and on its approach; the tractor pushes them into the
 collection area drawn on the apron beside the track, then parks.
 """
+import math
+
 from .common import obj, comp
 from .looks import box, part, renderer
 from . import world as W
@@ -67,14 +69,23 @@ def driller_level():
 
 # ------------------------------------------------------------------------------------------- level 3
 
-# Loose stones on the track, two in the bore and eight on the approach, each where a way in to the collection
-# area is open once the stones nearer the area are in (x, z, size, yaw).
-PLOW_STONES = [(251.5, 398.0, 1.0, 10), (248.5, 405.0, 0.95, -20), (248.5, 388.0, 1.05, 35), (252.0, 384.5, 0.9, 5),
-               (246.5, 380.0, 1.0, -12), (252.5, 374.5, 1.05, 28), (247.5, 369.0, 0.95, -40), (253.5, 363.0, 1.0, 15),
-               (244.5, 361.5, 0.9, -25), (250.5, 354.5, 1.05, 40)]
 # The collection area, on the apron east of the track, and the tractor's parking place west of it.
 AREA = (270.0, 378.0)
 AREA_SIZE = 12.0
+
+
+def _approach_stones():
+    """Eight on the approach, strewn along the track on an arc round the area: each has its own clear way in."""
+    out = []
+    for k, bearing in enumerate(range(160, 245, 12)):
+        a = math.radians(bearing)
+        out.append((round(AREA[0] + 20.0 * math.cos(a), 1), round(AREA[1] + 20.0 * math.sin(a), 1),
+                    (1.0, 0.95, 1.05, 0.9)[k % 4], (-12, 28, 5, -40, 15, -25, 40, 10)[k]))
+    return out
+
+
+# Loose stones on the track, two in the bore and eight on its approach (x, z, size, yaw).
+PLOW_STONES = [(251.5, 398.0, 1.0, 10), (248.5, 405.0, 0.95, -20)] + _approach_stones()
 TRACTOR_PARKING = (234.0, 372.0)
 
 

@@ -3,7 +3,8 @@ ponds in their basins, and the rock face at the blasting site.
 
 The tunnel is driven through: walls, a roof and the working face at its far end are solid; its floor is
 the terrain (levelled in the cut); the roof is covered with rock up to the hillside around it, so from
-outside it reads as a bore into the hill. Lamps along the walls light the way in.
+outside it reads as a bore into the hill. Lamps along the walls light the way in: the lining and the face are
+drawn as the lamps show them, not shaded by the sun.
 """
 from .common import obj, comp
 from .looks import box, part, renderer
@@ -30,7 +31,7 @@ def tunnel():
         solid("WallWest", "tunnel_lining", (x - side, floor + (h + ROOF) / 2, mid), (WALL, h + ROOF, length)),
         solid("WallEast", "tunnel_lining", (x + side, floor + (h + ROOF) / 2, mid), (WALL, h + ROOF, length)),
         solid("Roof", "tunnel_lining", (x, floor + h + ROOF / 2, mid), (2 * (hw + WALL), ROOF, length)),
-        solid("WorkingFace", "rock_face", (x, floor + h / 2, z1 + 1.0), (2 * hw, h, 2.0)),
+        solid("WorkingFace", "tunnel_face", (x, floor + h / 2, z1 + 1.0), (2 * hw, h, 2.0)),
         # The portal's concrete frame, a little proud of the hillside.
         box("PortalLeft", "concrete", (x - hw - 0.6, floor + h / 2, z0 - 0.4), (1.2, h, 0.8)),
         box("PortalRight", "concrete", (x + hw + 0.6, floor + h / 2, z0 - 0.4), (1.2, h, 0.8)),

@@ -27,7 +27,9 @@ MATERIALS = {
     "rubble": {"texture": "rock", "color": "#8a7f70", "mainTextureScale": [0.5, 0.5]},
     "rock_face": {"texture": "rock", "color": "#8f8476", "mainTextureScale": [6.0, 3.0]},
     "concrete": {"texture": "ground", "color": "#c8c4bc", "mainTextureScale": [1.0, 1.0]},
-    "tunnel_lining": {"texture": "road", "color": "#9a968c", "mainTextureScale": [0.5, 2.0]},
+    # Inside the bore the lamps light the lining and the working face evenly, whichever way the sun falls.
+    "tunnel_lining": {"texture": "rock", "color": "#aaa498", "mainTextureScale": [18.0, 2.5], "unlit": True},
+    "tunnel_face": {"texture": "rock", "color": "#7c7266", "mainTextureScale": [3.0, 1.5], "unlit": True},
     # Rock over the tunnel's roof, weathered to the hill's grass.
     "hill_rock": {"texture": "rock", "color": "#7e8660", "mainTextureScale": [3.0, 3.0]},
     "lamp": {"color": "#fff1c4", "unlit": True},

@@ -23,6 +23,11 @@ struct CompletionCase {
     int cashAfter = 3500;  // the reward stops at the top of the range rather than wrapping round
 };
 
+// Names the case in test listings.
+inline void PrintTo(const CompletionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Completion : public ::testing::TestWithParam<CompletionCase> {};
 }  // namespace
 

@@ -65,6 +65,11 @@ struct LeaveCase {
     int scene;
 };
 
+// Names the case in test listings.
+inline void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Leaving : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(Leaving, ShowsTheLoadingScreenAndLoadsAfterFourSecondsOfRealTime) {

@@ -35,6 +35,7 @@ protected:
 
 TEST_F(VehicleManagerTest, ChangingVehicleLeavesThePreviousOneAsItWas) {
     start(8);  // the excavator is out
+    inputs(4)->yAxis = 1.0f;  // on the accelerator when the change comes
     body(3)->setConstraints(RigidbodyConstraints::FreezeAll);
     traceAllEvents(true);
     takeEventTrace();
@@ -44,6 +45,9 @@ TEST_F(VehicleManagerTest, ChangingVehicleLeavesThePreviousOneAsItWas) {
 
     EXPECT_TRUE(vehicle(4)->activeSelf());
     EXPECT_EQ(vehicle(4)->tag, "Vehicle");
+    // Nobody is at its pedals any more: let go of, and on its brake, it does not run off on its own.
+    EXPECT_EQ(inputs(4)->yAxis, 0.0f);
+    EXPECT_TRUE(inputs(4)->BreakPress);
     EXPECT_EQ(vm->currentVehicle.get(), vehicle(3));
     EXPECT_EQ(vm->activeVehicleNo, 3);
     EXPECT_EQ(vehicle(3)->tag, "Vehicle");
