@@ -3,7 +3,8 @@
 // the same run. Both are wall-clock frame times; `vs_glxgears` is the level's frame time over glxgears's,
 // so a value of 10 means a level frame costs what ten frames of the gears do. The two take turns, in
 // rounds (the gears for five seconds, then the level for a batch of frames), so that a machine whose load
-// changes during the run weighs on both alike; the counters are those of the round with the median ratio.
+// changes during the run weighs on both alike; the counters are those of the round with the median ratio,
+// beside the least and the most of each measure over the rounds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -88,7 +89,17 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
         state.counters["frame_ms"] = mid.frameMs();
         state.counters["glxgears_ms"] = mid.gears;
         state.counters["vs_glxgears"] = mid.ratio();
+        state.counters["vs_glxgears_min"] = rounds.front().ratio();
         state.counters["vs_glxgears_max"] = rounds.back().ratio();
+        // The ranges over the rounds, each measure on its own.
+        const auto [fastest, slowest] = std::minmax_element(
+            rounds.begin(), rounds.end(), [](const Round& a, const Round& b) { return a.frameMs() < b.frameMs(); });
+        state.counters["frame_ms_min"] = fastest->frameMs();
+        state.counters["frame_ms_max"] = slowest->frameMs();
+        const auto [gearsFast, gearsSlow] = std::minmax_element(
+            rounds.begin(), rounds.end(), [](const Round& a, const Round& b) { return a.gears < b.gears; });
+        state.counters["glxgears_ms_min"] = gearsFast->gears;
+        state.counters["glxgears_ms_max"] = gearsSlow->gears;
         state.counters["roamed_m"] = farthest;
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
