@@ -10,7 +10,7 @@ ARGS ?=
 # `make fuzz` runs each fuzz target this long, one after another.
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps play test bench fuzz build-test build-play build-fuzz clean format
+.PHONY: all deps play test bench screenshots fuzz build-test build-play build-fuzz clean format
 
 all: build-play
 
@@ -45,6 +45,9 @@ play: build-play
 bench: build-play
 	@cmake --build $(PLAY_DIR) -j $(JOBS) --target benchmarks
 	@./scripts/run-benchmarks.sh $(PLAY_DIR)/bench
+
+screenshots: build-play
+	@./scripts/screenshots.sh $(PLAY_DIR)/app/delvecraft
 
 clean:
 	rm -rf build

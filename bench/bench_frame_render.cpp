@@ -1,7 +1,10 @@
 // A frame of the level scene drawn by Mesa's software renderer in a window (run it under a virtual X
 // server: xvfb-run -s '-screen 0 1280x720x24'), against glxgears drawing in a window of the same size in
 // the same run. Both are wall-clock frame times; `vs_glxgears` is the level's frame time over glxgears's,
-// so a value of 10 means a level frame costs what ten frames of the gears do.
+// so a value of 10 means a level frame costs what ten frames of the gears do. The two take turns, in
+// rounds (the gears for five seconds, then the level for a batch of frames), so that a machine whose load
+// changes during the run weighs on both alike; the counters are those of the round with the median ratio,
+// beside the least and the most of each measure over the rounds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/level_session.hpp"
 #include "engine/core/log.hpp"
@@ -36,14 +40,11 @@ double glxgearsFrameMs() {
     return fps > 0 ? 1000.0 / fps : 0.0;
 }
 
+constexpr int kRounds = 5, kFramesPerRound = 60;
+
 void BM_LevelFrameDrawn(benchmark::State& state) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
         state.SkipWithError("needs a display: run under xvfb-run -s '-screen 0 1280x720x24'");
-        return;
-    }
-    const double gears = glxgearsFrameMs();
-    if (gears <= 0) {
-        state.SkipWithError("glxgears did not run (mesa-utils installs it)");
         return;
     }
     bench_support::TempData data;
@@ -56,18 +57,49 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
     try {
         bench_support::LevelDrive drive(o, 31);
         using clock = std::chrono::steady_clock;
-        double spent = 0.0, farthest = 0.0;
+        struct Round {
+            double gears = 0.0, spent = 0.0;
+            int frames = 0;
+            double frameMs() const { return frames ? spent / frames : 0.0; }
+            double ratio() const { return gears > 0 ? frameMs() / gears : 0.0; }
+        };
+        std::vector<Round> rounds;
+        double farthest = 0.0;
+        long long n = 0;
         for (auto _ : state) {
+            if (n++ % kFramesPerRound == 0) {
+                state.PauseTiming();
+                rounds.push_back({glxgearsFrameMs(), 0.0, 0});
+                state.ResumeTiming();
+                if (rounds.back().gears <= 0) {
+                    state.SkipWithError("glxgears did not run (mesa-utils installs it)");
+                    break;
+                }
+            }
             drive.between();
             const auto t0 = clock::now();
             drive.frame();
-            spent += std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+            rounds.back().spent += std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+            ++rounds.back().frames;
             farthest = std::max<double>(farthest, drive.travelled());
         }
-        const double perFrame = spent / static_cast<double>(state.iterations());
-        state.counters["frame_ms"] = perFrame;
-        state.counters["glxgears_ms"] = gears;
-        state.counters["vs_glxgears"] = perFrame / gears;
+        if (rounds.empty() || rounds.back().gears <= 0) return;
+        std::sort(rounds.begin(), rounds.end(), [](const Round& a, const Round& b) { return a.ratio() < b.ratio(); });
+        const Round& mid = rounds[rounds.size() / 2];
+        state.counters["frame_ms"] = mid.frameMs();
+        state.counters["glxgears_ms"] = mid.gears;
+        state.counters["vs_glxgears"] = mid.ratio();
+        state.counters["vs_glxgears_min"] = rounds.front().ratio();
+        state.counters["vs_glxgears_max"] = rounds.back().ratio();
+        // The ranges over the rounds, each measure on its own.
+        const auto [fastest, slowest] = std::minmax_element(
+            rounds.begin(), rounds.end(), [](const Round& a, const Round& b) { return a.frameMs() < b.frameMs(); });
+        state.counters["frame_ms_min"] = fastest->frameMs();
+        state.counters["frame_ms_max"] = slowest->frameMs();
+        const auto [gearsFast, gearsSlow] = std::minmax_element(
+            rounds.begin(), rounds.end(), [](const Round& a, const Round& b) { return a.gears < b.gears; });
+        state.counters["glxgears_ms_min"] = gearsFast->gears;
+        state.counters["glxgears_ms_max"] = gearsSlow->gears;
         state.counters["roamed_m"] = farthest;
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -77,4 +109,4 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRounds * kFramesPerRound);

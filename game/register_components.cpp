@@ -2,6 +2,7 @@
 
 #include "engine/data/reflect.hpp"
 #include "engine/packages/vehicle_controller.hpp"
+#include "game/core/back_key.hpp"
 #include "game/core/constants.hpp"
 #include "game/core/game_end_status_manager.hpp"
 #include "game/core/generic_ui_controllers.hpp"
@@ -21,10 +22,15 @@
 #include "game/ingame/sound_clips.hpp"
 #include "game/ingame/sound_manager.hpp"
 #include "game/ingame/steering_wheel_script.hpp"
+#include "game/ingame/objective_beacon.hpp"
+#include "game/ingame/speedo_meter.hpp"
 #include "game/ingame/ui_manager.hpp"
+#include "game/ingame/vehicle_effects.hpp"
 #include "game/menus/level_selection_script.hpp"
 #include "game/menus/main_menu_scipt.hpp"
 #include "game/menus/mode_selection.hpp"
+#include "game/menus/startup_screen.hpp"
+#include "game/menus/turn_table.hpp"
 #include "game/menus/vehicle_selection.hpp"
 #include "game/missions/digg.hpp"
 #include "game/missions/engr_car_working.hpp"
@@ -51,6 +57,7 @@ namespace game {
 void registerComponents() {
     auto& r = engine::ComponentRegistry::get();
     r.add<Constants>();
+    r.add<BackKey>();
     r.add<LevelManager>();
     r.add<VehicleManager>();
     r.add<SafePlaceKeeper>();
@@ -59,6 +66,8 @@ void registerComponents() {
     r.add<ModeSelection>();
     r.add<LevelSelectionScript>();
     r.add<vehicleSelection>();
+    r.add<TurnTable>();
+    r.add<StartupScreen>();
     r.add<FPSDisplay>();
     r.add<Game_EndStatus_Manager>();
     r.add<Generic_UI_Controllers>();
@@ -68,6 +77,9 @@ void registerComponents() {
     r.add<SoundManager>();
     r.add<GameController>();
     r.add<SteeringWheelScript>();
+    r.add<VehicleEffects>();
+    r.add<SpeedoMeter>();
+    r.add<ObjectiveBeacon>();
     r.add<CentreOfMass>();
     r.add<CarComponents>();
     r.add<DriveVehicle>();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the scene and prefab files under assets/ from the layouts in tools/scenegen.
+"""Writes the scene, prefab and mesh files under assets/ from the layouts in tools/scenegen.
 
 The JSON files are what the game reads; the layouts are how we keep their structure consistent.
 Edit a layout, run `python3 tools/gen_scenes.py`, and commit both. `--check` only compares.
@@ -11,6 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from scenegen.level import level_scene  # noqa: E402
+from scenegen.meshes import meshes  # noqa: E402
 from scenegen.menus import garage, level_selection, main_menu, mode_selection  # noqa: E402
 from scenegen.services import prefabs as service_prefabs  # noqa: E402
 from scenegen.startup import startup_scene  # noqa: E402
@@ -41,6 +42,8 @@ def documents():
     prefabs.update(service_prefabs())
     for name, doc in prefabs.items():
         out[os.path.join(ASSETS, "prefabs", name + ".json")] = doc
+    for name, doc in meshes().items():
+        out[os.path.join(ASSETS, "meshes", name + ".json")] = doc
     for name, data in terrain_files().items():
         out[os.path.join(ASSETS, "terrain", name)] = data
     return out

@@ -21,7 +21,13 @@ public:
     float orthographicSize = 5.0f;
     /// cameras with a higher depth draw on top
     int depth = 0;
+    /// The colour at the horizon (and of the distance haze), and of the whole screen without a sky.
     Color background{0.45f, 0.6f, 0.8f, 1.0f};
+    /// The sky overhead: with an alpha above 0 the screen shows a sky that runs from `background` at the
+    /// horizon up to this colour, with the sun where the scene's light comes from.
+    Color skyTop{0.0f, 0.0f, 0.0f, 0.0f};
+    /// metres ahead of the camera within which the scene's light casts shadows; 0 none
+    float shadowDistance = 0.0f;
 
     /// The first active and enabled camera tagged "MainCamera", or nullptr.
     static Camera* main();
@@ -38,7 +44,9 @@ public:
             .field("orthographic", &Camera::orthographic)
             .field("orthographicSize", &Camera::orthographicSize)
             .field("depth", &Camera::depth)
-            .field("background", &Camera::background);
+            .field("background", &Camera::background)
+            .field("skyTop", &Camera::skyTop)
+            .field("shadowDistance", &Camera::shadowDistance);
     }
 };
 

@@ -30,6 +30,9 @@ CameraView cameraViewOf(const Camera& cam, float aspect) {
                                   farClip);
     }
     v.background = cam.background;
+    v.sky = !cam.orthographic && cam.skyTop.a > 0.0f;
+    v.skyTop = cam.skyTop;
+    v.shadowDistance = cam.orthographic ? 0.0f : std::max(cam.shadowDistance, 0.0f);
     v.depth = cam.depth;
     // Distance fog is for views towards the horizon; a camera that looks straight along its rays from
     // far above (a map) sees none.

@@ -17,6 +17,11 @@ struct CameraView {
     /// world position, metres
     glm::vec3 position{0.0f};
     Color background{0.45f, 0.6f, 0.8f, 1.0f};
+    /// Whether a sky is drawn behind the scene, from `background` at the horizon up to `skyTop`.
+    bool sky = false;
+    Color skyTop{0.0f, 0.0f, 0.0f, 0.0f};
+    /// metres ahead within which the light casts shadows; 0 none
+    float shadowDistance = 0.0f;
     /// higher draws on top
     int depth = 0;
     /// How much the distance fog shows: 1 as far views need, 0 none (a map seen from high above).

@@ -41,6 +41,16 @@ struct LightInfo {
     glm::vec3 ambient{0.38f, 0.40f, 0.46f};
 };
 
+/// The light's view for the shadows of one pass: a square depth picture of what casts them.
+struct ShadowDraw {
+    /// world space to the light's clip space (an orthographic box around the part of the scene in view)
+    glm::mat4 lightViewProj{1.0f};
+    /// pixels on a side
+    int size = 1024;
+    /// opaque, lit meshes in the light's box
+    std::vector<MeshDraw> casters;
+};
+
 /// The scene as one camera sees it.
 struct ScenePass {
     CameraView camera;
@@ -51,6 +61,8 @@ struct ScenePass {
     /// far to near
     std::vector<MeshDraw> transparent;
     std::vector<const ParticleSystem*> particles;
+    /// when the camera asks for shadows and a light casts them
+    std::optional<ShadowDraw> shadow;
 };
 
 /// Which picture a UI quad samples.

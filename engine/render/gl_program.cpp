@@ -74,4 +74,20 @@ void meshVertexLayout() {
                           reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
 }
 
+ShadowUniforms ShadowUniforms::of(GLuint program) {
+    ShadowUniforms u;
+    u.map = glGetUniformLocation(program, "uShadowMap");
+    u.mat = glGetUniformLocation(program, "uShadowMat");
+    u.on = glGetUniformLocation(program, "uShadowOn");
+    u.texel = glGetUniformLocation(program, "uShadowTexel");
+    return u;
+}
+
+void ShadowUniforms::set(bool on, const glm::mat4& mat, float texel) const {
+    glUniform1i(map, kShadowUnit);
+    glUniform1f(this->on, on ? 1.0f : 0.0f);
+    glUniformMatrix4fv(this->mat, 1, GL_FALSE, &mat[0][0]);
+    glUniform1f(this->texel, texel);
+}
+
 }  // namespace engine::gl

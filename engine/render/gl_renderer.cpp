@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/sky.hpp"
 #include "engine/render/surface.hpp"
 
 namespace engine {
@@ -60,6 +62,9 @@ class GLRenderer final : public Renderer {
                                      std::to_string(version / 10) + "." + std::to_string(version % 10) +
                                      "; the game needs " + (es_ ? "ES 3.0" : "3.3"));
         lit_ = gl::buildProgram(es_, "lit", gl::kLitVertex, gl::kLitFragment);
+        depth_ = gl::buildProgram(es_, "depth", gl::kDepthVertex, gl::kDepthFragment);
+        sky_ = gl::buildProgram(es_, "sky", gl::kSkyVertex, gl::kSkyFragment);
+        litShadowU_ = gl::ShadowUniforms::of(lit_);
         particle_ = gl::buildProgram(es_, "particle", gl::kParticleVertex, gl::kTintFragment);
         ui_ = gl::buildProgram(es_, "ui", gl::kUIVertex, gl::kTintFragment);
         auto u = [this](const char* n) { return glGetUniformLocation(lit_, n); };
@@ -67,6 +72,8 @@ class GLRenderer final : public Renderer {
                  u("uColor"), u("uLightDir"), u("uLightColor"), u("uAmbient"),     u("uUnlit"),
                  u("uEye"),   u("uFogColor"), u("uFogDensity")};
         makeStream(uiVao_, uiVbo_, 2);
+        makeSky();
+        makeShadowTarget(kInitialShadowSize);
         makeStream(particleVao_, particleVbo_, 3);
         white_ = upload(*ProceduralTextures::get("white"), false);
         terrain_ = std::make_unique<gl::TerrainRenderer>(es_);
@@ -90,6 +97,11 @@ class GLRenderer final : public Renderer {
         glDeleteVertexArrays(1, &particleVao_);
         dropCaptureTarget();
         glDeleteProgram(lit_);
+        glDeleteProgram(depth_);
+        glDeleteProgram(sky_);
+        glDeleteBuffers(1, &skyVbo_);
+        glDeleteVertexArrays(1, &skyVao_);
+        dropShadowTarget();
         glDeleteProgram(particle_);
         glDeleteProgram(ui_);
     }
@@ -102,6 +114,10 @@ class GLRenderer final : public Renderer {
         ++frame_;
         const glm::ivec2 size = glm::max(frame.size, glm::ivec2(1));
         drawTargets(frame.targets);
+        // The shadows' depth picture first, with its own framebuffer bound (one pass at most has shadows).
+        shadowReady_ = false;
+        for (const ScenePass& pass : frame.passes)
+            if (pass.shadow) drawShadow(*pass.shadow);
         if (frame.capture)
             useCaptureTarget(size);
         else
@@ -332,6 +348,114 @@ class GLRenderer final : public Renderer {
         targets_.resize(passes.size());
     }
 
+    // ------------------------------------------------------------------ sky and shadows
+
+    void makeSky() {
+        const float tri[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+        glGenVertexArrays(1, &skyVao_);
+        glGenBuffers(1, &skyVbo_);
+        glBindVertexArray(skyVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+    }
+
+    void drawSky(const ScenePass& pass, const glm::mat4& viewProj) {
+        const CameraView& cam = pass.camera;
+        glUseProgram(sky_);
+        const glm::mat4 inv = glm::inverse(viewProj);
+        glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniform3fv(glGetUniformLocation(sky_, "uEye"), 1, glm::value_ptr(cam.position));
+        glUniform3f(glGetUniformLocation(sky_, "uHorizon"), cam.background.r, cam.background.g, cam.background.b);
+        glUniform3f(glGetUniformLocation(sky_, "uZenith"), cam.skyTop.r, cam.skyTop.g, cam.skyTop.b);
+        const glm::vec3 toSun = -glm::normalize(pass.light.direction);
+        glUniform3fv(glGetUniformLocation(sky_, "uToSun"), 1, glm::value_ptr(toSun));
+        glUniform3fv(glGetUniformLocation(sky_, "uSunColor"), 1, glm::value_ptr(pass.light.color));
+        // Only where nothing nearer was drawn: the depth there is still the cleared 1.
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+    }
+
+    /// pixels on a side until a pass asks for another size
+    static constexpr int kInitialShadowSize = 1024;
+
+    void makeShadowTarget(int size) {
+        shadowSize_ = size;
+        glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("cannot make a framebuffer for the shadows");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // It stays bound to its unit: the programs that take shadows always have a depth picture to name.
+        glActiveTexture(GL_TEXTURE0 + gl::kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void dropShadowTarget() {
+        if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+        if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+        shadowFbo_ = shadowTex_ = 0;
+    }
+
+    void drawShadow(const ShadowDraw& sd) {
+        const int size = std::max(sd.size, 16);
+        if (size != shadowSize_) {
+            dropShadowTarget();
+            makeShadowTarget(size);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, size, size);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Both faces: thin parts (a fence, a blade) cast from either side.
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depth_);
+        const GLint model = glGetUniformLocation(depth_, "uModel");
+        glUniformMatrix4fv(glGetUniformLocation(depth_, "uLightViewProj"), 1, GL_FALSE,
+                           glm::value_ptr(sd.lightViewProj));
+        for (const MeshDraw& d : sd.casters) {
+            GpuMesh& g = gpuMesh(*d.mesh);
+            glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(d.model));
+            glBindVertexArray(g.vao);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_DEPTH_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // From the light's clip space to the picture's 0..1 box.
+        const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+        shadowMat_ = bias * sd.lightViewProj;
+        shadowTexel_ = 1.0f / static_cast<float>(size);
+        shadowReady_ = true;
+    }
+
     // ------------------------------------------------------------------ the scene
 
     void drawPass(const ScenePass& pass) {
@@ -347,9 +471,11 @@ class GLRenderer final : public Renderer {
         glFrontFace(GL_CW);
         const glm::mat4 viewProj = cam.proj * cam.view;
         const glm::vec3 fog(cam.background.r, cam.background.g, cam.background.b);
+        const bool shadows = pass.shadow && shadowReady_;
         if (pass.terrain) {
-            gl::TerrainRenderer::Scene scene{viewProj, pass.light, cam.position, fog, kFogDensity * cam.fog};
-            terrain_->draw(*pass.terrain, scene, [this](const std::string& n) { return texture(n); });
+            gl::TerrainRenderer::Scene scene{viewProj,     pass.light, cam.position, fog, kFogDensity * cam.fog,
+                                             shadows,      shadowMat_, shadowTexel_};
+            terrain_->draw(*pass.terrain, scene);
         }
 
         glUseProgram(lit_);
@@ -361,11 +487,16 @@ class GLRenderer final : public Renderer {
         glUniform3fv(litU_.fogColor, 1, glm::value_ptr(fog));
         glUniform1f(litU_.fogDensity, kFogDensity * cam.fog);
         glUniform1i(litU_.tex, 0);
+        litShadowU_.set(shadows, shadowMat_, shadowTexel_);
         glActiveTexture(GL_TEXTURE0);
 
         glDisable(GL_BLEND);
         for (const MeshDraw& d : pass.opaque)
             drawMesh(d);
+        if (cam.sky) {
+            drawSky(pass, viewProj);
+            glUseProgram(lit_);
+        }
         if (!pass.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -499,8 +630,15 @@ class GLRenderer final : public Renderer {
     Surface& surface_;
     bool es_;
     std::string describe_;
-    GLuint lit_ = 0, particle_ = 0, ui_ = 0;
+    GLuint lit_ = 0, particle_ = 0, ui_ = 0, depth_ = 0, sky_ = 0;
     LitUniforms litU_{};
+    gl::ShadowUniforms litShadowU_{};
+    GLuint skyVao_ = 0, skyVbo_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    bool shadowReady_ = false;
+    glm::mat4 shadowMat_{1.0f};
+    float shadowTexel_ = 0.0f;
     GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::vector<UIVertex> uiVerts_;
     std::vector<ParticleVertex> particleVerts_;

@@ -40,13 +40,34 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity; // per metre
 out vec4 fragColor;
+
+// The sun's shadows: the light's depth picture, one read compared by the hardware against its four nearest
+// texels and blended between them (a soft edge a texel wide). Outside the picture's box, everything is lit.
+uniform highp sampler2DShadow uShadowMap;
+uniform mat4 uShadowMat;    // world to the picture's 0..1 box
+uniform float uShadowOn;
+uniform float uShadowTexel; // the picture's texel, 0..1
+float shadowAt(vec3 world, vec3 n, float facing) {
+    if (uShadowOn < 0.5 || facing <= 0.0) return 1.0;
+    vec4 p = uShadowMat * vec4(world + n * 0.05, 1.0);
+    vec3 q = p.xyz / p.w;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+    float bias = 0.0006 + 0.0012 * (1.0 - facing);
+    float z = q.z - bias;
+    float s = texture(uShadowMap, vec3(q.xy, z));
+    // Fades out towards the box's edges, so that its end never shows as a line.
+    vec2 edge = min(q.xy, 1.0 - q.xy);
+    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+    return mix(1.0, s, fade);
+}
 void main() {
     vec4 base = texture(uTex, vUV) * uColor;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -uLightDir), 0.0);
     float sky = 0.65 + 0.35 * n.y;
-    vec3 lit = base.rgb * (uAmbient * sky + uLightColor * diffuse);
+    float shade = uUnlit > 0.5 ? 1.0 : shadowAt(vWorld, n, diffuse);
+    vec3 lit = base.rgb * (uAmbient * sky + uLightColor * diffuse * shade);
     vec3 c = mix(lit, base.rgb, uUnlit);
     float fog = 1.0 - exp(-uFogDensity * length(vWorld - uEye));
     fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
@@ -77,12 +98,10 @@ in vec3 vNormal;
 in vec2 vUV;
 in vec3 vWorld;
 uniform sampler2D uSplat;
-uniform sampler2D uLayer0;
-uniform sampler2D uLayer1;
-uniform sampler2D uLayer2;
-uniform sampler2D uLayer3;
+// The layers' textures as one picture: channel k is layer k's brightness about its mean (0.5 there).
+uniform sampler2D uDetail;
+uniform float uDetailRepeat;  // repeats per metre
 uniform vec4 uLayerColor[4];
-uniform vec4 uLayerRepeat;  // repeats per metre, per layer
 uniform int uLayers;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -91,6 +110,26 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 fragColor;
+
+// The sun's shadows: the light's depth picture, one read compared by the hardware against its four nearest
+// texels and blended between them (a soft edge a texel wide). Outside the picture's box, everything is lit.
+uniform highp sampler2DShadow uShadowMap;
+uniform mat4 uShadowMat;    // world to the picture's 0..1 box
+uniform float uShadowOn;
+uniform float uShadowTexel; // the picture's texel, 0..1
+float shadowAt(vec3 world, vec3 n, float facing) {
+    if (uShadowOn < 0.5 || facing <= 0.0) return 1.0;
+    vec4 p = uShadowMat * vec4(world + n * 0.05, 1.0);
+    vec3 q = p.xyz / p.w;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+    float bias = 0.0006 + 0.0012 * (1.0 - facing);
+    float z = q.z - bias;
+    float s = texture(uShadowMap, vec3(q.xy, z));
+    // Fades out towards the box's edges, so that its end never shows as a line.
+    vec2 edge = min(q.xy, 1.0 - q.xy);
+    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+    return mix(1.0, s, fade);
+}
 void main() {
     vec4 w = texture(uSplat, vUV);
     if (uLayers < 4) w.a = 0.0;
@@ -99,17 +138,65 @@ void main() {
     float sum = w.r + w.g + w.b + w.a;
     // Ground painted with no layer at all shows the first.
     w = sum > 0.001 ? w / sum : vec4(1.0, 0.0, 0.0, 0.0);
-    vec2 p = vWorld.xz;
-    vec3 base = w.r * texture(uLayer0, p * uLayerRepeat.x).rgb * uLayerColor[0].rgb;
-    if (w.g > 0.0) base += w.g * texture(uLayer1, p * uLayerRepeat.y).rgb * uLayerColor[1].rgb;
-    if (w.b > 0.0) base += w.b * texture(uLayer2, p * uLayerRepeat.z).rgb * uLayerColor[2].rgb;
-    if (w.a > 0.0) base += w.a * texture(uLayer3, p * uLayerRepeat.w).rgb * uLayerColor[3].rgb;
+    vec4 d = texture(uDetail, vWorld.xz * uDetailRepeat) * 2.0;
+    vec3 base = w.r * d.r * uLayerColor[0].rgb + w.g * d.g * uLayerColor[1].rgb + w.b * d.b * uLayerColor[2].rgb +
+                w.a * d.a * uLayerColor[3].rgb;
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
     float sky = 0.65 + 0.35 * n.y;
-    vec3 lit = base * (uAmbient * sky + uLightColor * diffuse);
+    vec3 lit = base * (uAmbient * sky + uLightColor * diffuse * shadowAt(vWorld, n, diffuse));
     float fog = 1.0 - exp(-uFogDensity * length(vWorld - uEye));
     fragColor = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), 1.0);
+}
+)";
+
+/// The shadows' depth picture: casters seen from the light.
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+void main() {
+}
+)";
+
+/// The sky behind everything: one triangle over the screen at the far plane, where nothing else was drawn.
+/// Its colour is skyColor() in sky.hpp, along the ray through each pixel.
+inline constexpr const char* kSkyVertex = R"(
+layout(location = 0) in vec2 aPos;
+out vec2 vNdc;
+void main() {
+    vNdc = aPos;
+    gl_Position = vec4(aPos, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    float up = clamp(dir.y, 0.0, 1.0);
+    float t = 1.0 - (1.0 - up) * (1.0 - up);
+    vec3 c = mix(uHorizon, uZenith, t);
+    float s = max(dot(dir, uToSun), 0.0);
+    float glow = pow(s, 64.0) * 0.35 + pow(s, 8.0) * 0.08;
+    float disc = clamp((s - 0.99935) / (0.99970 - 0.99935), 0.0, 1.0);
+    c += uSunColor * glow;
+    c = mix(c, vec3(1.0, 0.98, 0.9), disc);
+    fragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
 }
 )";
 

@@ -1,19 +1,20 @@
 #include "engine/render/gl_terrain.hpp"
 
 #include <algorithm>
+#include <array>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.hpp"
 #include "engine/render/gl_shaders.hpp"
+#include "engine/render/terrain_detail.hpp"
 
 namespace engine::gl {
 namespace {
 constexpr int kMaxLayers = 4;
 /// Layers the terrain does not describe: earth, dug earth, gravel, grass.
-const Color kDefaultLayerColors[kMaxLayers] = {{0.63f, 0.55f, 0.42f, 1.0f},
-                                               {0.42f, 0.31f, 0.21f, 1.0f},
-                                               {0.55f, 0.55f, 0.52f, 1.0f},
-                                               {0.35f, 0.5f, 0.25f, 1.0f}};
+const std::array<glm::vec3, kMaxLayers> kDefaultLayerColors = {
+    glm::vec3{0.63f, 0.55f, 0.42f}, glm::vec3{0.42f, 0.31f, 0.21f}, glm::vec3{0.55f, 0.55f, 0.52f},
+    glm::vec3{0.35f, 0.5f, 0.25f}};
 }  // namespace
 
 TerrainRenderer::TerrainRenderer(bool es) {
@@ -22,12 +23,9 @@ TerrainRenderer::TerrainRenderer(bool es) {
     uOrigin_ = u("uOrigin");
     uViewProj_ = u("uViewProj");
     uSplat_ = u("uSplat");
-    uLayer_[0] = u("uLayer0");
-    uLayer_[1] = u("uLayer1");
-    uLayer_[2] = u("uLayer2");
-    uLayer_[3] = u("uLayer3");
+    uDetail_ = u("uDetail");
+    uDetailRepeat_ = u("uDetailRepeat");
     uLayerColor_ = u("uLayerColor");
-    uLayerRepeat_ = u("uLayerRepeat");
     uLayers_ = u("uLayers");
     uLightDir_ = u("uLightDir");
     uLightColor_ = u("uLightColor");
@@ -35,10 +33,12 @@ TerrainRenderer::TerrainRenderer(bool es) {
     uEye_ = u("uEye");
     uFogColor_ = u("uFogColor");
     uFogDensity_ = u("uFogDensity");
+    shadowU_ = ShadowUniforms::of(program_);
 }
 
 TerrainRenderer::~TerrainRenderer() {
     release();
+    if (detail_) glDeleteTextures(1, &detail_);
     glDeleteProgram(program_);
 }
 
@@ -135,8 +135,28 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
     }
 }
 
-void TerrainRenderer::draw(const TerrainDraw& t, const Scene& scene,
-                           const std::function<GLuint(const std::string&)>& texture) {
+void TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
+    const std::string sig = TerrainDetail::signature(layers);
+    if (detail_ && sig == detailOf_) return;
+    const TerrainDetail d = TerrainDetail::make(layers, kDefaultLayerColors);
+    if (!detail_) glGenTextures(1, &detail_);
+    glBindTexture(GL_TEXTURE_2D, detail_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.picture.width, d.picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 d.picture.pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // One level of the pyramid a pixel: the ground fills most of the screen, and a blend between two levels
+    // doubles what each of its pixels reads.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    detailOf_ = sig;
+    detailRepeat_ = 1.0f / d.tileSize;
+    for (int k = 0; k < kMaxLayers; ++k) detailColors_[k] = d.colors[static_cast<size_t>(k)];
+}
+
+void TerrainRenderer::draw(const TerrainDraw& t, const Scene& scene) {
     if (!t.patches) return;
     sync(*t.patches);
     if (t.visible.empty()) return;
@@ -149,23 +169,17 @@ void TerrainRenderer::draw(const TerrainDraw& t, const Scene& scene,
     glUniform3fv(uEye_, 1, glm::value_ptr(scene.eye));
     glUniform3fv(uFogColor_, 1, glm::value_ptr(scene.fog));
     glUniform1f(uFogDensity_, scene.fogDensity);
+    shadowU_.set(scene.shadowOn, scene.shadowMat, scene.shadowTexel);
     const int layers = std::clamp(t.patches->data().alphamapLayers(), 1, kMaxLayers);
     glUniform1i(uLayers_, layers);
+    syncDetail(t.layers);
     glm::vec4 colors[kMaxLayers];
-    float repeat[kMaxLayers];
-    for (int k = 0; k < kMaxLayers; ++k) {
-        const bool given = k < static_cast<int>(t.layers.size());
-        const Color c = given ? t.layers[static_cast<size_t>(k)].color : kDefaultLayerColors[k];
-        colors[k] = {c.r, c.g, c.b, c.a};
-        const float tile = given ? t.layers[static_cast<size_t>(k)].tileSize : 8.0f;
-        repeat[k] = tile > 0.01f ? 1.0f / tile : 1.0f;
-        glActiveTexture(GL_TEXTURE1 + k);
-        glBindTexture(GL_TEXTURE_2D,
-                      texture(given ? t.layers[static_cast<size_t>(k)].texture : std::string()));
-        glUniform1i(uLayer_[k], 1 + k);
-    }
+    for (int k = 0; k < kMaxLayers; ++k) colors[k] = glm::vec4(detailColors_[k], 1.0f);
     glUniform4fv(uLayerColor_, kMaxLayers, glm::value_ptr(colors[0]));
-    glUniform4f(uLayerRepeat_, repeat[0], repeat[1], repeat[2], repeat[3]);
+    glUniform1f(uDetailRepeat_, detailRepeat_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, detail_);
+    glUniform1i(uDetail_, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, splat_);
     glUniform1i(uSplat_, 0);

@@ -1,7 +1,6 @@
 #pragma once
 // The OpenGL side of drawing a terrain, for the renderer's own .cpp files only (it includes the GL loader).
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,12 @@ class TerrainRenderer {
         glm::vec3 eye{0.0f};
         glm::vec3 fog{0.0f};
         float fogDensity = 0.0f;
+        /// The sun's shadows (the depth picture is bound to kShadowUnit by the caller).
+        bool shadowOn = false;
+        glm::mat4 shadowMat{1.0f};
+        float shadowTexel = 0.0f;
     };
-    /// `texture` gives a named texture made in code (white for an empty name).
-    void draw(const TerrainDraw& t, const Scene& scene, const std::function<GLuint(const std::string&)>& texture);
+    void draw(const TerrainDraw& t, const Scene& scene);
 
     /// Counts since the start, for the log and tests: patches and alphamap blocks sent.
     long long patchUploads() const { return patchUploads_; }
@@ -39,9 +41,11 @@ class TerrainRenderer {
     void sync(const TerrainPatches& t);
     void release();
     void uploadAlpha(const TerrainData& d, int x, int z, int w, int h, bool whole);
+    void syncDetail(const std::vector<TerrainLayer>& layers);
 
     GLuint program_ = 0;
-    GLint uOrigin_, uViewProj_, uSplat_, uLayer_[4], uLayerColor_, uLayerRepeat_, uLayers_, uLightDir_,
+    ShadowUniforms shadowU_{};
+    GLint uOrigin_, uViewProj_, uSplat_, uDetail_, uDetailRepeat_, uLayerColor_, uLayers_, uLightDir_,
         uLightColor_, uAmbient_, uEye_, uFogColor_, uFogDensity_;
     std::uint64_t dataId_ = 0;
     TerrainUploads uploads_;
@@ -51,6 +55,11 @@ class TerrainRenderer {
     std::vector<GpuPatch> patches_;
     std::vector<GLuint> shapeIbos_;
     GLuint splat_ = 0;
+    /// the layers' textures as one picture (TerrainDetail), made again when the layers change
+    GLuint detail_ = 0;
+    std::string detailOf_;
+    float detailRepeat_ = 1.0f;
+    glm::vec3 detailColors_[4]{};
     std::vector<std::uint8_t> scratch_;
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;
     bool warnedLayers_ = false;

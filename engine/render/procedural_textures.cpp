@@ -23,6 +23,24 @@ float lattice(int x, int y, int period, std::uint32_t seed) {
     return static_cast<float>(hash2(x, y, seed) & 0xffffu) / 65535.0f;
 }
 
+float lattice(int x, int y, int periodX, int periodY, std::uint32_t seed) {
+    x = ((x % periodX) + periodX) % periodX;
+    y = ((y % periodY) + periodY) % periodY;
+    return static_cast<float>(hash2(x, y, seed) & 0xffffu) / 65535.0f;
+}
+
+/// Value noise that repeats every `periodX` lattice cells along x and `periodY` along y, at a point given
+/// in cells.
+float periodicNoise(float x, float y, int periodX, int periodY, std::uint32_t seed) {
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    fy = fy * fy * (3.0f - 2.0f * fy);
+    const float a = lattice(x0, y0, periodX, periodY, seed), b = lattice(x0 + 1, y0, periodX, periodY, seed);
+    const float c = lattice(x0, y0 + 1, periodX, periodY, seed), d = lattice(x0 + 1, y0 + 1, periodX, periodY, seed);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
 /// Value noise that repeats every `period` lattice cells, at a point given in cells.
 float periodicNoise(float x, float y, int period, std::uint32_t seed) {
     const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
@@ -156,6 +174,67 @@ RgbaImage dirt() {
     return img;
 }
 
+// Gravel: pebbles packed edge to edge in a fine grit, each its own shade of grey or buff, lit from one side.
+// One pebble per cell of a grid that wraps with the picture, so it tiles.
+RgbaImage gravel() {
+    const int n = 128, cell = 8, cells = n / cell;
+    RgbaImage img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float v = 0.74f + 0.10f * fbm(x, y, n, 16, 2, 131);
+            float warm = 0.0f;
+            // The nearest pebble centre among this cell and its neighbours (wrapping).
+            const int cx = x / cell, cy = y / cell;
+            float best = 1e9f, shade = 0.0f, tone = 0.0f, hue = 0.0f;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int gx = cx + dx, gy = cy + dy;
+                    const int wx = ((gx % cells) + cells) % cells, wy = ((gy % cells) + cells) % cells;
+                    const std::uint32_t h = hash2(wx, wy, 141);
+                    const float px = (gx + 0.25f + 0.5f * ((h & 0xff) / 255.0f)) * cell;
+                    const float py = (gy + 0.25f + 0.5f * (((h >> 8) & 0xff) / 255.0f)) * cell;
+                    const float r = cell * (0.38f + 0.22f * (((h >> 16) & 0xff) / 255.0f));
+                    const float ddx = (x + 0.5f - px) / r, ddy = (y + 0.5f - py) / r;
+                    const float d = ddx * ddx + ddy * ddy;
+                    if (d < best) {
+                        best = d;
+                        shade = -0.35f * ddx - 0.35f * ddy;  // lit from the top left
+                        tone = 0.74f + 0.26f * (((h >> 24) & 0x7f) / 127.0f);
+                        hue = (h >> 31) ? 1.0f : 0.0f;
+                    }
+                }
+            if (best < 1.0f) {
+                v = tone * (0.94f + 0.08f * shade * std::sqrt(1.0f - best));
+                warm = hue;
+            } else if (best < 1.3f) {
+                v *= 0.86f;  // the shadow in the gap round a pebble
+            }
+            put(img, x, y, v * (1.0f + 0.06f * warm), v * (1.0f + 0.02f * warm), v * (0.98f - 0.06f * warm));
+        }
+    return img;
+}
+
+// Grass: green streaked along the blades, with dry straw-coloured patches and specks of soil between.
+RgbaImage grass() {
+    const int n = 128;
+    RgbaImage img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float patch = fbm(x, y, n, 4, 3, 151);
+            // Blades: noise stretched along y, a fine one across.
+            const float blade = periodicNoise(static_cast<float>(x) * 32.0f / n, static_cast<float>(y) * 8.0f / n,
+                                              32, 8, 157) * 0.6f +
+                                periodicNoise(static_cast<float>(x) * 64.0f / n, static_cast<float>(y) * 16.0f / n,
+                                              64, 16, 163) * 0.4f;
+            const float light = 0.62f + 0.45f * blade;
+            const float dry = std::clamp((patch - 0.58f) * 4.0f, 0.0f, 1.0f);
+            float r = (0.30f + 0.28f * dry) * light, g = (0.52f + 0.08f * dry) * light, b = (0.20f + 0.04f * dry) * light;
+            if (hash2(x, y, 167) % 100 < 3) r = 0.32f, g = 0.26f, b = 0.18f;  // soil between the blades
+            put(img, x, y, r, g, b);
+        }
+    return img;
+}
+
 // Sprites: white, their shape in alpha, with a one-pixel soft edge.
 RgbaImage sprite(int n, const std::function<float(float, float)>& coverage) {
     RgbaImage img(n, n);
@@ -247,6 +326,62 @@ RgbaImage particle() {
     });
 }
 
+// Interface icons, white on clear: pause bars, a camera, arrows, a padlock, a pedal's ridged plate.
+RgbaImage pauseIcon() {
+    const float px = 2.0f / 64 * 1.5f;
+    return sprite(64, [px](float u, float v) {
+        const float bar = std::max(std::abs(std::abs(u) - 0.32f) - 0.13f, std::abs(v) - 0.62f);
+        return edge(bar, px);
+    });
+}
+
+RgbaImage cameraIcon() {
+    const float px = 2.0f / 64 * 1.5f;
+    return sprite(64, [px](float u, float v) {
+        const float body = std::max(std::abs(u) - 0.78f, std::abs(v + 0.06f) - 0.46f);
+        const float hump = std::max(std::abs(u + 0.1f) - 0.28f, std::abs(v - 0.46f) - 0.12f);
+        const float lens = std::abs(std::sqrt(u * u + (v + 0.06f) * (v + 0.06f)) - 0.27f) - 0.07f;
+        const float shape = std::min(body, hump);
+        // The lens shows as a ring cut out of the body.
+        return edge(shape, px) * (1.0f - edge(lens, px));
+    });
+}
+
+RgbaImage arrowIcon(bool left) {
+    const float px = 2.0f / 64 * 1.5f;
+    const float s = left ? -1.0f : 1.0f;
+    const std::vector<glm::vec2> arrow = {{0.75f * s, 0.0f}, {-0.05f * s, 0.7f}, {-0.05f * s, 0.28f},
+                                          {-0.72f * s, 0.28f}, {-0.72f * s, -0.28f}, {-0.05f * s, -0.28f},
+                                          {-0.05f * s, -0.7f}};
+    return sprite(64, [px, arrow](float u, float v) { return edge(polygonDistance(u, v, arrow), px); });
+}
+RgbaImage arrowLeft() { return arrowIcon(true); }
+RgbaImage arrowRight() { return arrowIcon(false); }
+
+RgbaImage lockIcon() {
+    const float px = 2.0f / 64 * 1.5f;
+    return sprite(64, [px](float u, float v) {
+        const float body = std::max(std::abs(u) - 0.55f, std::abs(v + 0.3f) - 0.42f);
+        const float r = std::sqrt(u * u + (v - 0.18f) * (v - 0.18f));
+        const float shackle = v > 0.1f ? std::abs(r - 0.36f) - 0.09f : std::abs(std::abs(u) - 0.36f) - 0.09f;
+        const float hole = std::sqrt(u * u + (v + 0.28f) * (v + 0.28f)) - 0.1f;
+        return std::max(edge(std::min(body, shackle), px) - edge(hole, px), 0.0f);
+    });
+}
+
+// A pedal: a plate with rounded corners and ridges across it, the ridges a little see-through.
+RgbaImage pedalPlate() {
+    const int n = 64;
+    const float px = 2.0f / n * 1.5f;
+    return sprite(n, [px](float u, float v) {
+        const float corner = 0.25f;
+        const float qx = std::max(std::abs(u) - (0.92f - corner), 0.0f), qy = std::max(std::abs(v) - (0.95f - corner), 0.0f);
+        const float plate = std::sqrt(qx * qx + qy * qy) - corner;
+        const float ridge = std::abs(std::fmod(v + 2.0f, 0.3f) - 0.15f) < 0.05f && std::abs(u) < 0.62f ? 0.55f : 1.0f;
+        return edge(plate, px) * ridge;
+    });
+}
+
 struct Entry {
     const char* name;
     RgbaImage (*make)();
@@ -254,10 +389,13 @@ struct Entry {
 };
 const Entry kEntries[] = {
     {"white", white, true}, {"tracks", tracks, true},  {"water", water, true},  {"road", road, true},
-    {"rock", rock, true},   {"ground", ground, true},  {"dirt", dirt, true},
+    {"rock", rock, true},   {"ground", ground, true},  {"dirt", dirt, true}, {"gravel", gravel, true},
+    {"grass", grass, true},
     {"circle", circle, false}, {"wheel", wheel, false}, {"particle", particle, false},
     {"vehicle", vehicleMarker, false}, {"player", playerMarker, false}, {"target", targetMarker, false},
     {"point", circle, false},
+    {"pause", pauseIcon, false}, {"camera", cameraIcon, false}, {"arrow_left", arrowLeft, false},
+    {"arrow_right", arrowRight, false}, {"lock", lockIcon, false}, {"pedal", pedalPlate, false},
 };
 
 const Entry* entry(std::string_view name) {

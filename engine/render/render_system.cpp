@@ -1,6 +1,8 @@
 #include "engine/render/render_system.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <string>
 
@@ -78,6 +80,28 @@ LightInfo RenderSystem::sceneLight() {
     return l;
 }
 
+ShadowDraw RenderSystem::shadowFor(const CameraView& v, const LightInfo& light, int size) {
+    ShadowDraw sd;
+    sd.size = size;
+    // The camera's forward: the eye looks down its -z, which the view matrix's third row gives in world space.
+    const glm::vec3 forward = -glm::vec3(v.view[0][2], v.view[1][2], v.view[2][2]);
+    const float half = v.shadowDistance * 0.5f;
+    glm::vec3 centre = v.position + forward * (half * 0.9f);
+    const glm::vec3 dir = glm::normalize(light.direction);
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    // Far enough back along the light that hills and roofs around the box still cast into it.
+    const float back = 300.0f;
+    glm::mat4 lightView = glm::lookAt(centre - dir * back, centre, up);
+    // Snap the centre to the picture's texels in the light's plane.
+    const float texel = 2.0f * half / static_cast<float>(size);
+    glm::vec4 c = lightView * glm::vec4(centre, 1.0f);
+    const glm::vec2 snapped = glm::floor(glm::vec2(c) / texel) * texel;
+    lightView = glm::translate(glm::mat4(1.0f), glm::vec3(glm::vec2(c) - snapped, 0.0f)) * lightView;
+    const glm::mat4 proj = glm::ortho(-half, half, -half, half, 1.0f, back + half * 2.0f);
+    sd.lightViewProj = proj * lightView;
+    return sd;
+}
+
 TerrainPatches* TerrainCache::current() {
     lastRebuilt_ = 0;
     const Terrain* t = Terrain::activeTerrain();
@@ -109,6 +133,10 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
         pass.terrain = std::move(td);
     }
     const Frustum frustum(v.proj * v.view);
+    // Pixels a metre spans at unit distance (perspective) or anywhere (orthographic): what is smaller on
+    // screen than kSmallestPixels across is left out (a handle far off, a lamp seen from a map's height).
+    const bool ortho = std::abs(v.proj[2][3]) < 1e-6f;
+    const float perMetre = 0.5f * screenHeight * std::abs(v.proj[1][1]);
     for (MeshRenderer* mr : MeshRenderer::active()) {
         if (!mr->mesh || mr->mesh->indices.empty()) continue;
         MeshDraw d;
@@ -116,15 +144,38 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
         d.material = mr->material ? mr->material.get() : &plainMaterial();
         d.model = mr->transform().localToWorld();
         const glm::vec3 centre(d.model[3]);
-        if (!frustum.sees(centre, d.mesh->boundingRadius() * maxScale(d.model))) continue;
+        const float radius = d.mesh->boundingRadius() * maxScale(d.model);
+        if (!frustum.sees(centre, radius)) continue;
         const glm::vec3 off = centre - v.position;
         d.distance2 = glm::dot(off, off);
+        const float across = 2.0f * radius * perMetre / (ortho ? 1.0f : std::max(std::sqrt(d.distance2), 1e-3f));
+        if (across < kSmallestPixels) continue;
         (isTransparent(*d.material) ? pass.transparent : pass.opaque).push_back(d);
     }
     std::sort(pass.transparent.begin(), pass.transparent.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 > b.distance2; });
     for (ParticleSystem* p : ParticleSystem::active())
         if (!p->particles().empty()) pass.particles.push_back(p);
+    if (v.shadowDistance > 0.0f) {
+        ShadowDraw sd = shadowFor(v, light);
+        const Frustum box(sd.lightViewProj);
+        // Texels of the depth picture a metre spans: casters under a couple of texels across cast nothing
+        // that shows (a lamp, a mirror, a door handle).
+        const float perTexel = static_cast<float>(sd.size) / std::max(v.shadowDistance, 1.0f);
+        for (MeshRenderer* mr : MeshRenderer::active()) {
+            if (!mr->mesh || mr->mesh->indices.empty()) continue;
+            const Material* m = mr->material ? mr->material.get() : &plainMaterial();
+            if (m->unlit || isTransparent(*m)) continue;
+            MeshDraw d;
+            d.mesh = mr->mesh.get();
+            d.material = m;
+            d.model = mr->transform().localToWorld();
+            const float radius = d.mesh->boundingRadius() * maxScale(d.model);
+            if (2.0f * radius * perTexel < kSmallestTexels) continue;
+            if (box.sees(glm::vec3(d.model[3]), radius)) sd.casters.push_back(d);
+        }
+        pass.shadow = std::move(sd);
+    }
     return pass;
 }
 

@@ -53,8 +53,18 @@ class RenderSystem : public EngineSystem {
     static ScenePass gatherPass(const CameraView& view, const LightInfo& light, float screenHeight,
                                 TerrainPatches* terrain);
     static LightInfo sceneLight();
+    /// The light's box for a camera's shadows: `view.shadowDistance` metres ahead of the camera, seen along
+    /// the light, its centre held to whole texels so that the shadows keep still while the camera moves.
+    /// Casters are not gathered here.
+    static ShadowDraw shadowFor(const CameraView& view, const LightInfo& light, int size = kShadowMapSize);
+    /// pixels on a side of the shadows' depth picture
+    static constexpr int kShadowMapSize = 1024;
     /// Pixels the terrain's coarser levels may stray from its heights on screen.
     static constexpr float kTerrainPixelError = 1.5f;
+    /// A mesh whose bounding sphere shows smaller than this many pixels across is not drawn.
+    static constexpr float kSmallestPixels = 1.5f;
+    /// A mesh whose bounding sphere spans fewer texels of the shadows' depth picture casts no shadow.
+    static constexpr float kSmallestTexels = 3.0f;
     TerrainCache& terrainCache() { return terrain_; }
 
   private:

@@ -101,7 +101,7 @@ void LocalMediary::deliver(std::function<void()> fn) {
 
 bool LocalMediary::capped(Unit& u, double t) const {
     const FrequencyCap& cap = settings_.frequencyCap;
-    if (isAdView(u.s.format) || cap.impressions <= 0 || cap.perSeconds <= 0) return false;
+    if (!cap.covers(u.s.format) || cap.impressions <= 0 || cap.perSeconds <= 0) return false;
     while (!u.showTimes.empty() && u.showTimes.front() <= t - cap.perSeconds)
         u.showTimes.pop_front();
     return static_cast<int>(u.showTimes.size()) >= cap.impressions;

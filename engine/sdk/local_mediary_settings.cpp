@@ -81,6 +81,16 @@ AdFormatBehaviour& LocalMediarySettings::behaviour(AdFormat f) {
     return banner;
 }
 
+bool FrequencyCap::covers(AdFormat f) const {
+    if (isAdView(f)) return false;
+    if (formats.empty()) return true;
+    for (const std::string& name : formats) {
+        AdFormat named{};
+        if (adFormatFromName(name, named) && named == f) return true;
+    }
+    return false;
+}
+
 void LocalMediarySettings::reflect(Reflector<LocalMediarySettings>& r) {
     using S = LocalMediarySettings;
     r.field("initDelay", &S::initDelay)

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/data/reflect.hpp"
 #include "engine/sdk/mediary.hpp"
@@ -43,9 +44,15 @@ struct AdFormatBehaviour {
 struct FrequencyCap {
     int impressions = 0;
     float perSeconds = 0.0f;
+    /// The formats it caps, by name ("interstitial", "rewarded", "appopen"); empty: every full-screen one.
+    std::vector<std::string> formats;
+
+    bool covers(AdFormat f) const;
 
     static void reflect(Reflector<FrequencyCap>& r) {
-        r.field("impressions", &FrequencyCap::impressions).field("perSeconds", &FrequencyCap::perSeconds);
+        r.field("impressions", &FrequencyCap::impressions)
+            .field("perSeconds", &FrequencyCap::perSeconds)
+            .field("formats", &FrequencyCap::formats);
     }
 };
 

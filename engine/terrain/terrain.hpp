@@ -13,9 +13,10 @@
 
 namespace engine {
 
-/// How one alphamap layer of a terrain looks: a repeating texture made in code, tinted.
+/// How one alphamap layer of a terrain looks: a repeating texture made in code, tinted. The renderer draws
+/// the texture's mean colour times the tint, with the texture's light and shade over it (TerrainDetail).
 struct TerrainLayer {
-    /// a texture name ("ground", "dirt", "rock", "road"); empty for the plain colour
+    /// a texture name ("ground", "dirt", "gravel", "grass", "rock", "road"); empty for the plain colour
     std::string texture;
     Color color = Color::white();
     /// metres of ground one repeat of the texture covers

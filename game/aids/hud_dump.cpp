@@ -1,12 +1,15 @@
 #include "game/aids/hud_dump.hpp"
 
 #include "engine/audio/audio_system.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/packages/minimap.hpp"
 #include "engine/ui/animator.hpp"
 #include "game/aids/state_dump.hpp"
 #include "game/core/constants.hpp"
 #include "game/ingame/camera_controler.hpp"
 #include "game/ingame/mini_map_manager.hpp"
+#include "game/ingame/objective_beacon.hpp"
+#include "game/ingame/speedo_meter.hpp"
 #include "game/ingame/ui_manager.hpp"
 
 using nlohmann::json;
@@ -41,6 +44,34 @@ json mapPart() {
             break;
         }
     return {{"target", target}, {"markers", markers}};
+}
+
+template <class T>
+T* findInScene() {
+    for (engine::GameObject* r : engine::Engine::get().activeScene().roots()) {
+        std::vector<T*> found;
+        r->getComponentsInChildren(found);
+        if (!found.empty()) return found.front();
+    }
+    return nullptr;
+}
+
+json text(const engine::Handle<engine::Text>& t) { return t ? json(t->text) : json(nullptr); }
+
+// What the read-outs show: the speed with its unit, the gear, the task counter's label.
+json speedometerPart() {
+    const SpeedoMeter* s = findInScene<SpeedoMeter>();
+    if (!s) return nullptr;
+    return {{"speed", text(s->speedText)}, {"unit", text(s->unitText)}, {"gear", text(s->gearText)},
+            {"tasks", text(s->taskText)}};
+}
+
+json beaconPart() {
+    const ObjectiveBeacon* b = findInScene<ObjectiveBeacon>();
+    if (!b) return nullptr;
+    if (!b->showing()) return {{"showing", false}, {"position", nullptr}};
+    const glm::vec3 p = b->place();
+    return {{"showing", true}, {"position", {p.x, p.y, p.z}}};
 }
 
 json soundsPart() {
@@ -79,6 +110,8 @@ json section() {
     j["camera"] = cameraPart();
     j["map"] = mapPart();
     j["sounds"] = soundsPart();
+    j["speedometer"] = speedometerPart();
+    j["beacon"] = beaconPart();
     return j;
 }
 

@@ -46,6 +46,23 @@ void Generic_UI_Controllers::GamePause(bool isPause) {
     EventManager::GamePauseEvent.raise(isPause);
 }
 
+void Generic_UI_Controllers::BackPressed() {
+    const UIManager* ui = UIManager::instance;
+    if (!ui) return;
+    auto shown = [](const engine::Handle<engine::GameObject>& o) { return o && o->activeInHierarchy(); };
+    if (shown(ui->PauseDialoge)) {
+        GamePause(false);
+        return;
+    }
+    // Another dialog has play stopped or the level over (the objective, the steering choice, the full
+    // map, an end dialog, the loading screen): the key leaves it to the dialog's own buttons.
+    const bool busy = engine::Time::timeScale() == 0.0f || shown(ui->ObjectiveDialoge) ||
+                      shown(ui->HowToPlayDialoge) || shown(ui->GameCompleteDialoge) ||
+                      shown(ui->GameFailDialoge) || shown(ui->TimeUpDialoge) || shown(ui->RateUsDialoge) ||
+                      shown(ui->loading);
+    if (!busy) GamePause(true);
+}
+
 void Generic_UI_Controllers::GameRestart() {
     click();
     engine::Time::setTimeScale(1.0f);
@@ -139,6 +156,7 @@ void Generic_UI_Controllers::DrillerActivate(bool isActive) {
 void Generic_UI_Controllers::reflect(engine::Reflector<Generic_UI_Controllers>& r) {
     using G = Generic_UI_Controllers;
     r.op("GamePause", &G::GamePause)
+        .op("BackPressed", &G::BackPressed)
         .op("GameRestart", &G::GameRestart)
         .op("GameCompleteRestart", &G::GameCompleteRestart)
         .op("NextLevel", &G::NextLevel)

@@ -17,6 +17,9 @@ public:
     bool isDone = false;
 
     void GamePause(bool isPause);
+    /// The back key off the phone: pauses the level, or resumes it from the pause dialog; ignored while
+    /// another dialog has play stopped.
+    void BackPressed();
     void GameRestart();
     void GameCompleteRestart();
     void NextLevel();

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/synth.hpp"
@@ -100,6 +102,34 @@ AudioClip siteAmbience() {
     synth::fadeEdges(s, kRate, 0.01f);
     return clipOf(std::move(s));
 }
+// An engine running at idle, one second that loops seamlessly: `firing` combustion knocks a second (a whole
+// number, so the last knock ends where the first begins), each a decaying low tone over a burst of noise,
+// then low-passed; playing it faster (the source's pitch) is the engine revving up.
+AudioClip engineLoop(int firing, float tone, float cutoff, std::uint32_t seed) {
+    std::vector<float> s(static_cast<size_t>(kRate), 0.0f);
+    const size_t period = static_cast<size_t>(kRate / firing);
+    std::vector<float> knock;
+    synth::addTone(knock, kRate, 0.0f, 0.8f / static_cast<float>(firing), tone, 0.8f, Wave::Saw);
+    synth::addNoise(knock, kRate, 0.0f, 0.3f / static_cast<float>(firing), 0.35f, seed);
+    synth::envelope(knock, kRate, 0.0f, 0.8f / static_cast<float>(firing), 0.002f, 0.6f / static_cast<float>(firing));
+    for (int k = 0; k < firing; ++k) {
+        // Every other knock a little softer, as the cylinders are not all alike.
+        const float gain = k % 2 ? 0.8f : 1.0f;
+        for (size_t i = 0; i < knock.size() && i < period; ++i) s[static_cast<size_t>(k) * period + i] += knock[i] * gain;
+    }
+    // A second pass of the filter over the joined ends keeps the loop seamless at its seam too.
+    std::vector<float> twice(s);
+    twice.insert(twice.end(), s.begin(), s.end());
+    synth::lowPass(twice, kRate, cutoff);
+    s.assign(twice.begin() + static_cast<std::ptrdiff_t>(s.size()), twice.end());
+    synth::normalize(s, 0.6f);
+    return clipOf(std::move(s));
+}
+
+// The work vehicles' big diesels, and the engineer's car's smaller, busier engine.
+AudioClip engineDiesel() { return engineLoop(24, 55.0f, 700.0f, 53); }
+AudioClip enginePetrol() { return engineLoop(45, 110.0f, 1600.0f, 59); }
+
 // A charge going off: a sharp crack, a deep boom falling in pitch, and rubble rumbling down for seconds.
 AudioClip blast() {
     std::vector<float> s;
@@ -147,6 +177,8 @@ AudioClip drill() {
 }  // namespace
 
 void defineSoundClips() {
+    engine::AudioClips::define("engine_diesel", engineDiesel);
+    engine::AudioClips::define("engine_petrol", enginePetrol);
     engine::AudioClips::define("click", click);
     engine::AudioClips::define("door_open", doorOpen);
     engine::AudioClips::define("door_close", doorClose);

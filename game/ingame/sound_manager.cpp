@@ -6,10 +6,15 @@
 
 void SoundManager::awake() {
     instance = this;
-    // Before the sources wake: music that is switched off must not start on its own.
+    // Before the sources wake: music or sound that is switched off must not start on its own (the
+    // general source's own clip is the site's ambience, a sound effect).
     if (auto* music = backGroundMusicSource.get(); music && !musicOn()) {
         music->playOnAwake = false;
         music->mute = true;
+    }
+    if (auto* general = generalMusicSource.get(); general && !soundEffectsOn()) {
+        general->playOnAwake = false;
+        general->mute = true;
     }
 }
 
@@ -19,16 +24,23 @@ void SoundManager::start() { applySettings(); }
 bool SoundManager::soundEffectsOn() { return engine::Prefs::GetInt(SavedKeys::sound) != 1; }
 bool SoundManager::musicOn() { return engine::Prefs::GetInt(SavedKeys::music) != 1; }
 
-void SoundManager::applySettings() {
-    auto* music = backGroundMusicSource.get();
-    if (!music) return;
-    if (!musicOn()) {
-        music->stop();
-        music->mute = true;
-    } else if (music->mute) {
-        music->mute = false;
-        music->play();
+namespace {
+// A source switched off stops and stays silent; switched on again it starts its clip afresh.
+void follow(engine::AudioSource* source, bool on) {
+    if (!source) return;
+    if (!on) {
+        source->stop();
+        source->mute = true;
+    } else if (source->mute) {
+        source->mute = false;
+        source->play();
     }
+}
+}  // namespace
+
+void SoundManager::applySettings() {
+    follow(backGroundMusicSource.get(), musicOn());
+    follow(generalMusicSource.get(), soundEffectsOn());
 }
 
 void SoundManager::onDestroy() {
@@ -65,7 +77,7 @@ void SoundManager::StopAllSounds(bool isStop) {
         if (general) general->stop();
     } else {
         if (music && musicOn()) music->play();
-        if (general) general->play();
+        if (general && soundEffectsOn()) general->play();
     }
 }
 

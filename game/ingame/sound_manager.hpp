@@ -24,7 +24,8 @@ public:
     /// true: stops the music, then the general source; false: starts both from the beginning of their clips.
     void StopAllSounds(bool isStop);
 
-    /// Follows the player's settings: no sound effects while "sound" is 1, no music while "music" is 1.
+    /// Follows the player's settings: no sound effects (the clicks, the doors and the site's ambience on the
+    /// general source) while "sound" is 1, no music while "music" is 1.
     void applySettings();
     static bool soundEffectsOn();
     static bool musicOn();

@@ -116,6 +116,16 @@ void MainMenuScipt::ExitBtn() {
     AdsManager::instance()->ShowInterstitial();
 }
 
+void MainMenuScipt::BackPressed() {
+    if (ExitDialoge && ExitDialoge->activeSelf()) {
+        ExitNo();
+    } else if (SettingDialoge && SettingDialoge->activeSelf()) {
+        SettingDialogeClose();
+    } else {
+        ExitBtn();
+    }
+}
+
 void MainMenuScipt::ExitYes() {
     click();
     engine::Application::quit();
@@ -169,6 +179,7 @@ void MainMenuScipt::reflect(engine::Reflector<MainMenuScipt>& r) {
     r.op("SoundBtn", &MainMenuScipt::SoundBtn);
     r.op("MusicBtn", &MainMenuScipt::MusicBtn);
     r.op("ExitBtn", &MainMenuScipt::ExitBtn);
+    r.op("BackPressed", &MainMenuScipt::BackPressed);
     r.op("ExitYes", &MainMenuScipt::ExitYes);
     r.op("ExitNo", &MainMenuScipt::ExitNo);
     r.op("MoreApps", &MainMenuScipt::MoreApps);

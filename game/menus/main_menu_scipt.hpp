@@ -29,6 +29,9 @@ public:
     void SoundBtn();
     void MusicBtn();
     void ExitBtn();
+    /// The back key off the phone: closes the exit or settings dialog that is open, else opens the exit
+    /// dialog as the exit button does.
+    void BackPressed();
     void ExitYes();
     void ExitNo();
     void MoreApps(engine::GameObject* obj);

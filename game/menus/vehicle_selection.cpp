@@ -25,13 +25,24 @@ T at(const std::vector<T>& v, int i) {
 
 int vehicleSelection::vehicleCount() const { return vehicle ? static_cast<int>(vehicle->childCount()) : 0; }
 
+bool vehicleSelection::owned(int i) const { return Prefs::GetInt(SavedKeys::vehicleLock(i)) == 1; }
+
 void vehicleSelection::start() {
+    // A vehicle that costs nothing (the starter car) is the player's from a fresh install on.
+    for (int i = 0; i < vehicleCount(); ++i)
+        if (at(vehicleprices, i) == 0 && !owned(i)) Prefs::SetInt(SavedKeys::vehicleLock(i), 1);
     Prefs::SetInt(SavedKeys::vehicle, 0);
     SetProperties(0);
     AdsManager::instance()->ShowInterstitial();
     // The garage as first shown matches vehicle 0 and the stored cash.
     setcash();
     SetLock();
+    showName();
+}
+
+void vehicleSelection::showName() {
+    if (vehicleNameText && vehiclecount >= 0 && vehiclecount < static_cast<int>(vehicleNames.size()))
+        vehicleNameText->text = vehicleNames[static_cast<size_t>(vehiclecount)];
 }
 
 void vehicleSelection::SetProperties(int vehicleno) {
@@ -72,6 +83,7 @@ void vehicleSelection::showVehicle(int index) {
     Prefs::SetInt(SavedKeys::vehicle, vehiclecount);
     SetProperties(vehiclecount);
     SetLock();
+    showName();
 }
 
 void vehicleSelection::NextVehicle(GameObject* obj) {
@@ -124,7 +136,7 @@ void vehicleSelection::SetLock() {
             shown = i;
             break;
         }
-    if (shown >= 0 && Prefs::GetInt(SavedKeys::vehicleLock(shown)) == 1) {
+    if (shown >= 0 && owned(shown)) {
         setActive(Buybtn, false);
         setActive(vehiclelock, false);
     } else {
@@ -154,6 +166,11 @@ void vehicleSelection::Congrats_Ok() {
 void vehicleSelection::Play(GameObject* obj) {
     EventManager::ClickSoundEvent.raise();
     setButtonScale(obj, 0.8f);
+    // A vehicle not owned is not driven for free: the locked dialog says how to open it.
+    if (!owned(vehiclecount)) {
+        Locked();
+        return;
+    }
     engine::Log::write("vehicle no : " + std::to_string(Prefs::GetInt(SavedKeys::vehicle)));
     engine::SceneManager::loadScene(engine::SceneManager::activeScene().buildIndex() + 1);
 }
@@ -185,6 +202,8 @@ void vehicleSelection::reflect(engine::Reflector<vehicleSelection>& r) {
     r.field("EngineBarValue", &vehicleSelection::EngineBarValue);
     r.field("SteerBarValue", &vehicleSelection::SteerBarValue);
     r.field("PowerBarValue", &vehicleSelection::PowerBarValue);
+    r.field("vehicleNames", &vehicleSelection::vehicleNames);
+    r.field("vehicleNameText", &vehicleSelection::vehicleNameText);
     r.op("NextVehicle", &vehicleSelection::NextVehicle);
     r.op("PrevVehicle", &vehicleSelection::PrevVehicle);
     r.op("BuyBtn", &vehicleSelection::BuyBtn);

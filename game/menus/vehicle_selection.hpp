@@ -26,6 +26,9 @@ public:
     engine::Handle<engine::Image> SpeedBar, engineBar, SteerBar, Powerbar;
     /// Target fill (0..1) of each bar, by vehicle index.
     std::vector<float> SpeedBarValue, EngineBarValue, SteerBarValue, PowerBarValue;
+    /// The name shown for each vehicle, by vehicle index, and the label that shows it.
+    std::vector<std::string> vehicleNames;
+    engine::Handle<engine::Text> vehicleNameText;
     int vehiclecount = 0;
 
     void start() override;
@@ -41,6 +44,8 @@ public:
     void ButtonReleased(engine::GameObject* btn);
 
     int vehicleCount() const;
+    /// Whether the player owns vehicle i: bought, or free (a price of 0, the starter car).
+    bool owned(int i) const;
     static void reflect(engine::Reflector<vehicleSelection>& r);
 
 private:
@@ -48,6 +53,7 @@ private:
     void resetBars();
     void setcash();
     void SetLock();
+    void showName();
     void showVehicle(int index);
     engine::Routine barFill(engine::Handle<engine::Image> bar, float target);
     engine::Routine SpeedBarfill(int vehicleno);

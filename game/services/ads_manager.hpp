@@ -98,6 +98,8 @@ class AdsManager : public engine::Component {
     static int GetBannerSize(float size);
 
     bool didBecomeUnfocusedState() const { return didBecomeUnfocused; }
+    /// Whether the move to the main menu is waiting its delay (the start-up screen's bar shows it).
+    bool mainMenuScheduled() const { return isInvoking(&AdsManager::LoadNextScene); }
 
     static void reflect(engine::Reflector<AdsManager>& r);
     static void resetClassState() { Instance = nullptr; }

@@ -3,6 +3,7 @@
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
+#include "game/core/back_key.hpp"
 
 using engine::sdk::Beacon;
 using engine::sdk::BeaconDependencyStatus;
@@ -33,8 +34,10 @@ void BeaconManager::InitializeBeacon() {
 }
 
 void BeaconManager::update() {
-    // The device's back button; on the desktop, escape.
-    if (engine::Input::getKeyDown(engine::KeyCode::Escape)) engine::Application::quit();
+    // The device's back button (escape on the desktop) quits, unless the scene gives it a job off the
+    // phone (the level's pause, the main menu's exit dialog).
+    if (engine::Input::getKeyDown(engine::KeyCode::Escape) && !BackKey::takesBackKey())
+        engine::Application::quit();
 }
 
 void BeaconManager::send(const char* event, std::vector<engine::sdk::BeaconParameter> parameters) {

@@ -7,7 +7,8 @@
 #include "engine/sdk/beacon.hpp"
 
 /// Starts the analytics service and sends the game's analytics events (level start and level
-/// completion in particular). Every frame it also watches the back button (escape): it quits the game.
+/// completion in particular). Every frame it also watches the back button (escape): it quits the game, unless
+/// a BackKey of the scene takes the key off the phone.
 class BeaconManager : public engine::Component {
     DELVECRAFT_COMPONENT(BeaconManager)
   public:

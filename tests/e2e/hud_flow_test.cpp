@@ -174,6 +174,8 @@ dump
 
 // With the ad network started (it loads in real time, behind the objective dialog), pausing asks for an
 // interstitial and a level's end for the medium rectangle and an interstitial.
+// Two minutes apart: the test network shows an interstitial at most once a minute, and the reloads that
+// its cap turned down back off (2, 4, ... 64 s) before the next one fills.
 TEST(HudFlow, PauseAndOutcomeAskForTheirAds) {
     TempDir dir;
     const auto run = runProgram(R"(
@@ -190,7 +192,7 @@ wait 1.5
 dump
 ads close
 press GamePause(false)
-wait 3
+wait 125
 raise GameCompleteEvent
 wait 1.5
 dump

@@ -99,14 +99,15 @@ TEST_F(PlayScreenshot, TheStonesInTheCollectionArea) {
     ASSERT_TRUE(p.picture);
     EXPECT_EQ(p.dump["level"]["plowedStoneCount"], 9);
     const Picture& pic = *p.picture;
-    // The tractor's red, and a margin round it (its tyres and glass are as dark as a stone in shade).
+    // The tractor's red, and a margin round it (its tyres and glass are as dark as a stone in shade). Its red
+    // has as little green as blue; the cones' orange, in the shade at their edges, far more green.
     int x0 = kWidth, x1 = 0, y0 = kHeight, y1 = 0;
     auto pad = [](const Rgb& c) { return c.r > 140 && c.g > 115 && c.b < 120 && c.r - c.b > 70 && c.g - c.b > 45; };
     for (int y = 60; y < kHeight - 130; ++y)
         for (int x = 240; x < 1180; ++x) {
             const Rgb c = rgbAt(pic, x, y);
-            if (c.r > 110 && c.g < 70 && c.b < 70) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y),
-                                                   y1 = std::max(y1, y);
+            if (c.r > 110 && c.g < 70 && c.b < 70 && std::abs(c.g - c.b) < 20)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
     auto onTractor = [&](int x, int y) { return x > x0 - 25 && x < x1 + 25 && y > y0 - 25 && y < y1 + 40; };
     int padPixels = 0, stonePixels = 0;

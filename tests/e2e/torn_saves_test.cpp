@@ -83,12 +83,13 @@ struct Books {
     }
 };
 
-std::string buyAndCompleteScript(size_t vehicles, int completions) {
+// Buys every vehicle that costs something (the free starter car is owned from the start: no buy button).
+std::string buyAndCompleteScript(const std::vector<int>& prices, int completions) {
     std::ostringstream s;
     s << "scene 4\nframes 1\n";
-    for (size_t i = 0; i < vehicles; ++i) {
+    for (size_t i = 0; i < prices.size(); ++i) {
         if (i > 0) s << "press NextVehicle\n";
-        s << "press BuyBtn\npress Congrats_Ok\n";
+        if (prices[i] > 0) s << "press BuyBtn\npress Congrats_Ok\n";
     }
     for (int i = 0; i < completions; ++i) s << "scene 5\nframes 1\nraise GameCompleteEvent\n";
     return s.str();
@@ -124,7 +125,7 @@ TEST(TornSaves, KillsAtRandomMomentsWhileBuyingAndCompletingLeaveNoTornState) {
     TempDir dir;
     const fs::path data = dir.path() / "data";
     const fs::path script = dir.path() / "buy-and-complete.txt";
-    std::ofstream(script) << buyAndCompleteScript(prices.size(), 4);
+    std::ofstream(script) << buyAndCompleteScript(prices, 4);
     Books books;
     {
         engine::KeyValueStore store(data / "prefs.db");

@@ -64,7 +64,7 @@ bool nearEdge(const engine::Rect& r, const glm::vec2& p, float margin) {
 }  // namespace
 
 UiScreenCheck::UiScreenCheck(const Picture& pic, engine::Color background, bool backgroundKnown)
-    : picture_(pic), background_(background), layers_(layers()) {
+    : picture_(pic), background_(background), backgroundKnown_(backgroundKnown), layers_(layers()) {
     const auto& ls = layers_;
     const int step = 3;
     std::map<std::string, UiRegion> byStack;
@@ -142,16 +142,19 @@ const UiRegion* UiScreenCheck::region(const std::string& stack) const {
 
 bool UiScreenCheck::expectedAt(const glm::vec2& p, float margin, float rgb[3]) const {
     rgb[0] = background_.r, rgb[1] = background_.g, rgb[2] = background_.b;
+    float through = 1.0f;
     for (const Layer& l : layers_) {
         if (nearEdge(l.rect, p, margin)) return false;
         if (!l.rect.contains(p)) continue;
         if (l.unknown) return false;
         const float a = l.color.a;
+        through *= 1 - a;
         rgb[0] = rgb[0] * (1 - a) + l.color.r * a;
         rgb[1] = rgb[1] * (1 - a) + l.color.g * a;
         rgb[2] = rgb[2] * (1 - a) + l.color.b * a;
     }
-    return true;
+    // Where a scene of unknown colours shows through, the colour expected is not known either.
+    return backgroundKnown_ || through < 0.25f;
 }
 
 std::vector<std::string> UiScreenCheck::probeEdges(int* probes) const {

@@ -59,6 +59,7 @@ class UiScreenCheck {
 
     const Picture& picture_;
     engine::Color background_;
+    bool backgroundKnown_;
     std::vector<Layer> layers_;
     std::vector<UiRegion> regions_;
 };

@@ -11,10 +11,11 @@ DRIVING = "GameController"      # the driving controller's pedal and steering ha
 CAMERA = "CameraManager"        # CameraControler
 MAP = "MapManager"              # MapController
 
-BACKDROP = "#00000099"
-PANEL = "#1e2a38ee"
+BACKDROP = "#000000c8"
+PANEL = "#1e2a38"
 BUTTON = "#f2a900"
 PEDAL = "#5a6470cc"
+PEDAL_PLATE = "#8d98a4f0"
 TEXT = "#ffffff"
 
 # The brake button's corner for the wheel and the buttons; tilt steering moves it to the bottom-left.
@@ -57,7 +58,16 @@ def ui(name, r, color=None, children=None, active=None, extra=(), raycast=True):
     return obj(name, components=comps, children=children, active=active)
 
 
-def button(name, r, caption, click=None, press=None, release=None, pressed_look=True, color=BUTTON, active=None):
+def icon(sprite, size=0.62, color=TEXT, pos=(0, 0)):
+    """A picture over a button, a share of its size, that lets presses through to it."""
+    return obj("Icon", components=[
+        comp("RectTransform", anchorMin=v(0.5 - size / 2, 0.5 - size / 2), anchorMax=v(0.5 + size / 2, 0.5 + size / 2),
+             pivot=v(0.5, 0.5), anchoredPosition=v(*pos), sizeDelta=v(0, 0)),
+        comp("Image", color=color, sprite=sprite, raycastTarget=False)])
+
+
+def button(name, r, caption, click=None, press=None, release=None, pressed_look=True, color=BUTTON, active=None,
+           sprite=None, extra_children=(), caption_at=None, caption_size=32):
     fields = {}
     if pressed_look:
         fields["pressedScale"] = 0.8
@@ -67,8 +77,13 @@ def button(name, r, caption, click=None, press=None, release=None, pressed_look=
         fields["onPress"] = press
     if release:
         fields["onRelease"] = release
-    return ui(name, r, color, children=[label("Label", caption, size=32)], active=active,
-              extra=[comp("Button", **fields)])
+    caption_rect = None
+    if caption_at is not None:
+        caption_rect = rect((0.5, 0), (0.5, 0), caption_at, (200, 50))
+    comps = [r, comp("Image", color=color, sprite=sprite) if sprite else comp("Image", color=color),
+             comp("Button", **fields)]
+    return obj(name, components=comps, active=active,
+               children=[label("Label", caption, caption_rect, size=caption_size)] + list(extra_children))
 
 
 def menu(op, arg=None):
@@ -76,8 +91,10 @@ def menu(op, arg=None):
 
 
 def pedal(name, r, caption, press_op, release_op):
+    # A ridged plate; pressed, it sinks to the pressed look as every button does.
     return button(name, r, caption, press=[call(DRIVING, "GameController", press_op)],
-                  release=[call(DRIVING, "GameController", release_op)], pressed_look=False, color=PEDAL)
+                  release=[call(DRIVING, "GameController", release_op)], color=PEDAL_PLATE, sprite="pedal",
+                  caption_at=(0, 6), caption_size=26)
 
 
 def dialog(name, title, buttons, size=(1000, 560)):
@@ -97,14 +114,17 @@ def vehicle_controls():
     bl = lambda pos, size: rect((0, 0), (0, 0), pos, size)
     tr = lambda pos, size: rect((1, 1), (1, 1), pos, size)
     steer = obj("SteerButtons", components=[bl((40, 20), (340, 160))], children=[
-        button("LeftBtn", bl((0, 0), (160, 160)), "<", press=[call(DRIVING, "GameController", "LeftTurn")],
-               release=[call(DRIVING, "GameController", "Turnreleased")], pressed_look=False, color=PEDAL),
-        button("RightBtn", bl((180, 0), (160, 160)), ">", press=[call(DRIVING, "GameController", "RightTurn")],
-               release=[call(DRIVING, "GameController", "Turnreleased")], pressed_look=False, color=PEDAL),
+        button("LeftBtn", bl((0, 0), (160, 160)), "", press=[call(DRIVING, "GameController", "LeftTurn")],
+               release=[call(DRIVING, "GameController", "Turnreleased")], color=PEDAL,
+               extra_children=[icon("arrow_left")]),
+        button("RightBtn", bl((180, 0), (160, 160)), "", press=[call(DRIVING, "GameController", "RightTurn")],
+               release=[call(DRIVING, "GameController", "Turnreleased")], color=PEDAL,
+               extra_children=[icon("arrow_right")]),
     ])
     # The wheel: dragged round by a finger; the driving input reads its angle while it is the chosen steering.
+    # Its pivot is its centre, so that it turns in place.
     wheel = obj("SteeringWheel", active=False, components=[
-        bl((40, 20), (320, 320)), comp("Image", color="#262626e8", sprite="wheel"),
+        rect((0, 0), (0.5, 0.5), (200, 180), (320, 320)), comp("Image", color="#262626e8", sprite="wheel"),
         comp("SteeringWheelScript", UI_Element=HUD + "VehicleControls/SteeringWheel")])
     gear_box = obj("GearBox", active=False, components=[rect((1, 0.5), (1, 0.5), (-340, -60), (120, 240))],
                    children=[ui("DriveGear", rect((0.5, 1), (0.5, 1), (0, 0), (120, 110)), PEDAL),
@@ -119,12 +139,25 @@ def vehicle_controls():
         pedal("HandBrakeButton", br((-139.4, 170), (150, 90)), "P", "BreakPressed", "BreakReleased"),
         gear_box,
         button("EngineOnButton", tr((-20, -260), (100, 100)), "ON", active=False),
-        button("PauseBtn", tr((-20, -20), (100, 100)), "II", click=menu("GamePause", True)),
-        button("CameraBtn", tr((-20, -140), (100, 100)), "CAM",
-               click=[call(CAMERA, "CameraControler", "ChangeCamera")]),
+        button("PauseBtn", tr((-20, -20), (100, 100)), "", click=menu("GamePause", True),
+               extra_children=[icon("pause", 0.5)]),
+        button("CameraBtn", tr((-20, -140), (100, 100)), "", click=[call(CAMERA, "CameraControler", "ChangeCamera")],
+               extra_children=[icon("camera", 0.62)]),
         # Shown by the car while it is slow enough to leave; only with the driving controls.
         button("GetOutTheCarBtn", rect((1, 0.5), (1, 0.5), (-40, 220), (160, 120)), "GET OUT",
                click=[call(DRIVING, "GameController", "GetOutVehicle")], active=False),
+        speedometer(),
+    ])
+
+
+def speedometer():
+    """The speed and the gear, at the bottom between the steering and the pedals."""
+    # Three digits of speed, the unit beside them, the gear in its own box at the right: side by side.
+    return ui("Speedometer", rect((0.5, 0), (0.5, 0), (0, 24), (400, 130)), "#101820c0", raycast=False, children=[
+        label("Speed", "0", rect((0, 0.5), (0, 0.5), (14, 8), (170, 110)), size=84),
+        label("Unit", "km/h", rect((0, 0), (0, 0), (188, 14), (96, 50)), size=30),
+        ui("GearBack", rect((1, 0.5), (1, 0.5), (-14, 0), (80, 100)), "#2c3a4a", raycast=False, children=[
+            label("Gear", "1", size=56)]),
     ])
 
 
@@ -174,6 +207,8 @@ def hud():
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=v(1920, 1080))], children=[
         obj("TaskBar", components=[rect((0, 1), (0, 1), (360, -20), (400, 30)), comp("Image", color=PEDAL),
                                    comp("Slider", minValue=0, maxValue=1, value=0)]),
+        obj("TaskCount", components=[rect((0, 1), (0, 1), (780, -12), (300, 46)),
+                                     comp("Text", text="TASKS 0/0", fontSize=34.0, color=TEXT, alignment=3)]),
         vehicle_controls(),
         tool_panels(),
         obj("ThirdPersonControls", active=False, components=[stretch()], children=[joystick("Joystick", HUD + "ThirdPersonControls/")]),
@@ -251,7 +286,9 @@ def hud():
         taskBar=HUD + "TaskBar",
         switchControlsBtn=HUD + "SwitchControlsBtn",
         loading=HUD + "Loading",
-    )], children=[canvas])
+    ), comp("SpeedoMeter", speedText=vc + "Speedometer/Speed", unitText=vc + "Speedometer/Unit",
+            gearText=vc + "Speedometer/GearBack/Gear", taskBar=HUD + "TaskBar", taskText=HUD + "TaskCount")],
+        children=[canvas])
 
 
 def minimap_canvas():

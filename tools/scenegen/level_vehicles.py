@@ -3,12 +3,13 @@
 Every vehicle's origin is on the ground under its middle: x to its right, y up, z forward. Its shape is a
 few boxes; its wheels hang from the "Wheels" children (suspension and grip there), their models are the
 "WheelModels" children; the vehicle controller drives them on the rigid body of the vehicle's object.
-What is seen is the "Model" child (the body's parts, drawn only) and a tyre under each wheel model.
+What is seen is the "Model" child (the body's parts, drawn only, with the exhaust, the dust and the
+engine's sound) and a tyre on a rim under each wheel model.
 """
 from .common import obj, comp
-from .world import ground
+from .world import ground, LAYER_TRACK
 from .level_sites import PLAYER_START
-from .looks import box, part
+from .looks import box, glazed, lights, part, renderer
 from .level_work_vehicles import excavator_model, excavator_missions, dumper_model, dumper_missions
 
 # Suspension spring per kilogram of vehicle (the same value suits a car and a truck), N/m/kg.
@@ -65,36 +66,122 @@ VEHICLES = [
 ]
 
 
-# The visible parts of each vehicle, in its own space (boxes sized in metres); the first boxes match the
-# colliders, the rest are details.
-MODELS = {
-    "EngineerCar": [
-        box("Chassis", "paint_white", (0, 0.75, 0), (1.8, 0.6, 4.2)),
-        box("Cabin", "paint_white", (0, 1.35, -0.2), (1.6, 0.6, 2.2)),
-        box("Windows", "glass", (0, 1.37, -0.2), (1.62, 0.4, 2.22)),
-        box("Beacon", "beacon", (0, 1.7, -0.2), (0.8, 0.1, 0.2)),
-        box("Bumper", "dark_steel", (0, 0.55, 2.12), (1.8, 0.2, 0.1)),
-    ],
-    "TunnelDriller": [
+# The visible parts of each vehicle, in its own space (boxes sized in metres): the body's paint, cabs with
+# glass, lights, bumpers. The working parts (the excavator's arm and the dumper's body, jointed in
+# level_work_vehicles.py; the driller's drill and the tractor's plow, tools of their own below) are the
+# missions'.
+def _car():
+    return [
+        box("Chassis", "paint_white", (0, 0.78, 0), (1.8, 0.62, 4.2)),
+        *glazed("Cabin", "paint_white", (0, 1.38, -0.25), (1.62, 0.6, 2.1)),
+        box("Bonnet", "paint_white", (0, 1.11, 1.45), (1.7, 0.06, 1.25)),
+        box("Beacon", "beacon", (0, 1.73, -0.2), (0.8, 0.1, 0.2)),
+        box("Bumper", "dark_steel", (0, 0.55, 2.14), (1.84, 0.2, 0.12)),
+        box("RearBumper", "dark_steel", (0, 0.55, -2.14), (1.84, 0.2, 0.12)),
+        box("Grille", "dark_steel", (0, 0.86, 2.11), (0.7, 0.24, 0.02)),
+        box("StripeL", "hi_vis", (-0.905, 0.72, 0), (0.01, 0.1, 3.9)),
+        box("StripeR", "hi_vis", (0.905, 0.72, 0), (0.01, 0.1, 3.9)),
+        *lights(2.1, -2.1, 0.9, 0.62),
+    ]
+
+
+def _driller():
+    return [
         box("Chassis", "paint_yellow", (0, 1.4, 0), (2.6, 1.6, 7.0)),
         box("DrillHead", "dark_steel", (0, 1.3, 4.0), (1.8, 1.8, 1.2)),
-        box("Cab", "glass", (0, 2.6, -2.3), (2.0, 0.8, 1.6)),
-        box("CabRoof", "paint_yellow", (0, 3.05, -2.3), (2.1, 0.1, 1.7)),
-    ],
-    "Tractor": [
-        box("Chassis", "paint_red", (0, 1.2, -0.2), (1.8, 1.0, 3.6)),
-        box("Cab", "glass", (0, 2.2, -0.8), (1.6, 1.2, 1.6)),
-        box("CabRoof", "paint_red", (0, 2.85, -0.8), (1.7, 0.1, 1.7)),
-        part("Exhaust", "cylinder", "dark_steel", (0.55, 2.1, 0.9), (0.1, 1.0, 0.1)),
-    ],
-    # Jointed: the tipping body and its bar, the excavator's turntable and arm (level_work_vehicles.py).
-    "DumperTruck": dumper_model(),
-    "Excavator": excavator_model(),
+        *glazed("Cab", "paint_yellow", (0, 2.65, -2.3), (2.0, 0.9, 1.6)),
+        box("CabRoof", "paint_yellow", (0, 3.13, -2.3), (2.15, 0.08, 1.75)),
+        box("EngineCover", "dark_steel", (0, 2.3, 0.6), (2.2, 0.22, 3.0)),
+        box("HazardFront", "hazard", (0, 0.75, 3.51), (2.4, 0.18, 0.02)),
+        part("Stack", "cylinder", "dark_steel", (0.95, 2.8, -1.0), (0.16, 1.0, 0.16)),
+        box("Beacon", "beacon", (0, 3.21, -2.3), (0.26, 0.1, 0.26)),  # inside the work lights' beacon
+        *lights(3.5, -3.5, 2.0, 1.05, size=(0.28, 0.2)),
+    ]
+
+
+def _tractor():
+    return [
+        box("Chassis", "paint_red", (0, 1.15, -1.0), (1.8, 0.8, 1.8)),
+        box("Hood", "paint_red", (0, 1.35, 0.8), (1.05, 0.85, 1.8)),
+        box("Grille", "dark_steel", (0, 1.3, 1.71), (0.9, 0.6, 0.02)),
+        box("FenderL", "paint_red", (-0.95, 1.72, -1.2), (0.55, 0.08, 1.5)),
+        box("FenderR", "paint_red", (0.95, 1.72, -1.2), (0.55, 0.08, 1.5)),
+        *glazed("Cab", "paint_red", (0, 2.3, -0.9), (1.5, 1.1, 1.5)),
+        box("CabRoof", "paint_red", (0, 2.9, -0.9), (1.7, 0.1, 1.7)),
+        part("Exhaust", "cylinder", "dark_steel", (0.4, 2.2, 0.9), (0.1, 1.1, 0.1)),
+        *lights(1.7, -1.9, 1.5, 0.35, size=(0.18, 0.14)),
+    ]
+
+
+def _dumper():
+    # The jointed truck (its tipping body and bar: level_work_vehicles.py) with its cab's roof, bumper,
+    # grille, stack, mirrors and lights.
+    return dumper_model() + [
+        box("CabRoof", "paint_orange", (0, 3.24, 2.6), (2.5, 0.08, 1.9)),
+        box("Bumper", "dark_steel", (0, 0.85, 3.8), (2.6, 0.3, 0.15)),
+        box("Grille", "steel", (0, 1.5, 3.76), (1.4, 0.6, 0.02)),
+        part("Stack", "cylinder", "dark_steel", (1.0, 3.1, 1.55), (0.18, 1.6, 0.18)),
+        box("MirrorL", "dark_steel", (-1.35, 2.7, 3.3), (0.08, 0.35, 0.2)),
+        box("MirrorR", "dark_steel", (1.35, 2.7, 3.3), (0.08, 0.35, 0.2)),
+        *lights(3.76, -3.76, 1.1, 0.95, size=(0.3, 0.2)),
+    ]
+
+
+def _excavator():
+    # The jointed excavator (its turntable, house and arm: level_work_vehicles.py) with lights on its
+    # undercarriage.
+    return excavator_model() + [*lights(2.01, -2.01, 0.9, 0.9, size=(0.16, 0.12), tail=False)]
+
+
+MODELS = {"EngineerCar": _car(), "TunnelDriller": _driller(), "Tractor": _tractor(), "DumperTruck": _dumper(),
+          "Excavator": _excavator()}
+
+# Where each vehicle's exhaust comes out (pointing up, or back for the car), its engine's voice, its rims'
+# paint, and where the close camera sits (over the bonnet or in front of the cab, looking down the road).
+LOOKS = {
+    "EngineerCar": dict(exhaust=((0.55, 0.42, -2.2), (0, 180, 0)), engine="engine_petrol", rim="paint_silver",
+                        close=(0, 1.3, 1.05)),
+    "TunnelDriller": dict(exhaust=((0.95, 3.35, -1.0), (-90, 0, 0)), engine="engine_diesel", rim="paint_yellow",
+                          close=(0, 3.3, 2.4)),
+    "Tractor": dict(exhaust=((0.4, 2.8, 0.9), (-90, 0, 0)), engine="engine_diesel", rim="paint_yellow",
+                    close=(0, 2.0, 0.35)),
+    "DumperTruck": dict(exhaust=((1.0, 3.95, 1.55), (-90, 0, 0)), engine="engine_diesel", rim="steel",
+                        close=(0, 3.45, 3.7)),
+    "Excavator": dict(exhaust=((0.8, 3.15, -1.2), (-90, 0, 0)), engine="engine_diesel", rim="steel",
+                      close=(-0.7, 3.2, 1.15)),
 }
 
 # Crawlers hide their wheels in the tracks.
 NO_TYRES = {"Excavator"}
 
+
+def smoke(pos, rot):
+    return obj("Smoke", pos=pos, rot=rot, components=[comp(
+        "ParticleSystem", emissionRate=0.0, lifetime=1.6, lifetimeRandom=0.3, startSpeed=1.4, speedRandom=0.3,
+        spread=12.0, startSize=0.22, endSize=1.3, startColor="#4a4a4ab0", endColor="#9a9a9a00",
+        gravity=[0.0, 0.7, 0.0], drag=0.9, maxParticles=90, seed=5)])
+
+
+def dust(name, pos):
+    # Thrown back and up off the tyre, drifting down as it spreads.
+    return obj(name, pos=pos, rot=(-20, 180, 0), components=[comp(
+        "ParticleSystem", emissionRate=0.0, lifetime=1.4, lifetimeRandom=0.4, startSpeed=2.2, speedRandom=0.5,
+        spread=28.0, radius=0.2, startSize=0.45, endSize=2.0, startColor="#d8c8aa90", endColor="#e4d6bc00",
+        gravity=[0.0, -0.25, 0.0], drag=1.3, maxParticles=60, seed=9)])
+
+
+def effects(rig, base):
+    """The exhaust, the dust behind the rearmost wheels and the engine's sound, on the model."""
+    look = LOOKS[rig.name]
+    z, half, radius = min(((a[0], a[1], a[2]) for a in list(rig.axles) + list(rig.trailer_axles)), key=lambda a: a[0])
+    kids = [smoke(*look["exhaust"]),
+            dust("DustL", (-half, 0.15, z - radius * 0.9)), dust("DustR", (half, 0.15, z - radius * 0.9)),
+            obj("Engine", components=[comp("AudioSource", clip=look["engine"], loop=True, volume=0.45,
+                                           playOnAwake=False)])]
+    model = base + "Model/"
+    component = comp("VehicleEffects", engineSound=model + "Engine", exhaust=model + "Smoke",
+                     dust=[model + "DustL", model + "DustR"], roadLayer=LAYER_TRACK)
+    return kids, component
 
 def car_entry(base):
     """The driver's door on its hinge (at the door's front edge: it swings out 45 degrees), the seat, where
@@ -149,7 +236,9 @@ def tractor_tools(base):
         box("LampR", "beacon", (1.1, 0.62, -0.1), (0.2, 0.16, 0.16))])
     plow = obj("Plow", pos=(0, 0.72, 2.7), children=[
         working,
-        solid_box("Blade", "steel", (0, 0, 0), (2.6, 0.9, 0.2)),
+        # Its look is the curved mouldboard (meshes.py), its collider the flat plate it stands in.
+        obj("Blade", pos=(0, 0, 0), components=[comp("BoxCollider", size=[2.6, 0.9, 0.2])],
+            children=[part("Look", "blade", "steel", (0, 0, 0.05), (2.6, 0.9, 0.35))]),
         solid_box("WingL", "steel", (-1.44, 0, 0.46), (0.15, 0.9, 0.8), rot=(0, -20, 0)),
         solid_box("WingR", "steel", (1.44, 0, 0.46), (0.15, 0.9, 0.8), rot=(0, 20, 0)),
         box("ArmL", "dark_steel", (-0.6, 0.1, -0.5), (0.15, 0.15, 0.9)),
@@ -213,11 +302,11 @@ def vehicle(rig):
             wheel_objects.append(obj(name, pos=(x, y, z), components=[comp(
                 "WheelCollider", radius=radius, suspensionDistance=rest, suspensionSpring=SPRING,
                 suspensionDamper=0.45, friction=1.2)]))
+            width = 0.25 + 0.4 * radius
+            # The tyre and rim meshes turn about x, as the wheel does, sized by the wheel's radius.
             tyre = [] if rig.name in NO_TYRES else [
-                # A cylinder's length runs along y: turned a quarter about z it lies along the axle.
-                part("Tyre", "cylinder", "rubber", (0, 0, 0), (2 * radius, 0.25 + 0.4 * radius, 2 * radius),
-                     rot=(0, 0, 90)),
-                part("Hub", "cylinder", "steel", (0, 0, 0), (radius, 0.27 + 0.4 * radius, radius), rot=(0, 0, 90))]
+                obj("Tyre", scale=(width, radius, radius), components=[renderer("tyre", "rubber")]),
+                obj("Rim", scale=(width, radius, radius), components=[renderer("rim", LOOKS[rig.name]["rim"])])]
             model_objects.append(obj(name, pos=(x, radius, z), children=tyre or None))
             pair.append({"collider": base + "Wheels/" + name, "visual": base + "WheelModels/" + name})
         return pair
@@ -235,6 +324,9 @@ def vehicle(rig):
     if trailer_records:
         controller["trailerAxleInfos"] = trailer_records
     spot = (rig.spot[0], ground(rig.spot[0], rig.spot[2]) + 0.1, rig.spot[2])
+    cx, cy, cz = LOOKS[rig.name]["close"]
+    close_anchor = (cx, round(cy - 0.1, 3), cz + 1.0)
+    fx, fx_component = effects(rig, base)
     # Every vehicle stands where the scene puts it, seen; the vehicle manager tags the one being driven.
     return obj(rig.name, tag="Untagged", pos=spot, components=[
         comp("RigidBody", mass=rig.mass, drag=0.05, angularDrag=0.5),
@@ -245,13 +337,15 @@ def vehicle(rig):
         *MISSIONS.get(rig.name, lambda base: [])(base),
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point
-        obj("CameraPoints", children=[obj("ChaseAnchor", pos=(0, 2, -6)), obj("CloseAnchor", pos=(0, 1.6, 0.5))]),
+        # The close view trails its anchor by 1 m and looks from 0.1 m above it: the anchor sits a metre
+        # ahead of where the camera should be.
+        obj("CameraPoints", children=[obj("ChaseAnchor", pos=(0, 2, -6)), obj("CloseAnchor", pos=close_anchor)]),
         obj("VMapPoint", children=[obj("Marker", active=False, components=[comp("MapItem", icon="vehicle", color="#5ad2ff")])]),
         obj("Body", children=[obj(n, pos=c, components=[comp("BoxCollider", size=list(map(float, s)))])
                               for n, c, s in extra]),
         obj("Wheels", children=wheel_objects),
         obj("WheelModels", children=model_objects),
-        obj("Model", children=MODELS[rig.name]),
+        obj("Model", children=MODELS[rig.name] + fx, components=[fx_component]),
         *ENTRY.get(rig.name, lambda base: [])(base),
         *TOOLS.get(rig.name, lambda base: [])(base),
     ])
@@ -338,3 +432,25 @@ def player():
                          obj("CameraTarget", pos=(0, 1.6, 0)),
                          obj("Sensor", components=[comp("SphereCollider", isTrigger=True, radius=0.3,
                                                         center=[0.0, 0.9, 0.0])])])
+
+
+def _drawn_only(o):
+    """A copy of a scene object keeping only what is drawn (the missions' colliders and bodies stay
+    in the level)."""
+    c = {k: v for k, v in o.items() if k not in ("components", "children")}
+    comps = [x for x in o.get("components", []) if x["type"] == "MeshRenderer"]
+    if comps:
+        c["components"] = comps
+    kids = [_drawn_only(k) for k in o.get("children", []) if k["name"] not in ("Smoke", "DustL", "DustR", "Engine")]
+    if kids:
+        c["children"] = kids
+    return c
+
+
+def display_model(name, pos=(0, 0, 0), rot=None, active=None):
+    """A vehicle as the menus show it: its model and its wheels, standing on its origin, drawn only."""
+    rig = next(r for r in VEHICLES if r.name == name)
+    v = vehicle(rig)
+    parts = {k["name"]: k for k in v["children"]}
+    return obj(name, pos=pos, rot=rot, active=active,
+               children=[_drawn_only(parts["Model"]), _drawn_only(parts["WheelModels"])])

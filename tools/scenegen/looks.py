@@ -16,6 +16,9 @@ MATERIALS = {
     "dark_steel": {"color": "#40464b"},
     "rubber": {"color": "#1e1e20"},
     "beacon": {"color": "#ff8c1a", "unlit": True},
+    # The objective beacon: a glowing marker and a shaft of light down to the place.
+    "objective_marker": {"color": "#ffd21e", "unlit": True},
+    "objective_shaft": {"color": "#ffd21e50", "unlit": True},
     # Crawler tracks: the shoes run along the texture's v, which the boxes' sides lay along their length.
     "tracks": {"texture": "tracks", "color": "#ffffff", "mainTextureScale": [1.0, 5.0]},
     "sand": {"texture": "dirt", "color": "#b08a5a"},
@@ -23,7 +26,7 @@ MATERIALS = {
     # What a drilled stone leaves on the floor.
     "rubble": {"texture": "rock", "color": "#8a7f70", "mainTextureScale": [0.5, 0.5]},
     "rock_face": {"texture": "rock", "color": "#8f8476", "mainTextureScale": [6.0, 3.0]},
-    "concrete": {"texture": "road", "color": "#b9b6ad", "mainTextureScale": [0.3, 0.3]},
+    "concrete": {"texture": "ground", "color": "#c8c4bc", "mainTextureScale": [1.0, 1.0]},
     # Inside the bore the lamps light the lining and the working face evenly, whichever way the sun falls.
     "tunnel_lining": {"texture": "rock", "color": "#aaa498", "mainTextureScale": [18.0, 2.5], "unlit": True},
     "tunnel_face": {"texture": "rock", "color": "#7c7266", "mainTextureScale": [3.0, 1.5], "unlit": True},
@@ -44,9 +47,54 @@ MATERIALS = {
     "skin": {"color": "#d8a47f"},
     "helmet": {"color": "#f4d020"},
     "cone": {"color": "#f05a14"},
+    "reflective": {"color": "#f2f2ee"},
+    "paint_silver": {"color": "#b8bdc2"},
+    "headlight": {"color": "#fff4cc", "unlit": True},
+    "taillight": {"color": "#c8281e", "unlit": True},
+    "hazard": {"color": "#222222"},
+    "exhaust_smoke": {"color": "#ffffff"},
+    # The dressing of the site and the land round it.
+    "bark": {"color": "#5a4434"},
+    # The menus' backdrop hills: grass over their rounded tops.
+    "hill_grass": {"texture": "grass", "color": "#a0a78c", "mainTextureScale": [14.0, 7.0]},
+    "foliage": {"texture": "grass", "color": "#7f9a6a", "mainTextureScale": [2.0, 2.0]},
+    "sand_heap": {"texture": "ground", "color": "#d8bf8c", "mainTextureScale": [2.0, 2.0]},
+    "gravel_heap": {"texture": "gravel", "color": "#b3ada2", "mainTextureScale": [3.0, 3.0]},
+    "paint_blue": {"color": "#2f6db5"},
+    "wood": {"color": "#a57c4f"},
+    "blocks": {"texture": "ground", "color": "#b8b4ac", "mainTextureScale": [2.0, 2.0]},
     # The site's boundary fence: painted boards.
     "hoarding": {"texture": "road", "color": "#3f6e4a", "mainTextureScale": [4.0, 0.5]},
 }
+
+
+def glazed(name, mat, centre, size, sides=True, front=True, back=True, glass="glass", rot=None):
+    """A cab of paint with dark glass set a hair proud of its faces: a windscreen, side windows and a rear
+    window, each inset from the edges so that the paint frames them as pillars."""
+    x, y, z = centre
+    w, h, d = size
+    gy, gh = y + h * 0.12, h * 0.58
+    kids = [box(name, mat, centre, size, rot)]
+    if front:
+        kids.append(box(name + "Windscreen", glass, (x, gy, z + d / 2 + 0.01), (w * 0.86, gh, 0.02), rot))
+    if back:
+        kids.append(box(name + "RearWindow", glass, (x, gy, z - d / 2 - 0.01), (w * 0.8, gh * 0.9, 0.02), rot))
+    if sides:
+        for sx in (-1, 1):
+            kids.append(box(name + ("WindowL" if sx < 0 else "WindowR"), glass, (x + sx * (w / 2 + 0.01), gy, z),
+                            (0.02, gh, d * 0.82), rot))
+    return kids
+
+
+def lights(z_front, z_back, y, half, size=(0.3, 0.16), tail=True):
+    """Headlights at the front face and tail lights at the back, each pair `half` metres either side."""
+    out = []
+    for sx, side in ((-1, "L"), (1, "R")):
+        out.append(box("Headlight" + side, "headlight", (sx * half, y, z_front + 0.012), (size[0], size[1], 0.02)))
+        if tail:
+            out.append(box("TailLight" + side, "taillight", (sx * half, y, z_back - 0.012),
+                           (size[0] * 0.7, size[1], 0.02)))
+    return out
 
 
 def material(name):

@@ -1,6 +1,8 @@
 """The front end's scenes: main menu (1), mode selection (2), level selection (3), garage (4)."""
+from .backdrop import camera, site_backdrop, sun
 from .common import obj, comp
 from .level import sound_manager
+from .level_vehicles import display_model
 
 REF = [1920, 1080]
 
@@ -25,23 +27,58 @@ def panel(name, children=None, color=(0, 0, 0, 0.6), active=None, extra=None, **
     return obj(name, children=children, active=active, components=comps + (extra or []))
 
 
-def label(name, text, size=(400, 60), pos=(0, 0), anchor=(0.5, 0.5), font=36, color=(1, 1, 1, 1)):
-    return obj(name, components=[rect(anchor=anchor, pos=pos, size=size),
-                                 comp("Text", text=text, fontSize=font, color=list(color))])
+def label(name, text, size=(400, 60), pos=(0, 0), anchor=(0.5, 0.5), font=36, color=(1, 1, 1, 1), align=None):
+    t = comp("Text", text=text, fontSize=font, color=list(color))
+    if align is not None:
+        t["alignment"] = align
+    return obj(name, components=[rect(anchor=anchor, pos=pos, size=size), t])
+
+
+BUTTON = (0.96, 0.66, 0.12, 1)
+INK = (0.1, 0.1, 0.1, 1)
+
+
+def strip(name, anchor_min, anchor_max, color):
+    """A band across a button, anchored to its edges (its shine and its shade)."""
+    return obj(name, components=[comp("RectTransform", anchorMin=list(anchor_min), anchorMax=list(anchor_max),
+                                      pivot=[0.5, 0.5], anchoredPosition=[0, 0], sizeDelta=[0, 0]),
+                                 comp("Image", color=list(color), raycastTarget=False)])
 
 
 def button(name, text, pos, size=(320, 90), anchor=(0.5, 0.5), on_click=(), on_press=(), on_release=(),
-           color=(0.95, 0.65, 0.1, 1), children=None, active=None):
-    b = comp("Button")
+           color=BUTTON, children=None, active=None, first=None, label_pos=(0, 0), label_size=None, font=34):
+    """A raised button: its face, a shine along the top and a shade along the bottom, and its caption.
+    `first` goes before everything (the level cards' highlight must be the first child). Every button shows
+    the pressed look (0.8) while it is held; the operations that scale their button besides (at a click,
+    say) still do."""
+    b = comp("Button", pressedScale=0.8)
     if on_click:
         b["onClick"] = list(on_click)
     if on_press:
         b["onPress"] = list(on_press)
     if on_release:
         b["onRelease"] = list(on_release)
-    kids = [label("Label", text, size=size, font=34, color=(0.1, 0.1, 0.1, 1))] if text else []
+    kids = list(first or [])
+    kids += [strip("Shine", (0, 0.62), (1, 1), (1, 1, 1, 0.22)), strip("Shade", (0, 0), (1, 0.14), (0, 0, 0, 0.22))]
+    if text:
+        kids.append(label("Label", text, size=label_size or size, pos=label_pos, font=font, color=INK))
     return obj(name, active=active, children=kids + (children or []),
                components=[rect(anchor=anchor, pos=pos, size=size), comp("Image", color=list(color)), b])
+
+
+def dialog(name, size, children, active=False, extra=None, title=None):
+    """A dialog: a dark backdrop over the whole screen that takes the presses, an opaque card of a fixed
+    size in the middle, a title bar, and the dialog's own children over the card."""
+    card = [panel("Card", color=(0.13, 0.17, 0.22, 1), size=size),
+            panel("CardEdge", color=(0.96, 0.66, 0.12, 1), size=(size[0], 10), pos=(0, size[1] / 2 - 5))]
+    if title:
+        card.append(label("Title", title, size=(size[0] - 80, 90), pos=(0, size[1] / 2 - 75), font=56))
+    return panel(name, active=active, color=(0.02, 0.03, 0.05, 0.82), extra=extra, children=card + children)
+
+
+def back_key(*calls):
+    """Off the phone, escape does what the scene's way back does (on Android the back button quits)."""
+    return comp("BackKey", onBack=list(calls))
 
 
 def leave_animator(out_offset=(0, -1300)):
@@ -56,7 +93,7 @@ def leave_animator(out_offset=(0, -1300)):
 
 
 def dialog_animator():
-    """A dialog that pops in on "in" and shrinks away on "out"."""
+    """A dialog that pops in on "in" and shrinks away on "out"; shown, it keeps its size."""
     return comp("Animator", parameters=[{"name": "in", "type": "bool"}, {"name": "out", "type": "bool"}], layers=[{
         "name": "Base", "defaultState": "Hidden",
         "states": [
@@ -66,15 +103,31 @@ def dialog_animator():
             {"name": "Out", "length": 0.3, "scales": True, "scaleFrom": [1, 1, 1], "scaleTo": [0.6, 0.6, 1]},
         ],
         "transitions": [
-            {"to": "In", "conditions": [{"parameter": "in", "mode": "if"}]},
+            # Only from hidden or on its way out: "in" stays set while it shows, and popping in again from
+            # any state would make it pulse.
+            {"from": "Hidden", "to": "In", "conditions": [{"parameter": "in", "mode": "if"}]},
+            {"from": "Out", "to": "In", "conditions": [{"parameter": "in", "mode": "if"},
+                                                        {"parameter": "out", "mode": "ifNot"}]},
             {"from": "In", "to": "Shown", "exitTime": 1.0},
-            {"to": "Out", "conditions": [{"parameter": "out", "mode": "if"}]},
+            {"from": "In", "to": "Out", "conditions": [{"parameter": "out", "mode": "if"}]},
+            {"from": "Shown", "to": "Out", "conditions": [{"parameter": "out", "mode": "if"}]},
         ]}])
 
 
 def canvas(children):
     return obj("Canvas", components=[comp("Canvas", referenceResolution=REF), rect(stretch=True)],
                children=children)
+
+
+def backdrop_scene(cam_pos=(0, 3.4, -9), cam_rot=(9, 0, 0)):
+    """The 3D site behind a menu's canvas."""
+    return [camera(cam_pos, cam_rot), sun(), site_backdrop()]
+
+
+def title_band(text, y=400, font=84):
+    """A menu's title on a dark band across the top."""
+    return panel("TitleBand", color=(0.05, 0.07, 0.1, 0.78), anchor=(0.5, 1), size=(1920, 170), pos=(0, -95),
+                 children=[label("Title", text, size=(1400, 150), font=font)])
 
 
 # ----------------------------------------------------------------------------- main menu
@@ -88,45 +141,51 @@ def main_menu():
         return call(m, "MainMenuScipt", op, arg)
 
     def face(name, text, active):
-        return obj(name, active=active, components=[rect(size=(120, 60), pos=(120, 0)),
-                                                     comp("Text", text=text, fontSize=30)])
+        # The right half of its toggle, clear of the toggle's own caption on the left.
+        return obj(name, active=active, components=[rect(size=(200, 70), pos=(150, 0)),
+                                                     comp("Text", text=text, fontSize=34, color=[0.55, 0.1, 0.0, 1])])
 
     def pressed(path, op):
         # Shrinks while pressed, springs back on release.
         return {"on_press": [mm(op, path)], "on_release": [mm("buttonUnPress", path)]}
 
-    menu = obj("Menu", components=[rect(stretch=True), leave_animator(), comp("MainMenuScipt",
+    menu = obj("Menu", components=[rect(stretch=True), leave_animator(), back_key(mm("BackPressed")), comp("MainMenuScipt",
                SettingDialoge=s, TAuto=s + "/TransmissionBtn/TAuto", TManual=s + "/TransmissionBtn/TManual",
                soundOn=s + "/SoundBtn/soundOn", soundOff=s + "/SoundBtn/soundOff",
                musicOn=s + "/MusicBtn/musicOn", musicOff=s + "/MusicBtn/musicOff", ExitDialoge=e,
                proLink="https://play.google.com/store/apps/dev?id=delvecraft")], children=[
-        label("Title", "DELVECRAFT", size=(900, 140), pos=(0, 300), font=96),
+        panel("TitleBand", color=(0.05, 0.07, 0.1, 0.72), size=(1100, 200), pos=(0, 330), children=[
+            label("Title", "DELVECRAFT", size=(1000, 140), pos=(0, 16), font=120),
+            label("Tagline", "Work the tunnel site", size=(1000, 50), pos=(0, -66), font=36,
+                  color=(0.96, 0.66, 0.12, 1))]),
         button("PlayBtn", "PLAY", (0, 60), size=(420, 120), on_click=[mm("PlayClicked", m + "/PlayBtn")],
-               on_release=[mm("buttonUnPress", m + "/PlayBtn")]),
+               on_release=[mm("buttonUnPress", m + "/PlayBtn")], font=48),
         button("SettingBtn", "SETTINGS", (0, -90), on_click=[mm("SettingBtn")]),
         button("ExitBtn", "EXIT", (0, -210), on_click=[mm("ExitBtn")]),
-        button("MoreAppsBtn", "MORE", (-600, -420), size=(220, 80), **pressed(m + "/MoreAppsBtn", "MoreApps")),
+        button("MoreAppsBtn", "MORE", (-600, -420), size=(220, 80),
+               **pressed(m + "/MoreAppsBtn", "MoreApps")),
         button("RateBtn", "RATE", (-340, -420), size=(220, 80), **pressed(m + "/RateBtn", "feedBack")),
         button("PrivacyBtn", "PRIVACY", (600, -420), size=(220, 80), on_click=[mm("PrivacyPolicy")]),
         button("ProBtn", "PRO", (340, -420), size=(220, 80), on_click=[mm("ProLink")]),
     ])
-    settings = panel("SettingDialoge", active=False, extra=[dialog_animator()], children=[
-        label("Title", "SETTINGS", pos=(0, 300), font=60),
-        button("TransmissionBtn", "GEARS", (-120, 150), on_click=[mm("TransmissionNext")],
-               children=[face("TAuto", "AUTO", True), face("TManual", "MANUAL", False)]),
-        button("SoundBtn", "SOUND", (-120, 20), on_click=[mm("SoundBtn")],
-               children=[face("soundOn", "ON", True), face("soundOff", "OFF", False)]),
-        button("MusicBtn", "MUSIC", (-120, -110), on_click=[mm("MusicBtn")],
-               children=[face("musicOn", "ON", True), face("musicOff", "OFF", False)]),
-        button("CloseBtn", "CLOSE", (0, -260), on_click=[mm("SettingDialogeClose")]),
+    def toggle(name, caption, y, op, faces):
+        return button(name, caption, (0, y), size=(560, 100), on_click=[mm(op)], label_pos=(-120, 0),
+                      label_size=(260, 70), children=faces)
+
+    settings = dialog("SettingDialoge", (760, 700), title="SETTINGS", extra=[dialog_animator()], children=[
+        toggle("TransmissionBtn", "GEARS", 130, "TransmissionNext",
+               [face("TAuto", "AUTO", True), face("TManual", "MANUAL", False)]),
+        toggle("SoundBtn", "SOUND", 10, "SoundBtn", [face("soundOn", "ON", True), face("soundOff", "OFF", False)]),
+        toggle("MusicBtn", "MUSIC", -110, "MusicBtn", [face("musicOn", "ON", True), face("musicOff", "OFF", False)]),
+        button("CloseBtn", "CLOSE", (0, -250), on_click=[mm("SettingDialogeClose")]),
     ])
-    exit_dialog = panel("ExitDialoge", active=False, children=[
-        label("Question", "Do you want to quit?", size=(800, 80), pos=(0, 120), font=48),
-        button("YesBtn", "YES", (-200, -60), on_click=[mm("ExitYes")]),
-        button("NoBtn", "NO", (200, -60), on_click=[mm("ExitNo")]),
+    exit_dialog = dialog("ExitDialoge", (860, 460), children=[
+        label("Question", "Do you want to quit?", size=(780, 80), pos=(0, 90), font=52),
+        button("YesBtn", "YES", (-190, -90), on_click=[mm("ExitYes")]),
+        button("NoBtn", "NO", (190, -90), on_click=[mm("ExitNo")]),
     ])
-    return {"name": "main_menu", "objects": [canvas([
-        panel("Background", color=(0.12, 0.16, 0.2, 1)), menu, settings, exit_dialog]), sound_manager()]}
+    return {"name": "main_menu", "objects": [*backdrop_scene(), canvas([menu, settings, exit_dialog]),
+                                             sound_manager()]}
 
 
 # ----------------------------------------------------------------------------- mode selection
@@ -137,22 +196,34 @@ def mode_selection():
     def op(o, arg=None):
         return call(ms, "ModeSelection", o, arg)
 
-    return {"name": "mode_selection", "objects": [canvas([
-        panel("Background", color=(0.12, 0.16, 0.2, 1)),
-        obj("ModeSelection", components=[rect(stretch=True), leave_animator(),
+    def mode(name, caption, line, x, o):
+        return button(name, caption, (x, 60), size=(460, 260), on_click=[op(o)], label_pos=(0, 40),
+                      label_size=(440, 90), font=52, children=[
+                          label("Line", line, size=(420, 60), pos=(0, -60), font=30, color=(0.25, 0.15, 0.05, 1))])
+
+    return {"name": "mode_selection", "objects": [*backdrop_scene((6, 3.0, -7), (8, -20, 0)), canvas([
+        obj("ModeSelection", components=[rect(stretch=True), leave_animator(), back_key(op("Back")),
                                          comp("ModeSelection", loading="Canvas/Loading")],
             children=[
-                label("Title", "CHOOSE A MODE", size=(900, 120), pos=(0, 320), font=72),
-                button("CareerBtn", "CAREER", (-300, 60), size=(420, 220), on_click=[op("Career")]),
-                button("FreeBtn", "FREE MODE", (300, 60), size=(420, 220), on_click=[op("Free")]),
-                button("PlayBtn", "PLAY", (0, -250), size=(420, 120), on_click=[op("Play")]),
+                title_band("CHOOSE A MODE"),
+                mode("CareerBtn", "CAREER", "Ten levels at the site", -300, "Career"),
+                mode("FreeBtn", "FREE MODE", "Any vehicle, no tasks", 300, "Free"),
+                button("PlayBtn", "PLAY", (0, -250), size=(420, 120), on_click=[op("Play")], font=48),
                 button("BackBtn", "BACK", (-760, 420), size=(240, 90), on_click=[op("Back")]),
             ]),
-        panel("Loading", active=False, color=(0, 0, 0, 1), children=[label("Text", "LOADING...", font=60)]),
+        panel("Loading", active=False, color=(0.05, 0.07, 0.1, 1), children=[label("Text", "LOADING...", font=60)]),
     ]), sound_manager()]}
 
 
 # ----------------------------------------------------------------------------- level selection
+
+# What each career level asks, as its card's preview says it.
+LEVEL_LINES = [
+    "Blast the rocks with the engineer", "Drill through the stones in the tunnel", "Plow the stones off the track",
+    "Deliver the load by dumper", "Load the dumper with the excavator", "Dump the load at the dump site",
+    "Clear up after the accident", "Load, haul and dump", "The whole job, stage by stage", "Inspect the site",
+]
+
 
 def level_selection():
     ls = "Canvas/LevelSelection"
@@ -163,52 +234,70 @@ def level_selection():
     def grid(i):
         return (-560 + (i % 5) * 280, 200 - (i // 5) * 230)
 
+    # A card: its selection highlight first (a glowing frame behind the face), then the number.
+    def highlight():
+        # A bright frame round the card's face (a child draws over its parent, so it is four edges).
+        def edge(n, a0, a1):
+            return obj(n, components=[comp("RectTransform", anchorMin=a0, anchorMax=a1, pivot=[0.5, 0.5],
+                                           anchoredPosition=[0, 0], sizeDelta=[0, 0]),
+                                      comp("Image", color=[1, 1, 1, 1], raycastTarget=False)])
+        return obj("Highlight", active=False, components=[rect(stretch=True)], children=[
+            edge("Top", [0, 0.94], [1, 1]), edge("Bottom", [0, 0], [1, 0.06]),
+            edge("Left", [0, 0], [0.05, 1]), edge("Right", [0.95, 0], [1, 1])])
+
     levels = [button(f"Level{i + 1}", str(i + 1), grid(i), size=(220, 180), on_click=[op("LevelSelect", i + 1)],
-                     children=[obj("Highlight", active=False, components=[
-                         rect(stretch=True), comp("Image", color=[1, 1, 1, 0.35], raycastTarget=False)])])
+                     first=[highlight()], font=72, label_pos=(0, 10), children=[
+                         label("Caption", "LEVEL", size=(220, 40), pos=(0, -62), font=26, color=INK)])
               for i in range(10)]
-    # A lock lies over its level's button: pressing it still asks for that level (which stays unselected
-    # while locked) and opens the dialog saying why.
-    locks = [button(f"Lock{i + 1}", "LOCKED", grid(i), size=(220, 180), active=False, color=(0.2, 0.2, 0.2, 0.85),
-                    on_click=[op("LevelSelect", i + 1), call(ls, "UIActions", "Show", "Canvas/LockDialog")])
+    # A lock lies over its level's card, opaque so that nothing of the card shows through: pressing it
+    # still asks for that level (which stays unselected while locked) and opens the dialog saying why.
+    locks = [obj(f"Lock{i + 1}", active=False, components=[
+        rect(pos=grid(i), size=(220, 180)), comp("Image", color=[0.2, 0.22, 0.25, 1]),
+        comp("Button", pressedScale=0.8, onClick=[op("LevelSelect", i + 1),
+                                                  call(ls, "UIActions", "Show", "Canvas/LockDialog")])],
+        children=[obj("Icon", components=[rect(pos=(0, 18), size=(84, 84)),
+                                          comp("Image", color=[0.85, 0.87, 0.9, 1], sprite="lock", raycastTarget=False)]),
+                  label("Label", "LOCKED", size=(220, 40), pos=(0, -60), font=26, color=(0.85, 0.87, 0.9, 1))])
              for i in range(10)]
     pictures = [obj(f"Picture{i + 1}", active=(i == 0), components=[
-        rect(anchor=(0.5, 0.5), pos=(0, -370), size=(520, 140)),
-        comp("Image", color=[0.2 + 0.06 * i, 0.35, 0.5 - 0.03 * i, 1], raycastTarget=False)],
-        children=[label("Caption", f"LEVEL {i + 1}", size=(520, 140), font=48)]) for i in range(10)]
-    return {"name": "level_selection", "objects": [canvas([
-        panel("Background", color=(0.12, 0.16, 0.2, 1)),
+        rect(anchor=(0.5, 0.5), pos=(-60, -380), size=(1100, 150)),
+        comp("Image", color=[0.13, 0.17, 0.22, 0.94], raycastTarget=False)],
+        children=[label("Caption", f"LEVEL {i + 1}", size=(300, 140), pos=(-380, 0), font=56,
+                        color=(0.96, 0.66, 0.12, 1)),
+                  label("Line", LEVEL_LINES[i], size=(740, 140), pos=(160, 0), font=38)]) for i in range(10)]
+    return {"name": "level_selection", "objects": [*backdrop_scene((-4, 3.2, -8), (9, 15, 0)), canvas([
         obj("LevelSelection", components=[rect(stretch=True), comp(
             "LevelSelectionScript", levels=ls + "/Levels", levelsLock=ls + "/Locks", levelImages=ls + "/LevelImages",
-            lockDialog="Canvas/LockDialog", loading="Canvas/Loading"), comp("UIActions")], children=[
-            label("Title", "SELECT LEVEL", size=(900, 120), pos=(0, 420), font=72),
+            lockDialog="Canvas/LockDialog", loading="Canvas/Loading"), comp("UIActions"),
+            back_key(op("BackClicked", ls + "/BackBtn"))], children=[
+            title_band("SELECT LEVEL"),
             obj("Levels", components=[rect(stretch=True)], children=levels),
             obj("Locks", components=[rect(stretch=True)], children=locks),
             obj("LevelImages", components=[rect(stretch=True)], children=pictures),
-            button("StartBtn", "START", (700, -400), size=(320, 110), on_click=[op("Start", ls + "/StartBtn")],
-                   on_release=[op("ButtonReleased", ls + "/StartBtn")]),
+            button("StartBtn", "START", (700, -380), size=(320, 120), on_click=[op("Start", ls + "/StartBtn")],
+                   on_release=[op("ButtonReleased", ls + "/StartBtn")], font=44),
             button("BackBtn", "BACK", (-760, 420), size=(240, 90), on_click=[op("BackClicked", ls + "/BackBtn")],
                    on_release=[op("ButtonReleased", ls + "/BackBtn")]),
         ]),
-        panel("LockDialog", active=False, children=[
-            label("Text", "Finish the levels before to open this one.", size=(1000, 80), pos=(0, 80), font=44),
-            button("OkBtn", "OK", (0, -80), on_press=[op("LockDialogeOkBtn", "Canvas/LockDialog/OkBtn")],
+        dialog("LockDialog", (1100, 420), children=[
+            label("Text", "Finish the levels before to open this one.", size=(1000, 80), pos=(0, 70), font=44),
+            button("OkBtn", "OK", (0, -90), on_press=[op("LockDialogeOkBtn", "Canvas/LockDialog/OkBtn")],
                    on_release=[op("ButtonReleased", "Canvas/LockDialog/OkBtn")]),
         ]),
-        panel("Loading", active=False, color=(0, 0, 0, 1), children=[label("Text", "LOADING...", font=60)]),
+        panel("Loading", active=False, color=(0.05, 0.07, 0.1, 1), children=[label("Text", "LOADING...", font=60)]),
     ]), sound_manager()]}
 
 
 # ----------------------------------------------------------------------------- garage
 
-# The vehicles of the garage, in the level scene's container order: name, price, bars (speed, engine,
-# steering, power).
+# The vehicles of the garage, in the level scene's container order: object name, the name shown, price,
+# bars (speed, engine, steering, power).
 GARAGE = [
-    ("EngineerCar", 0, (0.9, 0.5, 0.8, 0.3)),
-    ("TunnelDriller", 3000, (0.3, 0.8, 0.4, 0.9)),
-    ("Tractor", 5000, (0.4, 0.6, 0.6, 0.7)),
-    ("DumperTruck", 8000, (0.5, 0.9, 0.4, 0.8)),
-    ("Excavator", 12000, (0.2, 0.9, 0.3, 1.0)),
+    ("EngineerCar", "Engineer's car", 0, (0.9, 0.5, 0.8, 0.3)),
+    ("TunnelDriller", "Tunnel driller", 3000, (0.3, 0.8, 0.4, 0.9)),
+    ("Tractor", "Tractor", 5000, (0.4, 0.6, 0.6, 0.7)),
+    ("DumperTruck", "Dumper truck", 8000, (0.5, 0.9, 0.4, 0.8)),
+    ("Excavator", "Excavator", 12000, (0.2, 0.9, 0.3, 1.0)),
 ]
 
 
@@ -219,55 +308,67 @@ def garage():
         return call(g, "vehicleSelection", o, arg)
 
     def bar(name, y):
-        return obj(name + "Back", components=[rect(anchor=(0.5, 0.5), pos=(560, y), size=(500, 40)),
-                                              comp("Image", color=[0.2, 0.2, 0.2, 1], raycastTarget=False)],
-                   children=[label("Name", name.upper(), size=(200, 40), pos=(-360, 0), font=28),
+        # The bar's name above it, clear of the paging buttons on the left.
+        return obj(name + "Back", components=[rect(anchor=(0.5, 0.5), pos=(620, y), size=(460, 34)),
+                                              comp("Image", color=[0.1, 0.12, 0.15, 0.9], raycastTarget=False)],
+                   children=[label("Name", name.upper(), size=(460, 40), pos=(0, 38), font=28, align=3),
                              obj(name, components=[rect(stretch=True), comp(
                                  "Image", color=[0.3, 0.85, 0.3, 1], filled=True, fillAmount=0.0,
                                  raycastTarget=False)])])
 
-    models = [obj(name, active=(i == 0), components=[rect(pos=(-250, 60), size=(900, 500)), comp(
-        "Image", color=[0.3 + 0.1 * i, 0.4, 0.6 - 0.08 * i, 1], raycastTarget=False)],
-        children=[label("Name", name, size=(900, 80), pos=(0, -200), font=48)])
-        for i, (name, _, _) in enumerate(GARAGE)]
-    return {"name": "garage", "objects": [canvas([
-        panel("Background", color=(0.12, 0.16, 0.2, 1)),
+    # The vehicles themselves on a turntable in the garage's yard; the camera frames them left of the
+    # bars.
+    turntable = obj("Turntable", pos=(0, 0, -3), components=[comp("TurnTable", degreesPerSecond=18.0)], children=[
+        display_model(name, active=(i == 0)) for i, (name, _, _, _) in enumerate(GARAGE)])
+    yard = [camera((2.8, 3.4, -14.0), (12, 0, 0), fov=45.0), sun(), site_backdrop(with_vehicles=False),
+            obj("Floor", pos=(0, 0.02, -3), scale=(1.0, 1.0, 1.0), components=[
+                comp("MeshRenderer", mesh="cylinder", material={"name": "turntable", "color": "#8d8f91"})],
+                children=[]),
+            turntable]
+    yard[3]["scale"] = [10.0, 0.02, 10.0]
+    return {"name": "garage", "objects": [*yard, canvas([
         obj("Garage", components=[rect(stretch=True), comp(
-            "vehicleSelection", vehicle=g + "/Vehicles", vehiclelock=g + "/VehicleLock",
+            "vehicleSelection", vehicle="Turntable", vehiclelock=g + "/VehicleLock",
             lockedDialoge="Canvas/LockedDialoge", Buybtn=g + "/BuyBtn", cashtext=g + "/Cash/Text",
-            vehicleprice=g + "/BuyBtn/Price", vehicleprices=[p for _, p, _ in GARAGE],
+            vehicleprice=g + "/BuyBtn/Price", vehicleprices=[p for _, _, p, _ in GARAGE],
             cashWaringDialoge="Canvas/CashWarning", ConratulationDialoge="Canvas/Congratulation",
             ConratulationDialoge_text="Canvas/Congratulation/Text",
             SpeedBar=g + "/Bars/SpeedBack/Speed", engineBar=g + "/Bars/EngineBack/Engine",
             SteerBar=g + "/Bars/SteerBack/Steer", Powerbar=g + "/Bars/PowerBack/Power",
-            SpeedBarValue=[b[0] for _, _, b in GARAGE], EngineBarValue=[b[1] for _, _, b in GARAGE],
-            SteerBarValue=[b[2] for _, _, b in GARAGE], PowerBarValue=[b[3] for _, _, b in GARAGE])], children=[
-            obj("Vehicles", components=[rect(stretch=True)], children=models),
-            button("VehicleLock", "LOCKED", (-250, 60), size=(900, 500), color=(0, 0, 0, 0.5),
-                   on_click=[op("Locked")]),
+            SpeedBarValue=[b[0] for _, _, _, b in GARAGE], EngineBarValue=[b[1] for _, _, _, b in GARAGE],
+            SteerBarValue=[b[2] for _, _, _, b in GARAGE], PowerBarValue=[b[3] for _, _, _, b in GARAGE],
+            vehicleNames=[n for _, n, _, _ in GARAGE], vehicleNameText=g + "/NameBand/Name"),
+            back_key(op("Back", g + "/BackBtn"))], children=[
+            title_band("GARAGE"),
+            panel("NameBand", color=(0.05, 0.07, 0.1, 0.78), pos=(-330, -300), size=(760, 110), children=[
+                label("Name", GARAGE[0][1], size=(740, 100), font=64)]),
+            # Over the vehicle while it is not owned: a lock, and a press on it says how to open it.
+            obj("VehicleLock", components=[rect(pos=(-330, 40), size=(760, 520)), comp("Image", color=[0, 0, 0, 0.0]),
+                                           comp("Button", pressedScale=0.8, onClick=[op("Locked")])],
+                children=[obj("Icon", components=[rect(pos=(0, 0), size=(160, 160)), comp(
+                    "Image", color=[1, 1, 1, 0.92], sprite="lock", raycastTarget=False)])]),
             obj("Bars", components=[rect(stretch=True)], children=[
-                bar("Speed", 200), bar("Engine", 120), bar("Steer", 40), bar("Power", -40)]),
-            obj("Cash", components=[rect(anchor=(0.5, 0.5), pos=(700, 440), size=(360, 80)),
-                                    comp("Image", color=[0, 0, 0, 0.5], raycastTarget=False)],
-                children=[label("Text", "0", size=(360, 80), font=44)]),
-            button("BuyBtn", "", (560, -200), size=(360, 110), on_click=[op("BuyBtn", g + "/BuyBtn")],
-                   children=[label("Price", "0", size=(360, 110), font=44, color=(0.1, 0.1, 0.1, 1))]),
-            button("PrevBtn", "<", (-850, 60), size=(120, 160), on_press=[op("PrevVehicle", g + "/PrevBtn")],
-                   on_release=[op("ButtonReleased", g + "/PrevBtn")]),
-            button("NextBtn", ">", (350, 60), size=(120, 160), on_press=[op("NextVehicle", g + "/NextBtn")],
-                   on_release=[op("ButtonReleased", g + "/NextBtn")]),
+                bar("Speed", 230), bar("Engine", 130), bar("Steer", 30), bar("Power", -70)]),
+            panel("Cash", color=(0.05, 0.07, 0.1, 0.78), pos=(700, 445), size=(360, 80), children=[
+                label("Text", "0", size=(360, 80), font=44)]),
+            button("BuyBtn", "", (620, -200), size=(360, 110), on_click=[op("BuyBtn", g + "/BuyBtn")],
+                   children=[label("Price", "0", size=(360, 110), font=44, color=INK)]),
+            button("PrevBtn", "<", (-860, 40), size=(120, 160), on_press=[op("PrevVehicle", g + "/PrevBtn")],
+                   on_release=[op("ButtonReleased", g + "/PrevBtn")], font=64),
+            button("NextBtn", ">", (200, 40), size=(120, 160), on_press=[op("NextVehicle", g + "/NextBtn")],
+                   on_release=[op("ButtonReleased", g + "/NextBtn")], font=64),
             button("PlayBtn", "PLAY", (700, -400), size=(320, 110), on_click=[op("Play", g + "/PlayBtn")],
-                   on_release=[op("ButtonReleased", g + "/PlayBtn")]),
+                   on_release=[op("ButtonReleased", g + "/PlayBtn")], font=44),
             button("BackBtn", "BACK", (-760, 420), size=(240, 90), on_click=[op("Back", g + "/BackBtn")],
                    on_release=[op("ButtonReleased", g + "/BackBtn")]),
         ]),
-        panel("LockedDialoge", active=False, children=[
-            label("Text", "Buy this vehicle to unlock it.", size=(900, 80), pos=(0, 80), font=44),
-            button("OkBtn", "OK", (0, -80), on_click=[op("lockedOKBtn", "Canvas/LockedDialoge/OkBtn")])]),
-        panel("CashWarning", active=False, children=[
-            label("Text", "Not enough cash.", size=(900, 80), pos=(0, 80), font=44),
-            button("BackBtn", "BACK", (0, -80), on_click=[op("CashWarningBack")])]),
-        panel("Congratulation", active=False, children=[
-            label("Text", "", size=(1200, 80), pos=(0, 80), font=40),
-            button("OkBtn", "OK", (0, -80), on_click=[op("Congrats_Ok")])]),
+        dialog("LockedDialoge", (1000, 420), children=[
+            label("Text", "Buy this vehicle to unlock it.", size=(900, 80), pos=(0, 70), font=44),
+            button("OkBtn", "OK", (0, -90), on_click=[op("lockedOKBtn", "Canvas/LockedDialoge/OkBtn")])]),
+        dialog("CashWarning", (1000, 420), children=[
+            label("Text", "Not enough cash.", size=(900, 80), pos=(0, 70), font=44),
+            button("BackBtn", "BACK", (0, -90), on_click=[op("CashWarningBack")])]),
+        dialog("Congratulation", (1300, 420), children=[
+            label("Text", "", size=(1200, 80), pos=(0, 70), font=40),
+            button("OkBtn", "OK", (0, -90), on_click=[op("Congrats_Ok")])]),
     ]), sound_manager()]}

@@ -24,8 +24,11 @@ def text(value, size=32, color="#ffffff"):
 
 
 def network_settings():
-    """The local test-ad network's dashboard: every format fills after half a second."""
-    return {"loadDelay": 0.5, "initDelay": 0.3, "rewardedVideoLength": 5.0}
+    """The local test-ad network's dashboard: every format fills after half a second, and an interstitial
+    unit shows at most once a minute, as a publisher caps them so that a player is not met by one at every
+    menu step."""
+    return {"loadDelay": 0.5, "initDelay": 0.3, "rewardedVideoLength": 5.0,
+            "frequencyCap": {"impressions": 1, "perSeconds": 60.0, "formats": ["interstitial"]}}
 
 
 def adsmanager_object(root, **overrides):
@@ -56,7 +59,7 @@ def adsmanager_object(root, **overrides):
     retry_button = obj("RetryButton", components=[
         rect(pos=(0, -90), size=(120, 120)),
         comp("Image", color=RED),
-        comp("Button", onClick=[{"target": root, "component": "AdsManager", "op": "RecheckInternetConnection",
+        comp("Button", pressedScale=0.8, onClick=[{"target": root, "component": "AdsManager", "op": "RecheckInternetConnection",
                                  "arg": at(retry)}]),
     ], children=[
         # The first child is the icon, the second the label: the retry button's code relies on it.

@@ -246,6 +246,8 @@ class World:
                     if w <= 0.0:
                         continue
                     self.h[iz][ix] += (p.height - self.h[iz][ix]) * w
+                    # Pads are gravelled as the tracks are, a little thinner; the autopilot's routes take the
+                    # gravel's weight as the way to go, so the missions' drives depend on it.
                     self.track[iz][ix] = max(self.track[iz][ix], 0.55 * (1.0 if d == 0 else w))
 
     def _cut_tunnel(self):

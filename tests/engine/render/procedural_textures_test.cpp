@@ -18,7 +18,7 @@ int diff(const engine::RgbaImage& img, int x0, int y0, int x1, int y1) {
 // first) must be no bigger than the pattern's own steps between neighbouring columns (rows), or a seam
 // shows at every repeat.
 TEST(ProceduralTextures, RepeatingSurfacesHaveNoSeam) {
-    for (const char* name : {"tracks", "water", "road", "rock", "ground", "dirt"}) {
+    for (const char* name : {"tracks", "water", "road", "rock", "ground", "dirt", "gravel", "grass"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(engine::ProceduralTextures::tiles(name));
         auto img = engine::ProceduralTextures::get(name);

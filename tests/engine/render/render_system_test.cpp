@@ -203,3 +203,26 @@ TEST(RenderSystem, MovesEffectsOnByGameTimeWhenItDrawsAndReadsFramesBack) {
     EXPECT_FALSE(render.takeCapture());
     env.engine().removeSystem(&render);
 }
+
+// What shows smaller than a pixel or two is not drawn, and what spans fewer than a few texels of the
+// shadows' picture casts nothing: a pebble far off is left out, the same pebble near by and a rock far off
+// are drawn; of the three only the rock casts a shadow (the pebble is too small for the picture anywhere).
+TEST(RenderSystem, LeavesOutWhatIsTooSmallToShowAndCastsOnlyWhatTheShadowsCanHold) {
+    TestEnv env;
+    env.loadSceneJson(R"({"name": "t", "objects": [
+      {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "shadowDistance": 60}]},
+      {"name": "Sun", "rotation": [60, 0, 0], "components": [{"type": "Light"}]},
+      {"name": "FarPebble", "position": [0, 0, 50], "scale": [0.02, 0.02, 0.02],
+       "components": [{"type": "MeshRenderer", "mesh": "box"}]},
+      {"name": "NearPebble", "position": [0, 0, 2], "scale": [0.02, 0.02, 0.02],
+       "components": [{"type": "MeshRenderer", "mesh": "box"}]},
+      {"name": "FarRock", "position": [0, 0, 50], "scale": [0.3, 0.3, 0.3],
+       "components": [{"type": "MeshRenderer", "mesh": "box"}]}
+    ]})");
+    const engine::FrameDraw f = engine::RenderSystem::gather({1280, 720}, engine::activeCameraViews);
+    ASSERT_EQ(f.passes.size(), 1u);
+    const engine::ScenePass& p = f.passes[0];
+    EXPECT_EQ(names(p.opaque), (std::vector<std::string>{"NearPebble", "FarRock"}));
+    ASSERT_TRUE(p.shadow);
+    EXPECT_EQ(names(p.shadow->casters), (std::vector<std::string>{"FarRock"}));
+}

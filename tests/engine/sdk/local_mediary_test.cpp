@@ -273,7 +273,7 @@ TEST(LocalMediary, AppOpenAdClosesThroughItsHiddenCallback) {
 TEST(LocalMediary, FrequencyCapTurnsLoadsIntoNoFillUntilTheWindowPasses) {
     Net n;
     LocalMediarySettings s = n.m.settings();
-    s.frequencyCap = {1, 10.0f};
+    s.frequencyCap = {1, 10.0f, {}};
     n.m.configure(s);
     n.m.loadInterstitial("a");
     n.env.seconds(0.6);

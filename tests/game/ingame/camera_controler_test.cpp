@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "game/core/vehicle_manager.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/ingame/camera_controler.hpp"
 #include "tests/game/ingame/level_fixture.hpp"
@@ -117,4 +121,62 @@ TEST(CameraControler, EveryVehicleHasItsAnchorsAndMapPoint) {
     engine::GameObject* player = s.find("Player");
     ASSERT_TRUE(player->child(2));
     ASSERT_TRUE(player->findChild("VMapPoint") && player->findChild("VMapPoint")->child(0));
+}
+
+namespace {
+/// The box about a mesh's vertices, in its object's own space.
+struct Bounds {
+    glm::vec3 lo{1e9f}, hi{-1e9f};
+    bool holds(const glm::vec3& p, float margin) const {
+        return glm::all(glm::greaterThan(p, lo - margin)) && glm::all(glm::lessThan(p, hi + margin));
+    }
+};
+Bounds boundsOf(const engine::Mesh& m) {
+    Bounds b;
+    for (const auto& v : m.vertices) {
+        b.lo = glm::min(b.lo, v.position);
+        b.hi = glm::max(b.hi, v.position);
+    }
+    return b;
+}
+/// The drawn part of `vehicle` that holds a world point, or nullptr.
+const engine::MeshRenderer* partAt(const engine::GameObject& vehicle, const glm::vec3& p, float margin) {
+    std::vector<engine::MeshRenderer*> parts;
+    const_cast<engine::GameObject&>(vehicle).getComponentsInChildren(parts);
+    for (const engine::MeshRenderer* r : parts) {
+        if (!r->isActiveAndEnabled() || !r->mesh) continue;
+        const glm::vec3 local = r->gameObject().transform().worldToLocal() * glm::vec4(p, 1.0f);
+        if (boundsOf(*r->mesh).holds(local, margin)) return r;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// The close view of every vehicle sits outside its body (over the bonnet or before the cab), looks the
+// way the vehicle faces, and sees the road ahead through nothing of its own.
+TEST(CameraControler, TheCloseViewSitsClearOfTheBodyAndSeesTheRoad) {
+    for (int vehicle = 0; vehicle < 5; ++vehicle) {
+        testing_support::TestEnv env;
+        env.store().setInt("levelno", 31);
+        env.store().setInt("vehicle", vehicle);
+        env.loadScene(testing_support::LevelScene::kBuildIndex);
+        env.frames(1);
+        CameraControler::instance->CameraPos(1);
+        env.frames(90);
+        const engine::GameObject& v = *VehicleManager::instance->currentVehicle;
+        const engine::Camera* cam = engine::Camera::main();
+        ASSERT_TRUE(cam);
+        const glm::vec3 eye = cam->transform().position(), ahead = cam->transform().forward();
+        const engine::MeshRenderer* in = partAt(v, eye, 0.08f);
+        EXPECT_FALSE(in) << v.name << ": the camera is inside " << (in ? in->gameObject().path() : "");
+        EXPECT_GT(glm::dot(ahead, v.transform().forward()), 0.95f) << v.name;
+        for (float d = 0.25f; d < 8.0f; d += 0.25f) {
+            const engine::MeshRenderer* hit = partAt(v, eye + ahead * d, 0.0f);
+            EXPECT_FALSE(hit) << v.name << ": " << d << " m ahead the view meets " << hit->gameObject().path();
+            if (hit) break;
+        }
+        engine::RaycastHit ground;
+        ASSERT_TRUE(engine::Physics::raycast(eye, ahead, ground, 80.0f)) << v.name << " sees no road ahead";
+        EXPECT_EQ(ground.gameObject()->name, "Terrain") << v.name << " sees " << ground.gameObject()->path();
+    }
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/application.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/menus/level_selection_script.hpp"
 #include "game/menus/main_menu_scipt.hpp"
@@ -271,4 +277,91 @@ TEST_F(Garage, BarsFillByStepsAndRestartFromEmptyOnEveryPageTurn) {
     vs->NextVehicle(nullptr);
     env.frames(120);
     EXPECT_EQ(vs->Powerbar->fillAmount(), 1.0f);
+}
+
+// The starter car costs nothing and is the player's from a fresh install on; Play on a vehicle not owned
+// says it is locked and stays in the garage, where an owned one drives off to the level scene.
+TEST_F(Garage, TheFreeStarterCarIsOwnedAndPlayOnALockedVehicleAsksToBuyIt) {
+    open(0);
+    ASSERT_EQ(vs->vehicleprices[0], 0);
+    EXPECT_EQ(env.store().getInt("vehicle0lock"), 1);
+    EXPECT_FALSE(vs->Buybtn->activeSelf()) << "no buy button reading 0 over the starter car";
+    EXPECT_FALSE(vs->vehiclelock->activeSelf());
+    vs->NextVehicle(nullptr);
+    EXPECT_FALSE(env.store().hasKey("vehicle1lock"));
+    vs->Play(nullptr);
+    env.frames(2);
+    EXPECT_TRUE(vs->lockedDialoge->activeSelf());
+    EXPECT_EQ(engine::SceneManager::activeScene().buildIndex(), kGarage);
+    vs->lockedOKBtn(nullptr);
+    vs->PrevVehicle(nullptr);
+    vs->Play(nullptr);
+    env.frames(2);
+    EXPECT_EQ(engine::SceneManager::activeScene().buildIndex(), kGarage + 1);
+    EXPECT_EQ(env.store().getInt("vehicle"), 0);
+}
+
+// Each card keeps its number whatever is selected, and a locked card's lock covers all of it, opaque,
+// so that no digit shows through the lock's "LOCKED".
+TEST(LevelSelection, CardsKeepTheirNumbersAndLocksHideThemWhole) {
+    TestEnv env;
+    engine::Canvas::setScreenSize({1280, 720});
+    env.store().setInt("unlocklevelno", 3);
+    env.loadScene(kLevelSelection);
+    env.frames(1);
+    auto* ls = component<LevelSelectionScript>(env, "Canvas/LevelSelection");
+    auto number = [&](int n) -> engine::Text* {
+        engine::Text* t = ls->levels->child(n - 1)->findChild("Label")->getComponent<engine::Text>();
+        return t->isActiveAndEnabled() ? t : nullptr;
+    };
+    for (int selected : {2, 3, 1, 2}) {
+        ls->LevelSelect(selected);
+        env.frames(1);
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_TRUE(number(n)) << "level " << n << " after selecting " << selected;
+            EXPECT_EQ(number(n)->text, std::to_string(n)) << "after selecting " << selected;
+        }
+    }
+    const auto order = engine::UIEventSystem::drawOrder();
+    auto drawnAt = [&](const engine::GameObject* o) {
+        return std::find(order.begin(), order.end(), o->getComponent<engine::RectTransform>()) - order.begin();
+    };
+    for (int n = 4; n <= 10; ++n) {
+        ASSERT_TRUE(ls->isLocked(n));
+        const engine::GameObject* lock = ls->levelsLock->child(n - 1);
+        const engine::GameObject* card = ls->levels->child(n - 1);
+        const engine::Rect l = lock->getComponent<engine::RectTransform>()->screenRect();
+        const engine::Rect c = card->getComponent<engine::RectTransform>()->screenRect();
+        EXPECT_TRUE(l.x <= c.x + 0.5f && l.y <= c.y + 0.5f && l.x + l.width >= c.x + c.width - 0.5f &&
+                    l.y + l.height >= c.y + c.height - 0.5f)
+            << "the lock covers card " << n;
+        EXPECT_EQ(lock->getComponent<engine::Image>()->color.a, 1.0f) << n;
+        EXPECT_GT(drawnAt(lock), drawnAt(card->findChild("Label"))) << "the lock is drawn over card " << n;
+    }
+}
+
+// Every button of every scene, shown now or later, shrinks to the pressed look while it is held and
+// springs back when let go (released off it: nothing is clicked).
+TEST(Buttons, EveryButtonOfEverySceneShrinksWhileHeld) {
+    struct Case {
+        int scene, level;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 0}, Case{4, 0}, Case{5, 31}, Case{5, 1}}) {
+        TestEnv env;
+        if (c.level) env.store().setInt("levelno", c.level);
+        env.loadScene(c.scene);
+        env.frames(1);
+        std::vector<engine::Button*> buttons;
+        for (engine::Scene* scene : {&engine::SceneManager::activeScene(), &env.engine().persistentScene()})
+            for (engine::GameObject* root : scene->roots()) root->getComponentsInChildren(buttons);
+        EXPECT_FALSE(buttons.empty()) << "scene " << c.scene;
+        for (engine::Button* b : buttons) {
+            const std::string name = "scene " + std::to_string(c.scene) + ": " + b->gameObject().path();
+            if (!b->interactable) continue;
+            b->pointerDown();
+            EXPECT_FLOAT_EQ(b->transform().localScale().x, 0.8f) << name;
+            b->pointerUp(false);
+            EXPECT_FLOAT_EQ(b->transform().localScale().x, 1.0f) << name;
+        }
+    }
 }

@@ -296,9 +296,48 @@ TEST(AdsManager, AReturnNeverPrecededByALossRunsOnlyTheTwoInternetChecks) {
     EXPECT_FALSE(ads->internetStatusDialoge->activeSelf());
 }
 
-TEST(AdsManager, InterstitialsComeFromTheirOwnUnitBehindTheSplash) {
+// The start-up scene with the test network's frequency cap off.
+json uncapped() {
+    json scene = startup();
+    component(scene, "Adsmanager", "MediaryTestSettings")["network"].erase("frequencyCap");
+    return scene;
+}
+
+TEST(AdsManager, TheShippedTestNetworkShowsAnInterstitialAtMostOnceAMinute) {
     TestEnv env;
     env.loadSceneJson(startup().dump());
+    env.seconds(1);
+    AdsManager* ads = AdsManager::existing();
+    ads->isShowLoadingAdSplash = false;
+    ads->Request_Interstitial(kMain);
+    env.seconds(0.6);
+    ads->ShowInterstitial();
+    ASSERT_TRUE(network().fullscreen());
+    network().closeFullscreenAd();  // shown at 1.6 s
+    for (double wait : {1.0, 25.0, 32.0}) {  // up to 60.2 s
+        env.seconds(wait);
+        ads->Request_Interstitial(kMain);
+        env.seconds(0.6);
+        EXPECT_FALSE(network().isInterstitialReady(kMain)) << "within the minute";
+    }
+    env.seconds(1.5);
+    ads->Request_Interstitial(kMain);
+    env.seconds(0.6);
+    EXPECT_TRUE(network().isInterstitialReady(kMain)) << "a minute after the show";
+    // A rewarded video is the player's own choice: no cap.
+    for (int i = 0; i < 2; ++i) {
+        network().loadRewardedAd("delvecraft-rewarded");
+        env.seconds(0.6);
+        ASSERT_TRUE(network().isRewardedAdReady("delvecraft-rewarded")) << i;
+        network().showRewardedAd("delvecraft-rewarded", std::nullopt);
+        network().closeFullscreenAd();
+        env.seconds(0.1);
+    }
+}
+
+TEST(AdsManager, InterstitialsComeFromTheirOwnUnitBehindTheSplash) {
+    TestEnv env;
+    env.loadSceneJson(uncapped().dump());
     env.seconds(1);  // initialised; the start-up has not asked for interstitials yet
     AdsManager* ads = AdsManager::existing();
     ads->Request_Interstitial(kAlt);
