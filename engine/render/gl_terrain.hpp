@@ -52,6 +52,7 @@ class TerrainRenderer {
     std::vector<GLuint> shapeIbos_;
     GLuint splat_ = 0;
     std::vector<std::uint8_t> scratch_;
+    std::vector<MeshVertex> vertexScratch_;
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;
     bool warnedLayers_ = false;
 };
