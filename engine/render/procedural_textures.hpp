@@ -19,6 +19,11 @@ struct RgbaImage {
     const std::uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
+/// The next smaller mip level of a picture: half its width and height (at least 1), each pixel the mean
+/// of the 2 × 2 it covers (a row or column left over at an odd edge is left out, as a driver's box
+/// filter does).
+RgbaImage nextMipLevel(const RgbaImage& img);
+
 /// The pictures the game makes in code instead of shipping image files. Surfaces that repeat
 /// ("tracks", "water", "road", "rock") tile seamlessly; sprites ("circle", "wheel", "particle") are
 /// white with alpha so an image's colour tints them.

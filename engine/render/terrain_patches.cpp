@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #include "engine/render/frustum.hpp"
 
@@ -44,16 +47,34 @@ TerrainPatches::TerrainPatches(std::shared_ptr<const TerrainData> data) : data_(
             p.cellsX = std::min(kPatchCells, cells - p.x0);
             p.cellsZ = std::min(kPatchCells, cells - p.z0);
             p.shape = shapeFor(p.cellsX, p.cellsZ);
-            build(p);
             p.version = 1;
             p.built = newestStamp(p);
         }
+    buildAll();
     seenHeights_ = data_->heightsVersion();
     leafOf_.assign(patches_.size(), -1);
     int span = 1;
     while (span < n) span *= 2;
     nodes_.reserve(patches_.size() * 2);
     makeNode(0, 0, span, -1);
+}
+
+void TerrainPatches::buildAll() {
+#ifndef __EMSCRIPTEN__
+    // A level's whole map is made before its first frame: shared among a few threads, each patch on one
+    // (they only read the heights and write their own patch).
+    const unsigned workers = std::min(8u, std::thread::hardware_concurrency());
+    if (patches_.size() >= 64 && workers > 1) {
+        std::vector<std::thread> threads;
+        for (unsigned w = 0; w < workers; ++w)
+            threads.emplace_back([this, w, workers] {
+                for (size_t i = w; i < patches_.size(); i += workers) build(patches_[i]);
+            });
+        for (std::thread& t : threads) t.join();
+        return;
+    }
+#endif
+    for (Patch& p : patches_) build(p);
 }
 
 int TerrainPatches::makeNode(int px, int pz, int span, int parent) {
@@ -152,7 +173,7 @@ int TerrainPatches::shapeFor(int cx, int cz) {
     return static_cast<int>(shapes_.size()) - 1;
 }
 
-void TerrainPatches::build(Patch& p) {
+void TerrainPatches::build(Patch& p) const {
     const TerrainData& d = *data_;
     const int res = d.resolution();
     const glm::vec3 size = d.size();

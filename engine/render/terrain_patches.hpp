@@ -98,7 +98,8 @@ class TerrainPatches {
         int parent = -1;
     };
 
-    void build(Patch& p);
+    void build(Patch& p) const;
+    void buildAll();
     bool rebuildIfChanged(int i);
     int shapeFor(int cellsX, int cellsZ);
     unsigned long long newestStamp(const Patch& p) const;
