@@ -86,15 +86,15 @@ class PlowLevel {
         rb->setVelocity(glm::vec3(0.0f));
         rb->setAngularVelocity(glm::vec3(0.0f));
     }
-    /// Two stones in the blade's pocket, three behind each of them in two rows, two more on top.
+    /// Two stones in the blade's pocket and three rows behind them (three, three and two), all on the ground.
     void heap() {
         const float r = glm::radians(kHeading);
         const glm::vec3 fwd(std::sin(r), 0.0f, std::cos(r)), right(fwd.z, 0.0f, -fwd.x);
         const glm::vec3 at(kTractorX, 0.0f, kTractorZ);
         const float places[10][3] = {{-0.6f, 0.55f, 0.5f}, {0.6f, 0.55f, 0.5f},  {-1.1f, 1.65f, 0.5f},
                                      {0.0f, 1.65f, 0.5f},  {1.1f, 1.65f, 0.5f},  {-1.1f, 2.75f, 0.5f},
-                                     {0.0f, 2.75f, 0.5f},  {1.1f, 2.75f, 0.5f},  {-0.5f, 1.1f, 1.5f},
-                                     {0.5f, 1.65f, 1.5f}};
+                                     {0.0f, 2.75f, 0.5f},  {1.1f, 2.75f, 0.5f},  {-0.55f, 3.85f, 0.5f},
+                                     {0.55f, 3.85f, 0.5f}};
         for (int i = 0; i < 10; ++i) {
             const float* p = places[i];
             const glm::vec3 spot = at + right * p[0] + fwd * (kBladeFace + p[1]);
@@ -112,7 +112,12 @@ void BM_PlowLevelStep(benchmark::State& state) {
     const bool heaped = state.range(0) != 0;
     PlowLevel level(heaped);
     if (level.awake() != (heaped ? 10 : 0))
-        return state.SkipWithError(heaped ? "the heaped stones fell asleep" : "the stones did not settle");
+        {
+        static std::string why;
+        why = std::string(heaped ? "the heaped stones fell asleep" : "the stones did not settle") + ": " +
+              std::to_string(level.awake()) + " of 10 awake";
+        return state.SkipWithError(why.c_str());
+    }
     if (heaped && level.farthestFromBlade() > 4.5f) return state.SkipWithError("the heap fell apart");
     for (auto _ : state) level.step();
     state.counters["awake"] = level.awake();
