@@ -5,7 +5,9 @@
 // returns and ends the process. The three are run in turn, round after round, so that a busy moment on
 // the machine falls on all of them alike; the counters give each one's median and range over the rounds
 // and the game's medians over the bare program's. Run it under a virtual X server
-// (xvfb-run -s '-screen 0 1280x720x24'); each round starts on a fresh data folder.
+// (xvfb-run -s '-screen 0 1280x720x24'); each round starts on a fresh data folder. With
+// DELVECRAFT_COLD_START_PEER naming another build of the game (and DELVECRAFT_COLD_START_PEER_ASSETS its
+// assets), that one runs in the same rounds too, for a before and after.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -102,11 +104,17 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
     bench_support::TempData tmp;
     const std::filesystem::path mark = tmp.path / "first-swap";
     const std::string size = "1280x720";
-    auto game = [&](int scene, int round) {
-        const std::filesystem::path data = tmp.path / ("data-" + std::to_string(scene) + "-" + std::to_string(round));
-        return std::vector<std::string>{DELVECRAFT_GAME_PROGRAM, "--data-dir", data.string(), "--assets",
-                                        DELVECRAFT_BENCH_ASSETS, "--scene", std::to_string(scene), "--size", size};
+    auto run = [&](const std::string& program, const std::string& assets, int scene, int round) {
+        const std::filesystem::path data =
+            tmp.path / ("data-" + std::to_string(scene) + "-" + std::to_string(round) + "-" + std::to_string(program.size()));
+        return std::vector<std::string>{program, "--data-dir", data.string(), "--assets", assets,
+                                        "--scene", std::to_string(scene), "--size", size};
     };
+    auto game = [&](int scene, int round) { return run(DELVECRAFT_GAME_PROGRAM, DELVECRAFT_BENCH_ASSETS, scene, round); };
+    // Another build of the game to compare with in the same rounds (an older one, say), when given.
+    const char* peer = std::getenv("DELVECRAFT_COLD_START_PEER");
+    const char* peerAssets = std::getenv("DELVECRAFT_COLD_START_PEER_ASSETS");
+    std::vector<double> peerMenuMs, peerLevelMs;
     const std::vector<std::string> bare{DELVECRAFT_BARE_WINDOW_PROGRAM, "1280", "720"};
     std::vector<double> bareMs, menuMs, levelMs;
     for (auto _ : state) {
@@ -121,6 +129,11 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
             bareMs.push_back(b);
             menuMs.push_back(m);
             levelMs.push_back(l);
+            if (peer && *peer) {
+                const std::string assets = peerAssets && *peerAssets ? peerAssets : DELVECRAFT_BENCH_ASSETS;
+                peerMenuMs.push_back(firstFrameMs(run(peer, assets, 1, r), mark));
+                peerLevelMs.push_back(firstFrameMs(run(peer, assets, 5, r), mark));
+            }
         }
     }
     const Spread b = spread(bareMs), m = spread(menuMs), l = spread(levelMs);
@@ -135,6 +148,17 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
     state.counters["level_hi"] = l.hi;
     state.counters["menu_vs_bare"] = m.median / b.median;
     state.counters["level_vs_bare"] = l.median / b.median;
+    if (!peerMenuMs.empty()) {
+        const Spread pm = spread(peerMenuMs), pl = spread(peerLevelMs);
+        state.counters["peer_menu_ms"] = pm.median;
+        state.counters["peer_menu_lo"] = pm.lo;
+        state.counters["peer_menu_hi"] = pm.hi;
+        state.counters["peer_level_ms"] = pl.median;
+        state.counters["peer_level_lo"] = pl.lo;
+        state.counters["peer_level_hi"] = pl.hi;
+        state.counters["peer_menu_vs_bare"] = pm.median / b.median;
+        state.counters["peer_level_vs_bare"] = pl.median / b.median;
+    }
 #endif
 }
 
