@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <glm/glm.hpp>
 #include <map>
 #include <vector>
@@ -266,18 +267,55 @@ const Entry* entry(std::string_view name) {
     return nullptr;
 }
 
+using Picture = std::shared_ptr<const RgbaImage>;
+std::map<std::string, Picture, std::less<>>& madePictures() {
+    static std::map<std::string, Picture, std::less<>> m;
+    return m;
+}
+/// being made on worker threads (makeAhead)
+std::map<std::string, std::shared_future<Picture>, std::less<>>& picturesAhead() {
+    static std::map<std::string, std::shared_future<Picture>, std::less<>> m;
+    return m;
+}
+
 }  // namespace
 
 std::shared_ptr<const RgbaImage> ProceduralTextures::get(std::string_view name) {
-    static std::map<std::string, std::shared_ptr<const RgbaImage>, std::less<>> made;
+    auto& made = madePictures();
     const Entry* e = entry(name);
     if (!e) return nullptr;
     auto it = made.find(name);
     if (it != made.end()) return it->second;
-    auto img = std::make_shared<const RgbaImage>(e->make());
+    Picture img;
+    auto ahead = picturesAhead().find(name);
+    if (ahead != picturesAhead().end()) {
+        img = ahead->second.get();
+        picturesAhead().erase(ahead);
+    } else {
+        img = std::make_shared<const RgbaImage>(e->make());
+    }
     made.emplace(std::string(name), img);
     return img;
 }
+
+void ProceduralTextures::clearCache() {
+    for (auto& [n, f] : picturesAhead()) f.wait();
+    picturesAhead().clear();
+    madePictures().clear();
+}
+
+void ProceduralTextures::makeAhead() {
+#ifndef __EMSCRIPTEN__
+    for (const Entry& e : kEntries) {
+        if (madePictures().count(e.name) || picturesAhead().count(e.name)) continue;
+        auto make = e.make;
+        picturesAhead().emplace(e.name, std::async(std::launch::async, [make] {
+                                            return std::make_shared<const RgbaImage>(make());
+                                        }).share());
+    }
+#endif
+}
+
 
 const std::vector<std::string>& ProceduralTextures::names() {
     static const std::vector<std::string> n = [] {

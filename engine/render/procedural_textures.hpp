@@ -35,6 +35,12 @@ class ProceduralTextures {
     static const std::vector<std::string>& names();
     /// Whether the texture repeats across a surface (wrapping) rather than being a sprite (clamped).
     static bool tiles(std::string_view name);
+    /// Starts making every picture on worker threads, so that a program opening a window has them when
+    /// its first frame asks (get() waits for one still being made). Does nothing where there are no
+    /// threads (the browser).
+    static void makeAhead();
+    /// Forgets the pictures made so far, waiting for any still being made (tests).
+    static void clearCache();
 };
 
 }  // namespace engine

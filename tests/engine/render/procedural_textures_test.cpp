@@ -93,3 +93,19 @@ TEST(ProceduralTextures, MipLevelsAverageTwoByTwo) {
                 }
     }
 }
+
+// Pictures made ahead on worker threads are the ones made on first use, pixel for pixel, and made once.
+TEST(ProceduralTextures, PicturesMadeAheadAreTheSameAsOnFirstUse) {
+    std::vector<engine::RgbaImage> inline_;
+    for (const std::string& n : engine::ProceduralTextures::names()) inline_.push_back(*engine::ProceduralTextures::get(n));
+    engine::ProceduralTextures::clearCache();
+    engine::ProceduralTextures::makeAhead();
+    engine::ProceduralTextures::makeAhead();  // twice does no harm
+    const auto& names = engine::ProceduralTextures::names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto p = engine::ProceduralTextures::get(names[i]);
+        ASSERT_TRUE(p) << names[i];
+        EXPECT_EQ(p->pixels, inline_[i].pixels) << names[i];
+        EXPECT_EQ(engine::ProceduralTextures::get(names[i]), p) << names[i];
+    }
+}
