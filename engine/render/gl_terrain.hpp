@@ -61,6 +61,7 @@ class TerrainRenderer {
     float detailRepeat_ = 1.0f;
     glm::vec3 detailColors_[4]{};
     std::vector<std::uint8_t> scratch_;
+    std::vector<MeshVertex> vertexScratch_;
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;
     bool warnedLayers_ = false;
 };
