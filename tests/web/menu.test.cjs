@@ -15,9 +15,8 @@ after(async () => {
   site?.close();
 });
 
-// Orange buttons on the menu's dark backdrop.
+// Orange buttons over the site behind the menu.
 const isButton = ([r, g, b]) => r > 200 && g > 120 && g < 210 && b < 90;
-const isBackdrop = ([r, g, b]) => r < 90 && g < 90 && b < 110;
 
 test("the main menu fills the page, with its buttons drawn where the game places them", async () => {
   const page = await web.openGame(browser, site.url, { scene: 1 });
@@ -35,7 +34,7 @@ test("the main menu fills the page, with its buttons drawn where the game places
     const inside = shot.at(b.x - b.w * 0.4, b.y);
     const outside = shot.at(b.x - b.w / 2 - 6, b.y);
     assert.ok(isButton(inside), `${op}'s button at ${b.x},${b.y} shows ${inside}`);
-    assert.ok(isBackdrop(outside), `beside ${op}'s button: ${outside}`);
+    assert.ok(!isButton(outside), `beside ${op}'s button: ${outside}`);
   }
   assert.deepEqual(page.problems, []);
   await page.close();
