@@ -4,9 +4,14 @@
 
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/session.hpp"
+#include "engine/terrain/terrain.hpp"
+#include "game/core/level_manager.hpp"
+#include "game/ingame/ui_manager.hpp"
 #include "tests/support/png.hpp"
 #include "tests/support/test_env.hpp"
 #include "tests/support/window_run.hpp"
@@ -179,6 +184,40 @@ TEST(Autoplay, LevelThreePlowsTheStonesIntoTheAreaAndParks) {
     EXPECT_EQ(d["level"]["taskBar"]["value"], 10);
     EXPECT_EQ(d["level"]["taskBar"]["max"], 10);
     std::cout << "level 3 played in " << d["time"].get<double>() << " s of game time\n";
+}
+
+// With no stone left to load, the autopilot digs sand and pours it into the truck: ten pours complete
+// level 5, the last 3 s after it; the ground where it dug is lower and dug earth, and the truck's heap
+// grew with each pour.
+TEST(AutoplaySand, TenPoursOfSandCompleteTheLoadingLevel) {
+    TempDir data;
+    app::Options o;
+    o.headless = true;
+    o.dataDir = data.path();
+    o.assetsDir = DELVECRAFT_TEST_ASSETS;
+    app::Session session(o);
+    session.start();
+    auto play = [&session](const std::string& lines) {
+        std::istringstream in(lines);
+        std::ostringstream err;
+        ASSERT_EQ(session.script().run(in, err), 0) << err.str();
+    };
+    play("network off\npref unlocklevelno 5\npref levelno 5\nscene 5\nframes 2\n");
+    session.engine().find("LevelManager/Level5/LoadStones")->setActive(false);  // the pile is gone
+    auto data5 = engine::Terrain::activeTerrain()->terrainData();
+    const std::vector<float> before = data5->getHeights(0, 0, data5->resolution(), data5->resolution());
+    play("autoplay 900\n");
+    EXPECT_TRUE(UIManager::instance->GameCompleteDialoge->activeInHierarchy());
+    EXPECT_EQ(LevelManager::excavatorTasks, 10);
+    EXPECT_EQ(LevelManager::dumperStonesTasks, 0);
+    const engine::GameObject* heap = session.engine().find("Vehicles/DumperTruck/Model/Tipper/DumperBack/Sand");
+    ASSERT_TRUE(heap->activeSelf());
+    EXPECT_NEAR(heap->transform().localScale().x, 1.0f + 10 * 0.31f, 0.02f);
+    const std::vector<float> after = data5->getHeights(0, 0, data5->resolution(), data5->resolution());
+    int lower = 0;
+    for (size_t i = 0; i < after.size(); ++i) lower += after[i] < before[i] - 1e-4f;
+    EXPECT_GT(lower, 10) << "it dug";
+    session.shutdown();
 }
 
 // A bad argument stops the script as any other command does.

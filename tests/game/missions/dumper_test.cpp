@@ -89,13 +89,16 @@ TEST(DumperStones, LevelEightTheTenthStoneSendsTheExcavatorToPark) {
 }
 
 // A stone counts once, however often it bounces on the truck, and on any of the truck's colliders: here
-// it lands on the cab's roof and rolls off.
+// it lands on the cab's roof and rolls off, then comes down on the truck again, into the body.
 TEST(DumperStones, AStoneCountsOnceOnAnyColliderOfTheTruck) {
     Truck t(5);
     t.drop(t.stone(3), {0.3f, 3.6f, 2.6f});
     t.env.seconds(3.0);
     EXPECT_EQ(LM::dumperStonesTasks, 1);
     EXPECT_EQ(t.stone(3)->tag, "Untagged");
+    t.dropInBody(t.stone(3));
+    t.env.seconds(2.0);
+    EXPECT_EQ(LM::dumperStonesTasks, 1) << "it touched the truck again";
 }
 
 // Level 4: the delivery completes the level at its parking place and still adds to the task bar.

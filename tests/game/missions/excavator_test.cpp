@@ -298,21 +298,25 @@ TEST(ExcavatorMissions, ParkingHandsOverToTheTruckAndBringsUpTheNextPlace) {
     EXPECT_NEAR(t, 2.0, 0.05);
 }
 
-// Water fails the level once: its tag is cleared, so driving in again does nothing more.
-TEST(ExcavatorMissions, WaterFailsTheLevelOnce) {
-    WorkLevel l(5);
-    GameObject* pond = l.find("World/Ponds/DumpPond/WaterTrigger");
-    ASSERT_TRUE(pond);
-    Raises<> fail(EventManager::GameFailEvent);
-    l.moveTo(l.excavator(), pond->transform().position() + glm::vec3(0.0f, -0.3f, 0.0f));
-    l.env.frames(2);
-    EXPECT_EQ(fail.count, 1);
-    EXPECT_EQ(pond->tag, "Untagged");
-    l.moveTo(l.excavator(), glm::vec3(350.0f, 0.0f, 190.0f));
-    l.env.frames(2);
-    l.moveTo(l.excavator(), pond->transform().position());
-    l.env.frames(2);
-    EXPECT_EQ(fail.count, 1);
+// Water fails the level once, whichever work vehicle drives in: its tag is cleared, so driving in again
+// does nothing more.
+TEST(WorkVehicles, WaterFailsTheLevelOnce) {
+    for (const char* vehicle : {WorkLevel::kExcavator, WorkLevel::kTruck}) {
+        WorkLevel l(5);
+        GameObject* who = l.find(vehicle);
+        GameObject* pond = l.find("World/Ponds/DumpPond/WaterTrigger");
+        ASSERT_TRUE(pond && who);
+        Raises<> fail(EventManager::GameFailEvent);
+        l.moveTo(who, pond->transform().position() + glm::vec3(0.0f, -0.3f, 0.0f));
+        l.env.frames(2);
+        EXPECT_EQ(fail.count, 1) << vehicle;
+        EXPECT_EQ(pond->tag, "Untagged") << vehicle;
+        l.moveTo(who, glm::vec3(350.0f, 0.0f, 190.0f));
+        l.env.frames(2);
+        l.moveTo(who, pond->transform().position());
+        l.env.frames(2);
+        EXPECT_EQ(fail.count, 1) << vehicle;
+    }
 }
 
 // On the way: the pick-up point brings up its objective and goes; the operations area brings up the arm's
