@@ -452,6 +452,7 @@ class GLRenderer final : public Renderer {
         // From the light's clip space to the picture's 0..1 box.
         const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
         shadowMat_ = bias * sd.lightViewProj;
+        lightViewProj_ = sd.lightViewProj;
         shadowTexel_ = 1.0f / static_cast<float>(size);
         shadowReady_ = true;
     }
@@ -474,7 +475,7 @@ class GLRenderer final : public Renderer {
         const bool shadows = pass.shadow && shadowReady_;
         if (pass.terrain) {
             gl::TerrainRenderer::Scene scene{viewProj,     pass.light, cam.position, fog, kFogDensity * cam.fog,
-                                             shadows,      shadowMat_, shadowTexel_};
+                                             shadows,      shadowMat_, shadowTexel_, lightViewProj_};
             terrain_->draw(*pass.terrain, scene);
         }
 
@@ -637,7 +638,7 @@ class GLRenderer final : public Renderer {
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool shadowReady_ = false;
-    glm::mat4 shadowMat_{1.0f};
+    glm::mat4 shadowMat_{1.0f}, lightViewProj_{1.0f};
     float shadowTexel_ = 0.0f;
     GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::vector<UIVertex> uiVerts_;
