@@ -297,11 +297,19 @@ class GLRenderer final : public Renderer {
 
     // ------------------------------------------------------------------ pictures the UI shows
 
-    /// A framebuffer whose colour is a texture the UI samples.
+    /// A framebuffer whose colour is a texture the UI samples; a kept one remembers which picture it holds.
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
         glm::ivec2 size{0};
+        std::uint64_t key = 0, version = 0;
+        bool drawn = false;
     };
+
+    bool holdsPicture(std::uint64_t key, std::uint64_t version, glm::ivec2 size) const override {
+        for (const Target& t : targets_)
+            if (t.key == key && t.fbo && t.drawn && t.version == version && t.size == size) return true;
+        return false;
+    }
 
     static void dropTarget(Target& t) {
         if (!t.fbo) return;
@@ -312,11 +320,22 @@ class GLRenderer final : public Renderer {
     }
 
     void drawTargets(const std::vector<TargetPass>& passes) {
-        if (targets_.size() < passes.size()) targets_.resize(passes.size());
+        // A kept picture stays with its key; the others take the places in order.
+        std::vector<Target> old = std::move(targets_);
+        targets_.assign(passes.size(), Target{});
+        for (size_t i = 0; i < passes.size(); ++i) {
+            auto it = std::find_if(old.begin(), old.end(), [&](const Target& o) {
+                return o.fbo && (passes[i].key ? o.key == passes[i].key : o.key == 0);
+            });
+            if (it != old.end()) std::swap(targets_[i], *it);
+        }
+        for (Target& o : old)
+            dropTarget(o);
         for (size_t i = 0; i < passes.size(); ++i) {
             Target& t = targets_[i];
             const glm::ivec2 size = glm::max(passes[i].size, glm::ivec2(1));
             if (t.fbo && t.size != size) dropTarget(t);
+            t.key = passes[i].key;
             if (!t.fbo) {
                 t.size = size;
                 glGenFramebuffers(1, &t.fbo);
@@ -338,14 +357,14 @@ class GLRenderer final : public Renderer {
                 if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
                     throw std::runtime_error("cannot make a framebuffer for a picture the UI shows");
             }
+            if (passes[i].kept && t.drawn && t.version == passes[i].version) continue;
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
             glViewport(0, 0, size.x, size.y);
             drawPass(passes[i].pass);
+            t.version = passes[i].version;
+            // A picture gathered as kept that this renderer did not hold shows nothing true: draw it next time.
+            t.drawn = !passes[i].kept;
         }
-        // Pictures no longer asked for give their memory back.
-        for (size_t i = passes.size(); i < targets_.size(); ++i)
-            dropTarget(targets_[i]);
-        targets_.resize(passes.size());
     }
 
     // ------------------------------------------------------------------ sky and shadows
@@ -605,8 +624,8 @@ class GLRenderer final : public Renderer {
         for (const UIQuad& q : quads) {
             const GLuint t = uiTexture(q);
             const glm::vec4 c = toVec(q.color);
-            const glm::vec2 uv0 = q.uvMin, uv1 = {q.uvMin.x, q.uvMax.y}, uv2 = q.uvMax,
-                            uv3 = {q.uvMax.x, q.uvMin.y};
+            glm::vec2 uv0 = q.uvMin, uv1 = {q.uvMin.x, q.uvMax.y}, uv2 = q.uvMax, uv3 = {q.uvMax.x, q.uvMin.y};
+            if (q.cornerUVs) uv0 = q.uvs[0], uv1 = q.uvs[1], uv2 = q.uvs[2], uv3 = q.uvs[3];
             uiVerts_.insert(uiVerts_.end(), {{q.corners[0], uv0, c},
                                              {q.corners[1], uv1, c},
                                              {q.corners[2], uv2, c},
