@@ -2,8 +2,12 @@
 
 #include "app/signals.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 
@@ -61,6 +65,31 @@ double ScriptRunner::toNumber(const std::string& s) {
     throw ScriptError("expected a number, got '" + s + "'");
 }
 
+#if defined(_LIBCPP_VERSION)
+// The web build's C++ library has no floating-point from_chars/to_chars: the C library reads and writes
+// them there, held to the same rules (plain decimal only; the shortest text that reads back the same).
+float ScriptRunner::toFloat(const std::string& s) {
+    const char* begin = s.data();
+    if (!s.empty() && s[0] == '+') ++begin;
+    const char* end = s.data() + s.size();
+    const bool plain = begin != end && std::all_of(begin, end, [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+    });
+    char* stop = nullptr;
+    const float v = plain ? std::strtof(begin, &stop) : 0.0f;
+    if (!plain || stop != end || !std::isfinite(v)) throw ScriptError("expected a number, got '" + s + "'");
+    return v;
+}
+
+std::string ScriptRunner::formatFloat(float f) {
+    char buf[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    return buf;
+}
+#else
 float ScriptRunner::toFloat(const std::string& s) {
     float v = 0.0f;
     const char* begin = s.data();
@@ -76,6 +105,7 @@ std::string ScriptRunner::formatFloat(float f) {
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
     return ec == std::errc() ? std::string(buf, p) : std::string("0");
 }
+#endif
 
 std::string ScriptRunner::joinLine(const std::string& name, const Args& args) {
     std::string line = name;
