@@ -45,6 +45,7 @@ void startDemo(Session& session) {
     StateDump::addSection("autopilot", [demo] {
         nlohmann::json j = demo->autopilot().describe();
         j["caption"] = demo->caption();
+        j["career"] = nullptr;  // what autoplay career played
         return j;
     });
 }

@@ -20,6 +20,13 @@ void Camera::onDisable() { std::erase(enabledList(), this); }
 const std::vector<Camera*>& Camera::enabledCameras() { return enabledList(); }
 
 Camera* Camera::main() {
+    // The enabled cameras are few: when one of them is tagged, it is the one; with more than one the first
+    // in the scene's order wins, as a walk over the scene finds it.
+    Camera* only = nullptr;
+    int tagged = 0;
+    for (Camera* cam : enabledList())
+        if (cam->gameObject().compareTag("MainCamera")) only = cam, ++tagged;
+    if (tagged <= 1) return only;
     for (Component* c : Engine::get().activeComponents())
         if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->gameObject().compareTag("MainCamera")) return cam;
     return nullptr;

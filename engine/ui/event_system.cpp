@@ -30,6 +30,17 @@ void collect(GameObject& o, std::vector<RectTransform*>& out) {
     for (GameObject* c : o.children()) collect(*c, out);
 }
 
+/// The canvases in o's active tree that lie in no other canvas, in the tree's order (a canvas nested in
+/// another belongs to the outer one's walk).
+void outerCanvases(GameObject& o, std::vector<Canvas*>& out) {
+    if (!o.activeSelf()) return;
+    if (auto* c = o.getComponent<Canvas>()) {
+        out.push_back(c);
+        return;
+    }
+    for (GameObject* ch : o.children()) outerCanvases(*ch, out);
+}
+
 bool hittable(const RectTransform& rt) {
     const GameObject& o = rt.gameObject();
     if (auto* img = o.getComponent<Image>(); img && img->isActiveAndEnabled() && img->raycastTarget) return true;
@@ -50,10 +61,8 @@ std::vector<RectTransform*> UIEventSystem::drawOrder() {
     for (Scene* s : {&e.activeScene(), &e.persistentScene()}) {
         for (GameObject* r : s->roots()) {
             std::vector<Canvas*> cs;
-            r->getComponentsInChildren(cs, false);
+            outerCanvases(*r, cs);
             for (Canvas* c : cs) {
-                // A canvas nested in another belongs to the outer one's walk.
-                if (c->gameObject().parent() && c->gameObject().parent()->getComponentInParent<Canvas>()) continue;
                 std::vector<RectTransform*> list;
                 collect(c->gameObject(), list);
                 canvases.emplace_back(c->sortingOrder, std::move(list));
@@ -67,16 +76,17 @@ std::vector<RectTransform*> UIEventSystem::drawOrder() {
 }
 
 namespace {
-RectTransform* topmostUnder(const glm::vec2& screen) {
-    auto order = UIEventSystem::drawOrder();
+RectTransform* topmostUnder(const glm::vec2& screen, const std::vector<RectTransform*>& order) {
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if (hittable(**it) && (*it)->screenRect().contains(screen)) return *it;
     return nullptr;
 }
 }  // namespace
 
-GameObject* UIEventSystem::hit(const glm::vec2& screen) {
-    if (RectTransform* rt = topmostUnder(screen)) {
+GameObject* UIEventSystem::hit(const glm::vec2& screen) { return hit(screen, drawOrder()); }
+
+GameObject* UIEventSystem::hit(const glm::vec2& screen, const std::vector<RectTransform*>& order) {
+    if (RectTransform* rt = topmostUnder(screen, order)) {
         // The press goes to the first handler at or above the hit element.
         for (GameObject* o = &rt->gameObject(); o; o = o->parent()) {
             if (auto* b = o->getComponent<Button>(); b && b->isActiveAndEnabled()) return o;
@@ -90,11 +100,12 @@ GameObject* UIEventSystem::hit(const glm::vec2& screen) {
 void UIEventSystem::pointerDown(int id, const glm::vec2& screen) {
     const InputTap::Call tap;
     if (tap) tap->pointer(InputTap::Pointer::Down, id, screen);
-    GameObject* target = hit(screen);
+    const auto order = drawOrder();
+    GameObject* target = hit(screen, order);
     Press p;
     p.last = screen;
     // A press on an element that swallows it (a dialog's backdrop) is on the UI all the same.
-    p.onUi = target != nullptr || topmostUnder(screen) != nullptr;
+    p.onUi = target != nullptr || topmostUnder(screen, order) != nullptr;
     if (target) {
         p.target = target;
         p.button = target->getComponent<Button>();

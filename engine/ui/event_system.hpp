@@ -25,6 +25,8 @@ public:
     static void pointerUp(int pointerId, const glm::vec2& screen);
     /// The object a press at this point would go to, or nullptr.
     static GameObject* hit(const glm::vec2& screen);
+    /// The same with the draw order already taken (drawOrder(), nothing changed since).
+    static GameObject* hit(const glm::vec2& screen, const std::vector<RectTransform*>& order);
     /// Every hittable element in draw order (first drawn first); the last under a point is on top.
     static std::vector<RectTransform*> drawOrder();
     static void reset();

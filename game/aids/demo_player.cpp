@@ -8,6 +8,9 @@ namespace {
 constexpr int kStartUp = 0, kMainMenu = 1, kModeSelection = 2, kLevelSelection = 3, kLevel = 5;
 /// real seconds a button that loads another scene is given before it is tapped again
 constexpr double kLoading = 6.0;
+/// real seconds without anything to close after the last level's end before the career is through (the
+/// end's full-screen ad comes a second after the dialog)
+constexpr double kSettled = 3.0;
 
 /// Dialogs that can come up over any scene, with the button that puts each away.
 constexpr const char* kClosers[] = {
@@ -28,6 +31,31 @@ bool DemoPlayer::tap(const std::string& op, double again) {
     return true;
 }
 
+void DemoPlayer::noteLevel() {
+    const PlayerView& v = pilot_.view();
+    if (!v.inLevel || v.loading) return;
+    const double now = engine::Time::time();
+    const long long frame = engine::Engine::get().frameCount();
+    if (v.ended()) {
+        if (!runs_.empty() && runs_.back().outcome.empty()) {
+            LevelRun& r = runs_.back();
+            r.outcome = v.levelComplete ? "complete" : v.levelFailed ? "failed" : "time up";
+            r.endedAt = now;
+            r.endFrame = frame;
+            endedReal_ = engine::Time::realtimeSinceStartup();
+        }
+        return;
+    }
+    // A level under way after the last one ended (or the first): a new go.
+    if (runs_.empty() || !runs_.back().outcome.empty()) {
+        LevelRun r;
+        r.level = LevelManager::ActuallLevel;
+        r.startedAt = now;
+        r.startFrame = frame;
+        runs_.push_back(r);
+    }
+}
+
 void DemoPlayer::step() {
     const int scene = engine::SceneManager::activeScene().buildIndex();
     if (scene != scene_) lastTap_.clear();
@@ -35,6 +63,7 @@ void DemoPlayer::step() {
     if (scene_ == kLevel) {
         // The level: the autopilot plays it; at its end the dialog's buttons go on.
         pilot_.step();
+        noteLevel();
         if (!pilot_.finished()) {
             doing_.clear();
             return;
@@ -43,7 +72,14 @@ void DemoPlayer::step() {
         for (const char* op : kClosers)
             if (tap(op)) return;
         if (v.levelComplete ? tap("NextLevel", kLoading) : tap("GameRestart", kLoading)) return;
-        if (lastTap_.empty() || engine::Time::realtimeSinceStartup() - lastTapAt_ > 1.0) doing_ = "level over";
+        const double now = engine::Time::realtimeSinceStartup();
+        if (lastTap_.empty() || now - lastTapAt_ > 1.0) doing_ = "level over";
+        // The last level done: nothing to go on to once what came up is closed.
+        if (v.levelComplete && !v.nextLevelOffered && !v.adOnScreen && now - lastTapAt_ > kSettled &&
+            now - endedReal_ > kSettled) {
+            careerOver_ = true;
+            doing_ = "career over";
+        }
         return;
     }
     pilot_.stop();

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "game/aids/autopilot.hpp"
 
@@ -10,20 +11,43 @@
 /// finger can reach. Call step() once before each frame.
 class DemoPlayer {
 public:
+    /// One go at a level, from its objective dialog to its end dialog.
+    struct LevelRun {
+        int level = 0;
+        /// "complete", "failed", "time up", or empty while it is played
+        std::string outcome;
+        /// game seconds and engine frames at its start and at its end (-1 while it is played)
+        double startedAt = 0.0, endedAt = -1.0;
+        long long startFrame = 0, endFrame = -1;
+    };
+
     void step();
     /// What it does now, for the caption on the screen: "DEMO  level 3  drive to place: Tunnel".
     std::string caption() const;
     const Autopilot& autopilot() const { return pilot_; }
+    /// The levels played so far, in order.
+    const std::vector<LevelRun>& levelRuns() const { return runs_; }
+    /// The career is through: the last level's complete dialog is up, with no next level to go on to, and
+    /// for a few seconds nothing has come up to be closed.
+    bool careerOver() const { return careerOver_; }
+    /// Lets go of the controls (the script looks at something; a later step goes on).
+    void pause() { pilot_.pause(); }
 
 private:
     /// Taps op when a finger can reach it and the same tap was not made in the last `again` seconds of real
     /// time (the game gets a moment to answer: a button that loads the next scene stays up while it loads);
     /// true when tapped.
     bool tap(const std::string& op, double again = 1.0);
+    /// Keeps the list of levels played up to date with what the view shows.
+    void noteLevel();
 
     Autopilot pilot_;
     std::string doing_ = "starting";
     std::string lastTap_;
     double lastTapAt_ = -1e9;
     int scene_ = -1;
+    std::vector<LevelRun> runs_;
+    bool careerOver_ = false;
+    /// real seconds when the last level run ended
+    double endedReal_ = -1e9;
 };

@@ -58,8 +58,8 @@ glm::vec2 centre(const Button& b) {
 }
 
 /// The topmost active, interactable button that makes the wanted call, checked to be where a finger can
-/// reach it. Throws the script error a player would understand.
-Button* reachableButton(const Wanted& w, Lists lists) {
+/// reach it. Throws the script error a player would understand, or (quiet) returns nullptr.
+Button* reachableButton(const Wanted& w, Lists lists, bool quiet = false) {
     std::vector<std::pair<Button*, const OpBinding*>> found;
     const auto order = engine::UIEventSystem::drawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -67,20 +67,28 @@ Button* reachableButton(const Wanted& w, Lists lists) {
         if (!b || !b->isActiveAndEnabled() || !b->interactable) continue;
         if (const OpBinding* c = callOf(*b, w, lists)) found.emplace_back(b, c);
     }
-    if (found.empty()) throw std::invalid_argument("no active button calls " + w.written);
+    if (found.empty()) {
+        if (quiet) return nullptr;
+        throw std::invalid_argument("no active button calls " + w.written);
+    }
     if (!w.arg) {
         for (auto& [b, c] : found)
-            if (c->describe() != found.front().second->describe())
+            if (c->describe() != found.front().second->describe()) {
+                if (quiet) return nullptr;
                 throw std::invalid_argument("more than one button calls " + w.op + " (" + found.front().second->describe() +
                                   ", " + c->describe() + "); write the argument: " + w.op + "(ARG)");
+            }
     }
     Button* b = found.front().first;
     const glm::vec2 centre = HudReach::centre(*b);
     const glm::vec2 screen = engine::Canvas::screenSize();
-    if (centre.x < 0 || centre.y < 0 || centre.x > screen.x || centre.y > screen.y)
+    if (centre.x < 0 || centre.y < 0 || centre.x > screen.x || centre.y > screen.y) {
+        if (quiet) return nullptr;
         throw std::invalid_argument("the button that calls " + w.written + " is off the screen");
-    engine::GameObject* top = engine::UIEventSystem::hit(centre);
+    }
+    engine::GameObject* top = engine::UIEventSystem::hit(centre, order);
     if (top != &b->gameObject()) {
+        if (quiet) return nullptr;
         // Name what lies on top there: the element a finger would touch instead.
         std::string cover = top ? top->path() : std::string("?");
         if (!top)
@@ -102,12 +110,6 @@ Wanted parseWanted(const std::string& w) { return parse(w); }
 bool calls(const Button& b, const Wanted& w, Lists lists) { return callOf(b, w, lists) != nullptr; }
 glm::vec2 centreOf(const Button& b) { return centre(b); }
 Button& reachable(const Wanted& w, Lists lists) { return *reachableButton(w, lists); }
-Button* tryReach(const Wanted& w, Lists lists) {
-    try {
-        return reachableButton(w, lists);
-    } catch (const std::invalid_argument&) {
-        return nullptr;
-    }
-}
+Button* tryReach(const Wanted& w, Lists lists) { return reachableButton(w, lists, true); }
 
 }  // namespace HudReach

@@ -111,6 +111,7 @@ void PlayerView::look() {
     UIManager* ui = UIManager::instance;
     inLevel = ui != nullptr;
     objectiveOpen = howToPlayOpen = helpOpen = pauseOpen = levelComplete = levelFailed = timeUp = loading = false;
+    nextLevelOffered = false;
     drivingControls = toolControls = onFootControls = false;
     objective.clear();
     miniObjective.clear();
@@ -123,6 +124,7 @@ void PlayerView::look() {
         levelFailed = shown(ui->GameFailDialoge);
         timeUp = shown(ui->TimeUpDialoge);
         loading = shown(ui->loading);
+        nextLevelOffered = levelComplete && shown(ui->NextLevelButton);
         drivingControls = shown(ui->VehicleControls);
         toolControls = shown(ui->VehicleToolControls);
         onFootControls = shown(ui->ThirdPersonControls);

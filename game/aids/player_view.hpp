@@ -52,6 +52,8 @@ struct PlayerView {
     // Dialogs over the game.
     bool objectiveOpen = false, howToPlayOpen = false, helpOpen = false, pauseOpen = false;
     bool levelComplete = false, levelFailed = false, timeUp = false, loading = false;
+    /// The level-complete dialog offers the next level (the last level's does not).
+    bool nextLevelOffered = false;
     bool adOnScreen = false;
     // The controls on screen.
     bool drivingControls = false, toolControls = false, onFootControls = false;

@@ -34,6 +34,9 @@ constexpr double kTurnFor = 15.0;
 constexpr float kTurnLeg = 3.5f;
 /// tries on one stone before the others go first
 constexpr int kTries = 4;
+/// metres from the area within which loose stones are the ones to plow: those farther off lie elsewhere on
+/// the site (what a blast left, say), not on the way the area clears
+constexpr float kAreaReach = 65.0f;
 
 glm::vec2 flat(const glm::vec3& p) { return {p.x, p.z}; }
 glm::vec2 headingVector(float degrees) {
@@ -210,6 +213,7 @@ bool PlowSkill::drive(Autopilot& pilot) {
     if (!scene.area) return false;
     scene.areaAt = (scene.area->padMin + scene.area->padMax) * 0.5f;
     for (const PlayerView::Stone* s : loose) {
+        if (glm::distance(flat(s->centre), scene.areaAt) > kAreaReach) continue;
         // Once seen well inside, a stone has been put in: it counted, wherever it is knocked to later.
         if (inside(*scene.area, flat(s->centre), kInside)) done_.insert(s->object.get());
         (done_.count(s->object.get()) ? scene.in : scene.outside).push_back(s);

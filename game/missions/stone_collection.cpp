@@ -12,6 +12,9 @@ void StoneCollection::onTriggerEnter(engine::Collider& other) {
     if (!stone.compareTag("stone")) return;
     // Counted once: a stone pushed out and back in is no longer a "stone".
     stone.tag = "Untagged";
+    // Where it was pushed it stays: out of the level object, which the combined level puts away at its next
+    // stage, into the world.
+    stone.setParent(nullptr, true);
     UIManager* ui = UIManager::instance;
     if (LevelManager::plowedStoneCount <= LevelManager::plowTotalTasks) {
         LevelManager::plowedStoneCount += 1;

@@ -92,8 +92,9 @@ engine::Routine TunnelDrillerWorking::disappear(engine::Handle<GameObject> stone
     if (!s) co_return;
     if (GameObject* rubble = s->child(1)) {
         rubble->setActive(true);
-        LevelManager* lm = LevelManager::instance;
-        if (GameObject* level = lm ? lm->currentActiveLevel.get() : nullptr) rubble->setParent(level, true);
+        // The rubble belongs to the tunnel from now on, not to the stage: the combined level's next stage
+        // puts this level object away, and the rubble stays on the floor where the stone stood.
+        rubble->setParent(nullptr, true);
     }
     s->setActive(false);
     if (s->compareTag("crushedstone"))

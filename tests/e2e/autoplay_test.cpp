@@ -2,6 +2,7 @@
 // player's inputs only: from the objective dialog to the level-complete dialog.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -184,6 +185,48 @@ TEST(Autoplay, LevelThreePlowsTheStonesIntoTheAreaAndParks) {
     EXPECT_EQ(d["level"]["taskBar"]["value"], 10);
     EXPECT_EQ(d["level"]["taskBar"]["max"], 10);
     std::cout << "level 3 played in " << d["time"].get<double>() << " s of game time\n";
+}
+
+// Level 9, the combined level: the stages of levels 1, 2, 3, 5 and 6 one after another in the same scene, each
+// with its objectives, the task bar hidden throughout, and one completion at the end of the last. The
+// autopilot plays it in goes of 45 s, the state looked at between them.
+TEST(Autoplay, LevelNinePlaysItsFiveStagesInOneScene) {
+    TempDir data;
+    std::string script = "pref unlocklevelno 9\npref levelno 9\nscene 5\nframes 2\ndump\n";
+    for (int i = 0; i < 40; ++i) script += "autoplay 45\ndump\n";
+    const auto started = std::chrono::steady_clock::now();
+    const auto run = runProgram(script, data.path());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 41u);
+    const auto& d = dumps.back();
+    expectCompleted(d, 9);
+    EXPECT_EQ(d["level"]["ActuallLevel"], 9);
+    EXPECT_EQ(objectives(dumps),
+              (std::vector<std::string>{
+                  "Sit in the car and go to the construction site by following map",
+                  "Go back to the car and follow the map to reach safe distance to detonate the bomb", "Trigger the bomb",
+                  "Go to the Construction site", "Drill the Stones and clear the tunnel.", "Clear the tunnel from stones.",
+                  "Pick up Stone and put it into dumper truck.", "Pick Up these Stones And put it into dumper truck",
+                  "Dump these stones on site", "Now drop all Stones here"}));
+    // The stages in order, each on its own level object, and no task bar to be seen on any.
+    std::vector<std::string> stages;
+    int completions = 0;
+    bool review = false;
+    for (const auto& dump : dumps) {
+        const std::string at = dump["level"]["activeLevel"];
+        if (stages.empty() || stages.back() != at) stages.push_back(at);
+        EXPECT_FALSE(dump["level"]["taskBar"]["visible"].get<bool>()) << at;
+        for (const auto& e : dump["events"]) completions += e["event"] == "GameCompleteEvent" ? e.value("count", 1) : 0;
+        for (const auto& line : dump["log"]) review = review || line == "in-app review: review flow requested";
+    }
+    EXPECT_EQ(stages, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level5", "Level6"}));
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(review) << "level 9 is odd: the store's review is asked for";
+    EXPECT_EQ(d["level"]["dumperTasks"], 2);
+    // Game time stands still behind the level-complete dialog.
+    std::cout << "level 9 played in " << d["time"].get<double>() << " s of game time, " << wall << " s real\n";
 }
 
 // With no stone left to load, the autopilot digs sand and pours it into the truck: ten pours complete

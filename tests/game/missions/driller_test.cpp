@@ -137,8 +137,8 @@ TEST(Driller, ACrushedStoneGoesFiveSecondsLaterLeavingItsRubbleAndATask) {
     const double gone = d.until([&] { return !s->activeSelf(); }, 6.0);
     EXPECT_NEAR(gone, 5.0, 0.05);
     EXPECT_EQ(d.ui().taskBar->value(), 1.0f);
-    GameObject* rubble = d.find(kL2 + "Rubble");
-    ASSERT_TRUE(rubble) << "the rubble moved under the level object";
+    GameObject* rubble = d.find("Rubble");
+    ASSERT_TRUE(rubble) << "the rubble moved out of the stone into the world";
     EXPECT_TRUE(rubble->activeInHierarchy());
     EXPECT_LT(glm::distance(rubble->transform().position(), rubbleAt), 1e-3f);
     // It was solid until it went: the driller stood against it; now the bit goes on through where it stood.
@@ -264,6 +264,27 @@ TEST(Driller, TheCombinedLevelsParkingMovesOnToTheTractor) {
     EXPECT_TRUE(s->activeSelf()) << "the driller's routine stopped with it";
     EXPECT_EQ(s->tag, "crushedstone");
     EXPECT_EQ(d.ui().taskBar->value(), 1.0f);
+}
+
+// The combined level's next stage puts the driller's level object away; the rubble of the stones drilled
+// stays on the tunnel's floor where they stood.
+TEST(Driller, TheRubbleStaysWhenTheCombinedLevelMovesOn) {
+    Driller d(9);
+    LevelManager::instance->ResetValues(2);
+    d.play();
+    d.drill(true);
+    GameObject* s = d.stone(1);
+    ASSERT_TRUE(d.ram(s));
+    d.until([&] { return !s->activeSelf(); }, 6.0);
+    GameObject* rubble = d.find("Rubble");
+    ASSERT_TRUE(rubble && rubble->activeInHierarchy());
+    const glm::vec3 at = rubble->transform().position();
+    d.moveTo(kL2 + "Parking");
+    d.env.frames(2);
+    ASSERT_EQ(LevelManager::instance->currentActiveLevel->name, "Level3");
+    EXPECT_FALSE(d.find("LevelManager/Level2")->activeSelf());
+    EXPECT_TRUE(rubble->activeInHierarchy());
+    EXPECT_LT(glm::distance(rubble->transform().position(), at), 1e-3f);
 }
 
 // Water fails the level once; the water loses its tag.

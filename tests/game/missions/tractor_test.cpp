@@ -173,6 +173,15 @@ TEST(Plowing, TheCombinedLevelsParkingMovesOnToTheExcavator) {
     EXPECT_EQ(LevelManager::instance->currentActiveLevel->name, "Level5");
     EXPECT_EQ(p.ui().taskBar->value(), 1.0f);
     EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 4);
+    // The stones stay in the area where they were pushed, though the tractor's level object is put away.
+    EXPECT_FALSE(p.find("LevelManager/Level3")->activeSelf());
+    int inArea = 0;
+    for (GameObject* root : p.env.engine().activeScene().roots())
+        if (root->name.rfind("Stone", 0) == 0 && root->activeInHierarchy() &&
+            glm::distance(glm::vec2(root->transform().position().x, root->transform().position().z),
+                          glm::vec2(p.areaAt.x, p.areaAt.z)) < 7.0f)
+            ++inArea;
+    EXPECT_EQ(inArea, 10);
 }
 
 // The accident level: parking after the stones, with the dumper's task still to do, hands over to the dumper
