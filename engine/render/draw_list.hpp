@@ -56,8 +56,9 @@ struct ShadowDraw {
 struct ScenePass {
     CameraView camera;
     LightInfo light;
-    /// drawn first, when the scene has one
+    /// drawn after the opaque meshes (which hide parts of it), when the scene has one
     std::optional<TerrainDraw> terrain;
+    /// near to far
     std::vector<MeshDraw> opaque;
     /// far to near
     std::vector<MeshDraw> transparent;

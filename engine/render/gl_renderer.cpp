@@ -492,12 +492,8 @@ class GLRenderer final : public Renderer {
         const glm::mat4 viewProj = cam.proj * cam.view;
         const glm::vec3 fog(cam.background.r, cam.background.g, cam.background.b);
         const bool shadows = pass.shadow && shadowReady_;
-        if (pass.terrain) {
-            gl::TerrainRenderer::Scene scene{viewProj,     pass.light, cam.position, fog, kFogDensity * cam.fog,
-                                             shadows,      shadowMat_, shadowTexel_, lightViewProj_};
-            terrain_->draw(*pass.terrain, scene);
-        }
-
+        // Opaque meshes first, near to far, then the terrain: the ground's costly pixels under a vehicle or a
+        // wall fail the depth test before they are shaded.
         glUseProgram(lit_);
         glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform3fv(litU_.lightDir, 1, glm::value_ptr(pass.light.direction));
@@ -513,10 +509,14 @@ class GLRenderer final : public Renderer {
         glDisable(GL_BLEND);
         for (const MeshDraw& d : pass.opaque)
             drawMesh(d);
-        if (cam.sky) {
-            drawSky(pass, viewProj);
-            glUseProgram(lit_);
+        if (pass.terrain) {
+            gl::TerrainRenderer::Scene scene{viewProj,     pass.light, cam.position, fog, kFogDensity * cam.fog,
+                                             shadows,      shadowMat_, shadowTexel_, lightViewProj_};
+            terrain_->draw(*pass.terrain, scene);
+            glActiveTexture(GL_TEXTURE0);
         }
+        if (cam.sky) drawSky(pass, viewProj);
+        glUseProgram(lit_);
         if (!pass.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -226,6 +226,8 @@ void TerrainRenderer::use(const Program& p, const TerrainDraw& t, const Scene& s
 
 void TerrainRenderer::draw(const TerrainDraw& t, const Scene& scene) {
     if (!t.patches) return;
+    // Uploads bind index buffers: no mesh's vertex array may be bound to take them.
+    glBindVertexArray(0);
     // The layers first: the pre-blended colour is made from their colours.
     if (syncDetail(t.layers)) blendStale_ = true;
     sync(*t.patches);

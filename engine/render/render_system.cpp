@@ -154,6 +154,8 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
     }
     std::sort(pass.transparent.begin(), pass.transparent.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 > b.distance2; });
+    std::sort(pass.opaque.begin(), pass.opaque.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 < b.distance2; });
     for (ParticleSystem* p : ParticleSystem::active())
         if (!p->particles().empty()) pass.particles.push_back(p);
     if (v.shadowDistance > 0.0f) {
