@@ -104,8 +104,9 @@ public:
     bool uiPicture(const Rect& picture, UIPicture& out) const override;
     /// Ground colour of the map where nothing is drawn.
     static constexpr Color kBackground{0.18f, 0.22f, 0.2f, 1.0f};
-    /// The kept picture's pixels per pixel of the screen.
-    static constexpr float kPictureScale = 0.75f;
+    /// The kept picture's pixels per pixel of the screen. At three quarters the thin lines on the ground (a
+    /// row of stakes) break up, so it stays at the screen's: the saving is in drawing it seldom.
+    static constexpr float kPictureScale = 1.0f;
     /// Screen pixels the target may move from where the picture was drawn before it is drawn again.
     static constexpr float kRedrawMargin = 24.0f;
     static constexpr long long kGroundFrames = 10, kRefreshFrames = 30;

@@ -512,7 +512,11 @@ class GLRenderer final : public Renderer {
         if (pass.terrain) {
             gl::TerrainRenderer::Scene scene{viewProj,     pass.light, cam.position, fog, kFogDensity * cam.fog,
                                              shadows,      shadowMat_, shadowTexel_, lightViewProj_};
+            // Strictly nearer only: where a mesh lies on the ground at the same depth the mesh stays, as it
+            // would drawn after the ground.
+            glDepthFunc(GL_LESS);
             terrain_->draw(*pass.terrain, scene);
+            glDepthFunc(GL_LEQUAL);
             glActiveTexture(GL_TEXTURE0);
         }
         if (cam.sky) drawSky(pass, viewProj);
