@@ -19,6 +19,9 @@
 #include "app/systems.hpp"
 #include "engine/platform/platform_system.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "engine/render/font.hpp"
+#include "engine/render/procedural_textures.hpp"
 #include "engine/register_components.hpp"
 #include "engine/render/image_file.hpp"
 #include "engine/render/render_system.hpp"
@@ -75,6 +78,14 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
 
     engine::registerComponents();
     game::registerComponents();
+    // With a window, what the first frame needs and takes a while to make (the font's atlas, the pictures
+    // made in code, the sound clips) is made on worker threads while the window and its graphics open,
+    // off the way to the first frame. Headless runs make them on first use, on the main thread.
+    if (!opts_.headless) {
+        engine::Font::loadDefaultAhead();
+        engine::ProceduralTextures::makeAhead();
+        if (opts_.display.sound) engine::AudioClips::makeAhead();
+    }
     files_ = std::make_unique<engine::SceneFiles>(opts_.assetsDir);
     files_->loadBuildList();
     engine::SceneFiles::use(files_.get());

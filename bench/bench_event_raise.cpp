@@ -1,9 +1,12 @@
 // Raising a hub event with 1, 8 and 64 listeners, against the same number of direct virtual calls
 // (the floor) and against Boost.Signals2 (a well-known peer), in the same run. The allocs/raise counter
-// counts heap allocations made while raising.
+// counts heap allocations made while raising. BM_HubOverVirtual times the raise and the virtual calls in
+// turns and gives their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <boost/signals2/signal.hpp>
 #include <cstdlib>
 #include <memory>
@@ -86,6 +89,50 @@ void BM_VirtualCalls(benchmark::State& state) {
     }
 }
 
+// The two side by side in one benchmark: batches of raises and of virtual calls to the same listeners take
+// turns, so that a busy moment on the machine falls on both alike. `vs_virtual` is the raise's time over
+// the virtual calls'.
+void BM_HubOverVirtual(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<Listener>> ls;
+    std::vector<Base*> targets;
+    engine::Event<int> e;
+    for (int i = 0; i < n; ++i) {
+        ls.push_back(make(i));
+        targets.push_back(ls.back().get());
+        if (auto* o = dynamic_cast<OtherListener*>(ls.back().get())) e.add<&OtherListener::onOther>(o);
+        else e.add<&Listener::onEvent>(ls.back().get());
+    }
+    using clock = std::chrono::steady_clock;
+    const int batch = std::max(1, 4096 / n);
+    double hubNs = 0, virtualNs = 0;
+    long long raises = 0, allocs = 0;
+    int v = 0;
+    for (auto _ : state) {
+        const long long a0 = g_allocs.load();
+        auto t0 = clock::now();
+        for (int k = 0; k < batch; ++k) {
+            e.raise(++v);
+            benchmark::ClobberMemory();
+        }
+        auto t1 = clock::now();
+        allocs += g_allocs.load() - a0;
+        for (int k = 0; k < batch; ++k) {
+            ++v;
+            for (Base* b : targets) b->on(v);
+            benchmark::ClobberMemory();
+        }
+        auto t2 = clock::now();
+        hubNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        virtualNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        raises += batch;
+    }
+    state.counters["hub_ns"] = hubNs / static_cast<double>(raises);
+    state.counters["virtual_ns"] = virtualNs / static_cast<double>(raises);
+    state.counters["vs_virtual"] = hubNs / virtualNs;
+    state.counters["allocs/raise"] = benchmark::Counter(double(allocs) / double(raises));
+}
+
 void BM_BoostSignals2(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<std::unique_ptr<Listener>> ls;
@@ -109,4 +156,5 @@ void BM_BoostSignals2(benchmark::State& state) {
 
 BENCHMARK(BM_VirtualCalls)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(BM_HubRaise)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_HubOverVirtual)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(BM_BoostSignals2)->Arg(1)->Arg(8)->Arg(64);

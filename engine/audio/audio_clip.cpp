@@ -1,5 +1,6 @@
 #include "engine/audio/audio_clip.hpp"
 
+#include <future>
 #include <map>
 
 namespace engine {
@@ -7,26 +8,38 @@ namespace {
 struct Entry {
     AudioClips::Generator make;
     AudioClipRef made;
+    /// being made on a worker thread (makeAhead)
+    std::shared_future<AudioClipRef> ahead;
 };
+
+AudioClipRef makeClip(const AudioClips::Generator& make, const std::string& name) {
+    auto clip = std::make_shared<AudioClip>(make());
+    clip->name = name;
+    return clip;
+}
 std::map<std::string, Entry, std::less<>>& entries() {
     static std::map<std::string, Entry, std::less<>> e;
     return e;
 }
 }  // namespace
 
-void AudioClips::define(const std::string& name, Generator make) { entries()[name] = Entry{std::move(make), nullptr}; }
+void AudioClips::define(const std::string& name, Generator make) { entries()[name] = Entry{std::move(make), nullptr, {}}; }
 
 bool AudioClips::isDefined(std::string_view name) { return entries().find(name) != entries().end(); }
 
 AudioClipRef AudioClips::get(std::string_view name) {
     auto it = entries().find(name);
     if (it == entries().end()) return nullptr;
-    if (!it->second.made) {
-        auto clip = std::make_shared<AudioClip>(it->second.make());
-        clip->name = it->first;
-        it->second.made = std::move(clip);
+    Entry& e = it->second;
+    if (!e.made) {
+        if (e.ahead.valid()) {
+            e.made = e.ahead.get();
+            e.ahead = {};
+        } else {
+            e.made = makeClip(e.make, it->first);
+        }
     }
-    return it->second.made;
+    return e.made;
 }
 
 std::vector<std::string> AudioClips::names() {
@@ -36,7 +49,19 @@ std::vector<std::string> AudioClips::names() {
 }
 
 void AudioClips::clearCache() {
-    for (auto& [n, e] : entries()) e.made.reset();
+    for (auto& [n, e] : entries()) {
+        if (e.ahead.valid()) e.ahead.wait();
+        e.ahead = {};
+        e.made.reset();
+    }
+}
+
+void AudioClips::makeAhead() {
+#ifndef __EMSCRIPTEN__
+    for (auto& [n, e] : entries())
+        if (!e.made && !e.ahead.valid())
+            e.ahead = std::async(std::launch::async, makeClip, e.make, n).share();
+#endif
 }
 
 void FieldCodec<AudioClipRef>::read(const Json& j, AudioClipRef& v, const LoadContext& c) {

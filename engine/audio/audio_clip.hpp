@@ -34,6 +34,10 @@ public:
     static std::vector<std::string> names();
     /// Forgets the clips made so far (not the generators).
     static void clearCache();
+    /// Starts making every defined clip on worker threads, so that a program that opens a window has
+    /// them by the time its first scene asks (get() waits for one still being made). Where there are no
+    /// threads (the browser) it does nothing and the clips are made on first use.
+    static void makeAhead();
 };
 
 /// In scene files a clip is named: "click". An unknown name is a scene error.

@@ -29,9 +29,9 @@ public:
     using Thunk = void (*)(void*, Args...);
 
 private:
+    // What a raise reads, in 16 bytes; the owners (read only when a component goes) are kept apart.
     struct Listener {
         void* obj;
-        const void* owner;
         Thunk thunk;
     };
 
@@ -40,7 +40,7 @@ public:
 
     template <auto Fn, class T>
     void add(T* obj) {
-        list_.push_back({obj, ownerOf(obj), &call<Fn, T>});
+        push({obj, &call<Fn, T>}, ownerOf(obj));
     }
     /// Removes the most recent matching subscription; does nothing when there is none.
     template <auto Fn, class T>
@@ -48,11 +48,15 @@ public:
         removeEntry(obj, &call<Fn, T>);
     }
     /// A listener that is a plain function with a context pointer (tools, tests).
-    void addRaw(void* context, Thunk fn) { list_.push_back({context, context, fn}); }
+    void addRaw(void* context, Thunk fn) { push({context, fn}, context); }
     /// The same, called before every other listener (an observer that must see raises in order).
     void prependRaw(void* context, Thunk fn) {
-        if (depth_ > 0) list_.push_back({context, context, fn});
-        else list_.insert(list_.begin(), {context, context, fn});
+        if (raising()) {
+            push({context, fn}, context);
+        } else {
+            list_.insert(list_.begin(), {context, fn});
+            owners_.insert(owners_.begin(), context);
+        }
     }
     void removeRaw(void* context, Thunk fn) { removeEntry(context, fn); }
 
@@ -68,10 +72,10 @@ public:
         ++depth_;
         for (size_t i = 0; i < n; ++i) {
             // Re-read each time: a listener may add to the list while we call.
-            void* obj = list_[i].obj;
-            const Thunk fn = list_[i].thunk;
-            if (obj) fn(obj, args...);
+            const Listener& l = list_[i];
+            if (void* obj = l.obj) l.thunk(obj, args...);
         }
+        // The outermost raise closes the holes that removals left.
         if (--depth_ == 0 && holes_) compact();
     }
 
@@ -82,9 +86,13 @@ public:
     }
     bool hasListeners() const { return listenerCount() > 0; }
     void clear() {
-        if (depth_ == 0) list_.clear();
-        else
-            for (auto& l : list_) l.obj = nullptr, holes_ = true;
+        if (!raising()) {
+            list_.clear();
+            owners_.clear();
+        } else {
+            for (auto& l : list_) l.obj = nullptr;
+            holes_ = true;
+        }
     }
 
 private:
@@ -105,24 +113,43 @@ private:
             }
     }
     void erase(size_t i) {
-        if (depth_ > 0) {
+        if (raising()) {
             list_[i].obj = nullptr;
             holes_ = true;
         } else {
             list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(i));
+            owners_.erase(owners_.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
-    void compact() {
-        std::erase_if(list_, [](const Listener& l) { return l.obj == nullptr; });
+    // Kept out of raise(), so that raise() stays small enough to be inlined where it is called.
+    [[gnu::noinline, gnu::cold]] void compact() {
+        size_t kept = 0;
+        for (size_t i = 0; i < list_.size(); ++i)
+            if (list_[i].obj) {
+                list_[kept] = list_[i];
+                owners_[kept++] = owners_[i];
+            }
+        list_.resize(kept);
+        owners_.resize(kept);
         holes_ = false;
     }
     void removeOwner(const void* owner) override {
         for (size_t i = list_.size(); i-- > 0;)
-            if (list_[i].obj && list_[i].owner == owner) erase(i);
+            if (list_[i].obj && owners_[i] == owner) erase(i);
+    }
+
+    bool raising() const { return depth_ > 0; }
+    void push(Listener l, const void* owner) {
+        list_.push_back(l);
+        owners_.push_back(owner);
     }
 
     std::vector<Listener> list_;
+    /// owners_[i] is the object list_[i] belongs to (the component, for a member function).
+    std::vector<const void*> owners_;
+    /// raises under way (nested ones count)
     int depth_ = 0;
+    /// removed listeners wait, as null entries, for the outermost raise to end
     bool holes_ = false;
 };
 

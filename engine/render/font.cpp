@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <future>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +43,23 @@ std::unique_ptr<Font>& defaultSlot() {
 bool& defaultTried() {
     static bool t = false;
     return t;
+}
+
+/// The default font as found and loaded, with what went wrong.
+struct LoadedDefault {
+    fs::path path;
+    std::unique_ptr<Font> font;
+    std::string error;
+};
+std::future<LoadedDefault>& defaultAhead() {
+    static std::future<LoadedDefault> f;
+    return f;
+}
+LoadedDefault loadDefault() {
+    LoadedDefault l;
+    l.path = Font::findDefault();
+    if (!l.path.empty()) l.font = Font::load(l.path, l.error);
+    return l;
 }
 
 bool endsWithTtf(const fs::path& p) {
@@ -202,19 +220,26 @@ fs::path Font::findDefault() {
 Font* Font::defaultFont() {
     if (!defaultTried()) {
         defaultTried() = true;
-        const fs::path p = findDefault();
-        std::string error;
-        if (p.empty()) {
+        LoadedDefault l = defaultAhead().valid() ? defaultAhead().get() : loadDefault();
+        if (l.path.empty()) {
             Log::write("no font found: text is not drawn (install fonts-dejavu-core)");
         } else {
-            defaultSlot() = load(p, error);
-            if (!defaultSlot()) Log::write("cannot load the font: " + error + "; text is not drawn");
+            defaultSlot() = std::move(l.font);
+            if (!defaultSlot()) Log::write("cannot load the font: " + l.error + "; text is not drawn");
         }
     }
     return defaultSlot().get();
 }
 
+void Font::loadDefaultAhead() {
+#ifndef __EMSCRIPTEN__
+    if (!defaultTried() && !defaultAhead().valid()) defaultAhead() = std::async(std::launch::async, loadDefault);
+#endif
+}
+
 void Font::resetDefault() {
+    if (defaultAhead().valid()) defaultAhead().wait();
+    defaultAhead() = {};
     defaultSlot().reset();
     defaultTried() = false;
 }

@@ -34,6 +34,10 @@ class Font {
     static Font* defaultFont();
     /// Drops the default font (tests).
     static void resetDefault();
+    /// Starts finding and loading the game's font on a worker thread, so that a program opening a window
+    /// has it when its first frame asks (defaultFont() waits for it). Does nothing where there are no
+    /// threads (the browser).
+    static void loadDefaultAhead();
 
     const RgbaImage& atlas() const { return atlas_; }
     /// The atlas's glyphs are padded for this many mip levels below the full size; a renderer that

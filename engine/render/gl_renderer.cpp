@@ -161,14 +161,26 @@ class GLRenderer final : public Renderer {
         glBindVertexArray(0);
     }
 
-    GLuint upload(const RgbaImage& img, bool repeat) {
+    /// A texture with its mip levels down to 1 × 1, or to `maxLevel`. The levels are made here and sent
+    /// rather than left to glGenerateMipmap: a software driver compiles code for that on first use, which
+    /// costs the first frame far more than the arithmetic.
+    GLuint upload(const RgbaImage& img, bool repeat, int maxLevel = 1000) {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      img.pixels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        int level = 0;
+        RgbaImage smaller;
+        for (const RgbaImage* from = &img; (from->width > 1 || from->height > 1) && level < maxLevel;
+             from = &smaller) {
+            smaller = nextMipLevel(*from);
+            ++level;
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, smaller.pixels.data());
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -194,10 +206,7 @@ class GLRenderer final : public Renderer {
     GLuint fontTexture() {
         const Font* f = Font::defaultFont();
         if (!f) return white_;
-        if (!fontTex_) {
-            fontTex_ = upload(f->atlas(), false);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, Font::kAtlasMipLevels);
-        }
+        if (!fontTex_) fontTex_ = upload(f->atlas(), false, Font::kAtlasMipLevels);
         return fontTex_;
     }
 

@@ -152,9 +152,11 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIbos_[static_cast<size_t>(p.shape)]);
             glBindVertexArray(0);
         }
+        // Made from the heights for the upload; the buffer is the only copy kept.
+        t.vertices(i, vertexScratch_);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.vertices.size() * sizeof(MeshVertex)),
-                     p.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexScratch_.size() * sizeof(MeshVertex)),
+                     vertexScratch_.data(), GL_STATIC_DRAW);
         ++patchUploads_;
     }
     if (plan.wholeAlphamap || blendStale_) {

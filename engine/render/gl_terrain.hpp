@@ -84,6 +84,7 @@ class TerrainRenderer {
     float detailRepeat_ = 1.0f;
     glm::vec3 detailColors_[4]{};
     std::vector<std::uint8_t> scratch_, blendScratch_;
+    std::vector<MeshVertex> vertexScratch_;
     std::vector<TerrainPatchDraw> byProgram_[2][2];
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;
     bool warnedLayers_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <glm/glm.hpp>
 #include <map>
 #include <vector>
@@ -404,18 +405,55 @@ const Entry* entry(std::string_view name) {
     return nullptr;
 }
 
+using Picture = std::shared_ptr<const RgbaImage>;
+std::map<std::string, Picture, std::less<>>& madePictures() {
+    static std::map<std::string, Picture, std::less<>> m;
+    return m;
+}
+/// being made on worker threads (makeAhead)
+std::map<std::string, std::shared_future<Picture>, std::less<>>& picturesAhead() {
+    static std::map<std::string, std::shared_future<Picture>, std::less<>> m;
+    return m;
+}
+
 }  // namespace
 
 std::shared_ptr<const RgbaImage> ProceduralTextures::get(std::string_view name) {
-    static std::map<std::string, std::shared_ptr<const RgbaImage>, std::less<>> made;
+    auto& made = madePictures();
     const Entry* e = entry(name);
     if (!e) return nullptr;
     auto it = made.find(name);
     if (it != made.end()) return it->second;
-    auto img = std::make_shared<const RgbaImage>(e->make());
+    Picture img;
+    auto ahead = picturesAhead().find(name);
+    if (ahead != picturesAhead().end()) {
+        img = ahead->second.get();
+        picturesAhead().erase(ahead);
+    } else {
+        img = std::make_shared<const RgbaImage>(e->make());
+    }
     made.emplace(std::string(name), img);
     return img;
 }
+
+void ProceduralTextures::clearCache() {
+    for (auto& [n, f] : picturesAhead()) f.wait();
+    picturesAhead().clear();
+    madePictures().clear();
+}
+
+void ProceduralTextures::makeAhead() {
+#ifndef __EMSCRIPTEN__
+    for (const Entry& e : kEntries) {
+        if (madePictures().count(e.name) || picturesAhead().count(e.name)) continue;
+        auto make = e.make;
+        picturesAhead().emplace(e.name, std::async(std::launch::async, [make] {
+                                            return std::make_shared<const RgbaImage>(make());
+                                        }).share());
+    }
+#endif
+}
+
 
 const std::vector<std::string>& ProceduralTextures::names() {
     static const std::vector<std::string> n = [] {
@@ -430,6 +468,20 @@ const std::vector<std::string>& ProceduralTextures::names() {
 bool ProceduralTextures::tiles(std::string_view name) {
     const Entry* e = entry(name);
     return e && e->tiles;
+}
+
+RgbaImage nextMipLevel(const RgbaImage& img) {
+    RgbaImage out(std::max(1, img.width / 2), std::max(1, img.height / 2));
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = std::min(2 * y, img.height - 1), y1 = std::min(2 * y + 1, img.height - 1);
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = std::min(2 * x, img.width - 1), x1 = std::min(2 * x + 1, img.width - 1);
+            const std::uint8_t *a = img.at(x0, y0), *b = img.at(x1, y0), *c = img.at(x0, y1), *d = img.at(x1, y1);
+            std::uint8_t* o = out.at(x, y);
+            for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    }
+    return out;
 }
 
 }  // namespace engine

@@ -19,6 +19,11 @@ struct RgbaImage {
     const std::uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
+/// The next smaller mip level of a picture: half its width and height (at least 1), each pixel the mean
+/// of the 2 × 2 it covers (a row or column left over at an odd edge is left out, as a driver's box
+/// filter does).
+RgbaImage nextMipLevel(const RgbaImage& img);
+
 /// The pictures the game makes in code instead of shipping image files. Surfaces that repeat
 /// ("tracks", "water", "road", "rock") tile seamlessly; sprites ("circle", "wheel", "particle") are
 /// white with alpha so an image's colour tints them.
@@ -30,6 +35,12 @@ class ProceduralTextures {
     static const std::vector<std::string>& names();
     /// Whether the texture repeats across a surface (wrapping) rather than being a sprite (clamped).
     static bool tiles(std::string_view name);
+    /// Starts making every picture on worker threads, so that a program opening a window has them when
+    /// its first frame asks (get() waits for one still being made). Does nothing where there are no
+    /// threads (the browser).
+    static void makeAhead();
+    /// Forgets the pictures made so far, waiting for any still being made (tests).
+    static void clearCache();
 };
 
 }  // namespace engine

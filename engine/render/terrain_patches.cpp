@@ -1,7 +1,11 @@
 #include "engine/render/terrain_patches.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #include "engine/render/frustum.hpp"
 
@@ -29,6 +33,8 @@ void addTriangle(std::vector<std::uint32_t>& out, const glm::vec3* ref, std::uin
 }  // namespace
 
 TerrainPatches::TerrainPatches(std::shared_ptr<const TerrainData> data) : data_(std::move(data)) {
+    static std::atomic<std::uint64_t> next{1};
+    id_ = next++;
     const int cells = data_->resolution() - 1;
     const int n = (cells + kPatchCells - 1) / kPatchCells;
     count_ = {n, n};
@@ -41,10 +47,71 @@ TerrainPatches::TerrainPatches(std::shared_ptr<const TerrainData> data) : data_(
             p.cellsX = std::min(kPatchCells, cells - p.x0);
             p.cellsZ = std::min(kPatchCells, cells - p.z0);
             p.shape = shapeFor(p.cellsX, p.cellsZ);
-            build(p);
             p.version = 1;
             p.built = newestStamp(p);
         }
+    buildAll();
+    seenHeights_ = data_->heightsVersion();
+    leafOf_.assign(patches_.size(), -1);
+    int span = 1;
+    while (span < n) span *= 2;
+    nodes_.reserve(patches_.size() * 2);
+    makeNode(0, 0, span, -1);
+}
+
+void TerrainPatches::buildAll() {
+#ifndef __EMSCRIPTEN__
+    // A level's whole map is made before its first frame: shared among a few threads, each patch on one
+    // (they only read the heights and write their own patch).
+    const unsigned workers = std::min(8u, std::thread::hardware_concurrency());
+    if (patches_.size() >= 64 && workers > 1) {
+        std::vector<std::thread> threads;
+        for (unsigned w = 0; w < workers; ++w)
+            threads.emplace_back([this, w, workers] {
+                for (size_t i = w; i < patches_.size(); i += workers) build(patches_[i]);
+            });
+        for (std::thread& t : threads) t.join();
+        return;
+    }
+#endif
+    for (Patch& p : patches_) build(p);
+}
+
+int TerrainPatches::makeNode(int px, int pz, int span, int parent) {
+    if (px >= count_.x || pz >= count_.y) return -1;
+    const int id = static_cast<int>(nodes_.size());
+    nodes_.push_back({});
+    nodes_[static_cast<size_t>(id)].parent = parent;
+    if (span == 1) {
+        const int i = pz * count_.x + px;
+        nodes_[static_cast<size_t>(id)].patch = i;
+        leafOf_[static_cast<size_t>(i)] = id;
+    } else {
+        const int h = span / 2;
+        const int kids[4] = {makeNode(px, pz, h, id), makeNode(px + h, pz, h, id), makeNode(px, pz + h, h, id),
+                             makeNode(px + h, pz + h, h, id)};
+        for (int k = 0; k < 4; ++k)
+            nodes_[static_cast<size_t>(id)].child[k] = kids[k];
+    }
+    growBounds(id);
+    return id;
+}
+
+void TerrainPatches::growBounds(int id) {
+    Node& nd = nodes_[static_cast<size_t>(id)];
+    if (nd.patch >= 0) {
+        nd.min = patches_[static_cast<size_t>(nd.patch)].min;
+        nd.max = patches_[static_cast<size_t>(nd.patch)].max;
+        return;
+    }
+    bool any = false;
+    for (int c : nd.child) {
+        if (c < 0) continue;
+        const Node& k = nodes_[static_cast<size_t>(c)];
+        nd.min = any ? glm::min(nd.min, k.min) : k.min;
+        nd.max = any ? glm::max(nd.max, k.max) : k.max;
+        any = true;
+    }
 }
 
 int TerrainPatches::shapeFor(int cx, int cz) {
@@ -106,7 +173,7 @@ int TerrainPatches::shapeFor(int cx, int cz) {
     return static_cast<int>(shapes_.size()) - 1;
 }
 
-void TerrainPatches::build(Patch& p) {
+void TerrainPatches::build(Patch& p) const {
     const TerrainData& d = *data_;
     const int res = d.resolution();
     const glm::vec3 size = d.size();
@@ -114,26 +181,13 @@ void TerrainPatches::build(Patch& p) {
     const float cellX = size.x * cell, cellZ = size.z * cell;
     auto h = [&](int x, int z) { return d.height(std::clamp(x, 0, res - 1), std::clamp(z, 0, res - 1)); };
     const int cx = p.cellsX, cz = p.cellsZ;
-    const size_t rowLen = static_cast<size_t>(cx + 1);
-    const size_t grid = rowLen * static_cast<size_t>(cz + 1);
-    p.vertices.resize(grid + 2 * rowLen + 2 * static_cast<size_t>(cz + 1));
 
     float lo = 1.0f, hi = 0.0f;
     for (int j = 0; j <= cz; ++j)
         for (int i = 0; i <= cx; ++i) {
-            const int x = p.x0 + i, z = p.z0 + j;
-            const float y = h(x, z);
+            const float y = h(p.x0 + i, p.z0 + j);
             lo = std::min(lo, y);
             hi = std::max(hi, y);
-            // Slopes by central differences (one-sided at the map's edges), in metres per metre.
-            const int xl = std::max(x - 1, 0), xr = std::min(x + 1, res - 1);
-            const int zl = std::max(z - 1, 0), zr = std::min(z + 1, res - 1);
-            const float dx = (h(xr, z) - h(xl, z)) * size.y / (static_cast<float>(xr - xl) * cellX);
-            const float dz = (h(x, zr) - h(x, zl)) * size.y / (static_cast<float>(zr - zl) * cellZ);
-            MeshVertex& v = p.vertices[static_cast<size_t>(j) * rowLen + static_cast<size_t>(i)];
-            v.position = {static_cast<float>(x) * cellX, y * size.y, static_cast<float>(z) * cellZ};
-            v.normal = glm::normalize(glm::vec3(-dx, 1.0f, -dz));
-            v.uv = {static_cast<float>(x) * cell, static_cast<float>(z) * cell};
         }
 
     // How far each level's triangles stray from the samples they skip.
@@ -161,11 +215,40 @@ void TerrainPatches::build(Patch& p) {
 
     // Neighbours' edges interpolate the same edge samples, so a skirt as deep as the patch's own height
     // range (and a little) covers any crack between them.
-    const float depth = (hi - lo) * size.y + 0.5f;
+    p.skirt = (hi - lo) * size.y + 0.5f;
+    p.min = {static_cast<float>(p.x0) * cellX, lo * size.y - p.skirt, static_cast<float>(p.z0) * cellZ};
+    p.max = {static_cast<float>(p.x0 + cx) * cellX, hi * size.y, static_cast<float>(p.z0 + cz) * cellZ};
+}
+
+void TerrainPatches::vertices(int index, std::vector<MeshVertex>& out) const {
+    const Patch& p = patches_[static_cast<size_t>(index)];
+    const TerrainData& d = *data_;
+    const int res = d.resolution();
+    const glm::vec3 size = d.size();
+    const float cell = 1.0f / static_cast<float>(res - 1);
+    const float cellX = size.x * cell, cellZ = size.z * cell;
+    auto h = [&](int x, int z) { return d.height(x, z); };
+    const int cx = p.cellsX, cz = p.cellsZ;
+    const size_t rowLen = static_cast<size_t>(cx + 1);
+    const size_t grid = rowLen * static_cast<size_t>(cz + 1);
+    out.resize(grid + 2 * rowLen + 2 * static_cast<size_t>(cz + 1));
+    for (int j = 0; j <= cz; ++j)
+        for (int i = 0; i <= cx; ++i) {
+            const int x = p.x0 + i, z = p.z0 + j;
+            // Slopes by central differences (one-sided at the map's edges), in metres per metre.
+            const int xl = std::max(x - 1, 0), xr = std::min(x + 1, res - 1);
+            const int zl = std::max(z - 1, 0), zr = std::min(z + 1, res - 1);
+            const float dx = (h(xr, z) - h(xl, z)) * size.y / (static_cast<float>(xr - xl) * cellX);
+            const float dz = (h(x, zr) - h(x, zl)) * size.y / (static_cast<float>(zr - zl) * cellZ);
+            MeshVertex& v = out[static_cast<size_t>(j) * rowLen + static_cast<size_t>(i)];
+            v.position = {static_cast<float>(x) * cellX, h(x, z) * size.y, static_cast<float>(z) * cellZ};
+            v.normal = glm::normalize(glm::vec3(-dx, 1.0f, -dz));
+            v.uv = {static_cast<float>(x) * cell, static_cast<float>(z) * cell};
+        }
     auto hang = [&](size_t to, int i, int j) {
-        MeshVertex v = p.vertices[static_cast<size_t>(j) * rowLen + static_cast<size_t>(i)];
-        v.position.y -= depth;
-        p.vertices[to] = v;
+        MeshVertex v = out[static_cast<size_t>(j) * rowLen + static_cast<size_t>(i)];
+        v.position.y -= p.skirt;
+        out[to] = v;
     };
     for (int i = 0; i <= cx; ++i) {
         hang(grid + static_cast<size_t>(i), i, 0);
@@ -175,8 +258,6 @@ void TerrainPatches::build(Patch& p) {
         hang(grid + 2 * rowLen + static_cast<size_t>(j), 0, j);
         hang(grid + 2 * rowLen + static_cast<size_t>(cz + 1) + static_cast<size_t>(j), cx, j);
     }
-    p.min = {static_cast<float>(p.x0) * cellX, lo * size.y - depth, static_cast<float>(p.z0) * cellZ};
-    p.max = {static_cast<float>(p.x0 + cx) * cellX, hi * size.y, static_cast<float>(p.z0 + cz) * cellZ};
 }
 
 unsigned long long TerrainPatches::newestStamp(const Patch& p) const {
@@ -194,15 +275,48 @@ unsigned long long TerrainPatches::newestStamp(const Patch& p) const {
     return newest;
 }
 
+bool TerrainPatches::rebuildIfChanged(int i) {
+    Patch& p = patches_[static_cast<size_t>(i)];
+    const unsigned long long s = newestStamp(p);
+    if (s <= p.built) return false;
+    build(p);
+    p.built = s;
+    ++p.version;
+    // The bounds up the tree follow the new heights.
+    for (int n = leafOf_[static_cast<size_t>(i)]; n >= 0; n = nodes_[static_cast<size_t>(n)].parent)
+        growBounds(n);
+    if (rebuilt_.size() >= std::max<size_t>(4096, 2 * patches_.size())) {
+        const size_t half = rebuilt_.size() / 2;
+        rebuilt_.erase(rebuilt_.begin(), rebuilt_.begin() + static_cast<std::ptrdiff_t>(half));
+        rebuiltBase_ += half;
+    }
+    rebuilt_.push_back(i);
+    return true;
+}
+
 int TerrainPatches::refresh() {
+    const TerrainData& d = *data_;
+    if (d.heightsVersion() == seenHeights_) return 0;
+    const TerrainData::Changes changes = d.heightChangesSince(seenHeights_);
+    seenHeights_ = d.heightsVersion();
     int rebuilt = 0;
-    for (Patch& p : patches_) {
-        const unsigned long long s = newestStamp(p);
-        if (s <= p.built) continue;
-        build(p);
-        p.built = s;
-        ++p.version;
-        ++rebuilt;
+    if (!changes.complete) {
+        // Too much was written since the last look for the record to tell: look at every patch.
+        for (size_t i = 0; i < patches_.size(); ++i)
+            rebuilt += rebuildIfChanged(static_cast<int>(i));
+        return rebuilt;
+    }
+    // The patches that read a sample of the written blocks: a patch reads its own samples and one more on
+    // every side (its normals). Rounding the ends outwards only adds patches the version test turns down.
+    const int b = TerrainData::kChangeBlock;
+    for (const TerrainData::ChangeRect& r : changes) {
+        const int px0 = std::max(0, (r.bx0 * b - kPatchCells - 1) / kPatchCells);
+        const int pz0 = std::max(0, (r.bz0 * b - kPatchCells - 1) / kPatchCells);
+        const int px1 = std::min(count_.x - 1, ((r.bx1 + 1) * b) / kPatchCells);
+        const int pz1 = std::min(count_.y - 1, ((r.bz1 + 1) * b) / kPatchCells);
+        for (int pz = pz0; pz <= pz1; ++pz)
+            for (int px = px0; px <= px1; ++px)
+                rebuilt += rebuildIfChanged(pz * count_.x + px);
     }
     return rebuilt;
 }
@@ -210,63 +324,100 @@ int TerrainPatches::refresh() {
 std::vector<TerrainPatchDraw> TerrainPatches::select(const CameraView& view, float screenHeight,
                                                      const glm::vec3& origin, float pixelError) const {
     std::vector<TerrainPatchDraw> out;
+    if (nodes_.empty()) return out;
     const Frustum frustum(view.proj * view.view);
     // Pixels a metre spans at unit distance (perspective) or anywhere (orthographic).
     const bool ortho = std::abs(view.proj[2][3]) < 1e-6f;
     const float perMetre = 0.5f * screenHeight * view.proj[1][1];
-    for (size_t i = 0; i < patches_.size(); ++i) {
-        const Patch& p = patches_[i];
-        const glm::vec3 mn = origin + p.min, mx = origin + p.max;
-        if (!frustum.sees(mn, mx)) continue;
-        float k = perMetre;
-        if (!ortho) {
-            const glm::vec3 nearest = glm::clamp(view.position, mn, mx);
-            k /= std::max(glm::length(view.position - nearest), 1e-3f);
-        }
-        int level = 0;
-        for (int l = kLevels - 1; l > 0; --l)
-            if (p.error[l] * k <= pixelError) {
-                level = l;
-                break;
-            }
-        out.push_back({static_cast<int>(i), level});
-    }
+    select(0, frustum, view, perMetre, ortho, origin, pixelError, out);
     return out;
+}
+
+void TerrainPatches::select(int node, const Frustum& frustum, const CameraView& view, float perMetre, bool ortho,
+                            const glm::vec3& origin, float pixelError, std::vector<TerrainPatchDraw>& out) const {
+    const Node& nd = nodes_[static_cast<size_t>(node)];
+    const glm::vec3 mn = origin + nd.min, mx = origin + nd.max;
+    if (!frustum.sees(mn, mx)) return;
+    if (nd.patch < 0) {
+        for (int c : nd.child)
+            if (c >= 0) select(c, frustum, view, perMetre, ortho, origin, pixelError, out);
+        return;
+    }
+    const Patch& p = patches_[static_cast<size_t>(nd.patch)];
+    float k = perMetre;
+    if (!ortho) {
+        const glm::vec3 nearest = glm::clamp(view.position, mn, mx);
+        k /= std::max(glm::length(view.position - nearest), 1e-3f);
+    }
+    int level = 0;
+    for (int l = kLevels - 1; l > 0; --l)
+        if (p.error[l] * k <= pixelError) {
+            level = l;
+            break;
+        }
+    out.push_back({nd.patch, level});
 }
 
 TerrainUploads::Plan TerrainUploads::plan(const TerrainPatches& patches) {
     Plan plan;
     const TerrainData& d = patches.data();
-    if (d.id() != dataId_) {
+    if (d.id() != dataId_ || patches.id() != patchesId_) {
         reset();
         dataId_ = d.id();
+        patchesId_ = patches.id();
     }
     const auto& list = patches.patches();
-    if (sentPatches_.size() != list.size()) sentPatches_.assign(list.size(), 0);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].version != sentPatches_[i]) {
-            plan.patches.push_back(static_cast<int>(i));
-            sentPatches_[i] = list[i].version;
-        }
+    auto sendPatch = [&](int i) {
+        if (list[static_cast<size_t>(i)].version == sentPatches_[static_cast<size_t>(i)]) return;
+        plan.patches.push_back(i);
+        sentPatches_[static_cast<size_t>(i)] = list[static_cast<size_t>(i)].version;
+    };
+    if (sentPatches_.size() != list.size() || patchesRead_ < patches.rebuiltBase()) {
+        // Nothing sent yet, or the rebuild list has let go of what we did not read: look at them all.
+        sentPatches_.resize(list.size(), 0);
+        for (size_t i = 0; i < list.size(); ++i)
+            sendPatch(static_cast<int>(i));
+    } else {
+        const std::vector<int>& rebuilt = patches.rebuilt();
+        for (size_t k = static_cast<size_t>(patchesRead_ - patches.rebuiltBase()); k < rebuilt.size(); ++k)
+            sendPatch(rebuilt[k]);
+        std::sort(plan.patches.begin(), plan.patches.end());
+    }
+    patchesRead_ = patches.rebuiltEnd();
+
     const glm::ivec2 blocks = d.alphamapBlocks();
     const size_t n = static_cast<size_t>(blocks.x) * static_cast<size_t>(blocks.y);
+    auto sendBlock = [&](int bx, int bz) {
+        unsigned long long& sent = sentAlpha_[static_cast<size_t>(bz) * blocks.x + bx];
+        const unsigned long long now = d.alphamapBlockVersion(bx, bz);
+        if (now == sent) return;
+        plan.alphaBlocks.push_back({bx, bz});
+        sent = now;
+    };
     if (sentAlpha_.size() != n) {
         plan.wholeAlphamap = true;
         sentAlpha_.resize(n);
         for (int bz = 0; bz < blocks.y; ++bz)
             for (int bx = 0; bx < blocks.x; ++bx)
                 sentAlpha_[static_cast<size_t>(bz) * blocks.x + bx] = d.alphamapBlockVersion(bx, bz);
-        return plan;
-    }
-    for (int bz = 0; bz < blocks.y; ++bz)
-        for (int bx = 0; bx < blocks.x; ++bx) {
-            unsigned long long& sent = sentAlpha_[static_cast<size_t>(bz) * blocks.x + bx];
-            const unsigned long long now = d.alphamapBlockVersion(bx, bz);
-            if (now != sent) {
-                plan.alphaBlocks.push_back({bx, bz});
-                sent = now;
-            }
+    } else if (d.alphamapVersion() != alphaRead_) {
+        const TerrainData::Changes changes = d.alphamapChangesSince(alphaRead_);
+        if (!changes.complete) {
+            for (int bz = 0; bz < blocks.y; ++bz)
+                for (int bx = 0; bx < blocks.x; ++bx)
+                    sendBlock(bx, bz);
+        } else {
+            for (const TerrainData::ChangeRect& r : changes)
+                for (int bz = r.bz0; bz <= r.bz1; ++bz)
+                    for (int bx = r.bx0; bx <= r.bx1; ++bx)
+                        sendBlock(bx, bz);
+            // In the order of a scan of the map, as the blocks lie.
+            std::sort(plan.alphaBlocks.begin(), plan.alphaBlocks.end(), [](const glm::ivec2& a, const glm::ivec2& b) {
+                return a.y != b.y ? a.y < b.y : a.x < b.x;
+            });
         }
+    }
+    alphaRead_ = d.alphamapVersion();
     return plan;
 }
 

@@ -68,7 +68,7 @@ void TerrainData::setHeights(int xBase, int zBase, int width, int height, const 
         for (int c = 0; c < width; ++c) row[c] = unit(in[c]);
     }
     ++heightsVersion_;
-    stamp(heightStamps_, heightBlocks_, xBase, zBase, width, height, heightsVersion_);
+    stamp(heightStamps_, heightLog_, heightBlocks_, xBase, zBase, width, height, heightsVersion_);
     notifyHeightsChanged(xBase, zBase, width, height);
 }
 
@@ -104,15 +104,35 @@ void TerrainData::setAlphamaps(int xBase, int zBase, int width, int height, cons
         for (size_t i = 0; i < rowLen; ++i) row[i] = unit(in[i]);
     }
     ++alphamapVersion_;
-    stamp(alphaStamps_, alphaBlocks_, xBase, zBase, width, height, alphamapVersion_);
+    stamp(alphaStamps_, alphaLog_, alphaBlocks_, xBase, zBase, width, height, alphamapVersion_);
 }
 
-void TerrainData::stamp(std::vector<unsigned long long>& stamps, glm::ivec2 blocks, int xBase, int zBase, int width,
-                        int height, unsigned long long version) {
+void TerrainData::stamp(std::vector<unsigned long long>& stamps, ChangeLog& log, glm::ivec2 blocks, int xBase,
+                        int zBase, int width, int height, unsigned long long version) {
     const int bx0 = xBase / kChangeBlock, bx1 = (xBase + width - 1) / kChangeBlock;
     const int bz0 = zBase / kChangeBlock, bz1 = (zBase + height - 1) / kChangeBlock;
     for (int bz = bz0; bz <= bz1; ++bz)
         for (int bx = bx0; bx <= bx1; ++bx) stamps[static_cast<size_t>(bz) * blocks.x + bx] = version;
+    log.add({version, bx0, bz0, bx1, bz1});
+}
+
+void TerrainData::ChangeLog::add(const ChangeRect& r) {
+    if (rects.size() >= kChangeRecord) {
+        const size_t half = rects.size() / 2;
+        dropped = rects[half - 1].version;
+        rects.erase(rects.begin(), rects.begin() + static_cast<std::ptrdiff_t>(half));
+    }
+    rects.push_back(r);
+}
+
+TerrainData::Changes TerrainData::ChangeLog::since(unsigned long long version) const {
+    Changes c;
+    c.complete = version >= dropped;
+    auto it = std::upper_bound(rects.begin(), rects.end(), version,
+                               [](unsigned long long v, const ChangeRect& r) { return v < r.version; });
+    c.first = rects.data() + (it - rects.begin());
+    c.last = rects.data() + rects.size();
+    return c;
 }
 
 void TerrainData::setAlphamaps(int xBase, int zBase, int width, int height, const std::vector<float>& values) {

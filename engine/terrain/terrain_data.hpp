@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,24 @@ public:
     /// samples per side of a change block
     static constexpr int kChangeBlock = 8;
 
+    /// One write as the change blocks it touched: blocks bx0..bx1 along x and bz0..bz1 along z, both ends
+    /// included, at the heights or alphamap version the write made.
+    struct ChangeRect {
+        unsigned long long version = 0;
+        int bx0 = 0, bz0 = 0, bx1 = 0, bz1 = 0;
+    };
+    /// The writes made after a version, oldest first. The record keeps the last kChangeRecord writes or
+    /// so: when a reader comes back from further away, `complete` is false and it must look at every
+    /// block's version instead.
+    struct Changes {
+        const ChangeRect* first = nullptr;
+        const ChangeRect* last = nullptr;
+        bool complete = true;
+        const ChangeRect* begin() const { return first; }
+        const ChangeRect* end() const { return last; }
+    };
+    static constexpr size_t kChangeRecord = 4096;
+
     TerrainData(int heightmapResolution, const glm::vec3& size, int alphamapWidth, int alphamapHeight,
                 int alphamapLayers);
 
@@ -48,6 +67,8 @@ public:
     unsigned long long heightsBlockVersion(int bx, int bz) const {
         return heightStamps_[static_cast<size_t>(bz) * heightBlocks_.x + bx];
     }
+    /// The height writes after `version` (a reader's last heightsVersion()).
+    Changes heightChangesSince(unsigned long long version) const { return heightLog_.since(version); }
 
     // Alphamap
     int alphamapWidth() const { return alphaWidth_; }
@@ -66,11 +87,22 @@ public:
     unsigned long long alphamapBlockVersion(int bx, int bz) const {
         return alphaStamps_[static_cast<size_t>(bz) * alphaBlocks_.x + bx];
     }
+    /// The alphamap writes after `version` (a reader's last alphamapVersion()).
+    Changes alphamapChangesSince(unsigned long long version) const { return alphaLog_.since(version); }
 
 private:
+    /// The recent writes, in version order; the oldest half goes when it grows past kChangeRecord.
+    struct ChangeLog {
+        std::vector<ChangeRect> rects;
+        /// writes up to this version are no longer listed
+        unsigned long long dropped = 0;
+        void add(const ChangeRect& r);
+        Changes since(unsigned long long version) const;
+    };
+
     void checkBlock(const char* what, int xBase, int zBase, int width, int height, int mapW, int mapH) const;
-    static void stamp(std::vector<unsigned long long>& stamps, glm::ivec2 blocks, int xBase, int zBase, int width,
-                      int height, unsigned long long version);
+    static void stamp(std::vector<unsigned long long>& stamps, ChangeLog& log, glm::ivec2 blocks, int xBase,
+                      int zBase, int width, int height, unsigned long long version);
 
     int alphaWidth_, alphaHeight_, alphaLayers_;
     std::vector<float> alpha_;
@@ -78,6 +110,7 @@ private:
     std::uint64_t id_;
     glm::ivec2 heightBlocks_, alphaBlocks_;
     std::vector<unsigned long long> heightStamps_, alphaStamps_;
+    ChangeLog heightLog_, alphaLog_;
 };
 
 }  // namespace engine

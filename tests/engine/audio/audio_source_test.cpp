@@ -158,3 +158,27 @@ TEST(AudioClips, GameClipsAreMadeInCodeAndLoopCleanly) {
     EXPECT_NEAR(engine::AudioClips::get("music")->length(), 16.0f, 0.6f);
     EXPECT_LT(engine::AudioClips::get("click")->length(), 0.05f);
 }
+
+// Clips made ahead on worker threads are the ones made on first use: every game clip, sample for sample.
+TEST(AudioClips, ClipsMadeAheadAreTheSameAsOnFirstUse) {
+    TestEnv env;
+    const std::vector<std::string> names = engine::AudioClips::names();
+    std::vector<engine::AudioClipRef> inline_;
+    engine::AudioClips::clearCache();
+    for (const std::string& n : names) inline_.push_back(engine::AudioClips::get(n));
+    engine::AudioClips::clearCache();
+    engine::AudioClips::makeAhead();
+    engine::AudioClips::makeAhead();  // twice does no harm
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto ahead = engine::AudioClips::get(names[i]);
+        ASSERT_TRUE(ahead) << names[i];
+        EXPECT_EQ(ahead->name, names[i]);
+        EXPECT_EQ(ahead->samples, inline_[i]->samples) << names[i];
+        EXPECT_EQ(engine::AudioClips::get(names[i]), ahead) << "made once";
+    }
+    // Forgetting clips still being made waits for them.
+    engine::AudioClips::makeAhead();
+    engine::AudioClips::clearCache();
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(engine::AudioClips::get(names[i])->samples, inline_[i]->samples) << names[i];
+}

@@ -156,3 +156,34 @@ TEST(Font, AMissingOrBrokenFontLeavesTextOutWithOneLogLine) {
     ::unsetenv("DELVECRAFT_FONT");
     engine::Font::resetDefault();
 }
+
+// The font loaded ahead on a worker thread is the one loaded on first use, and a broken one still says so
+// in one log line, on the main thread.
+TEST(Font, LoadedAheadIsTheSameFontAndABrokenOneIsStillLogged) {
+    engine::Font::resetDefault();
+    const engine::Font* inline_ = engine::Font::defaultFont();
+    ASSERT_NE(inline_, nullptr);
+    const engine::RgbaImage atlas = inline_->atlas();
+    const float width = inline_->lineWidth("Drill the holes", 20.0f);
+    engine::Font::resetDefault();
+    engine::Font::loadDefaultAhead();
+    engine::Font::loadDefaultAhead();  // twice does no harm
+    const engine::Font* ahead = engine::Font::defaultFont();
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->atlas().pixels, atlas.pixels);
+    EXPECT_FLOAT_EQ(ahead->lineWidth("Drill the holes", 20.0f), width);
+
+    TempDir dir;
+    std::ofstream(dir.path() / "junk.ttf") << "not a font at all";
+    const std::string junk = (dir.path() / "junk.ttf").string();
+    ::setenv("DELVECRAFT_FONT", junk.c_str(), 1);
+    engine::Font::resetDefault();
+    engine::Log::clear();
+    engine::Font::loadDefaultAhead();
+    EXPECT_EQ(engine::Font::defaultFont(), nullptr);
+    const auto lines = engine::Log::take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("text is not drawn"), std::string::npos) << lines[0];
+    ::unsetenv("DELVECRAFT_FONT");
+    engine::Font::resetDefault();
+}

@@ -65,3 +65,47 @@ TEST(ProceduralTextures, SpritesAreWhiteShapesInAlphaAndUnknownNamesAreNothing) 
     EXPECT_FALSE(engine::ProceduralTextures::get("marble"));
     EXPECT_FALSE(engine::ProceduralTextures::tiles("marble"));
 }
+
+// A mip level is half the size, each pixel the rounded mean of the 2 × 2 it covers; an odd edge's last row
+// or column is left out, and a 1-pixel side stays 1.
+TEST(ProceduralTextures, MipLevelsAverageTwoByTwo) {
+    struct Case {
+        int w, h;
+        int wantW, wantH;
+    };
+    for (const Case c : {Case{4, 2, 2, 1}, Case{3, 3, 1, 1}, Case{1, 4, 1, 2}, Case{1, 1, 1, 1}, Case{5, 1, 2, 1}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        engine::RgbaImage img(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                for (int k = 0; k < 4; ++k) img.at(x, y)[k] = static_cast<std::uint8_t>(37 * x * x + 11 * y + 5 * k + x * y);
+        const engine::RgbaImage half = engine::nextMipLevel(img);
+        ASSERT_EQ(half.width, c.wantW);
+        ASSERT_EQ(half.height, c.wantH);
+        for (int y = 0; y < half.height; ++y)
+            for (int x = 0; x < half.width; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx)
+                            sum += img.at(std::min(2 * x + dx, c.w - 1), std::min(2 * y + dy, c.h - 1))[k];
+                    EXPECT_EQ(half.at(x, y)[k], (sum + 2) / 4) << x << "," << y << " channel " << k;
+                }
+    }
+}
+
+// Pictures made ahead on worker threads are the ones made on first use, pixel for pixel, and made once.
+TEST(ProceduralTextures, PicturesMadeAheadAreTheSameAsOnFirstUse) {
+    std::vector<engine::RgbaImage> inline_;
+    for (const std::string& n : engine::ProceduralTextures::names()) inline_.push_back(*engine::ProceduralTextures::get(n));
+    engine::ProceduralTextures::clearCache();
+    engine::ProceduralTextures::makeAhead();
+    engine::ProceduralTextures::makeAhead();  // twice does no harm
+    const auto& names = engine::ProceduralTextures::names();
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto p = engine::ProceduralTextures::get(names[i]);
+        ASSERT_TRUE(p) << names[i];
+        EXPECT_EQ(p->pixels, inline_[i].pixels) << names[i];
+        EXPECT_EQ(engine::ProceduralTextures::get(names[i]), p) << names[i];
+    }
+}

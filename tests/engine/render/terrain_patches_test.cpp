@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/transform.hpp"
+#include "engine/render/frustum.hpp"
 
 using engine::TerrainData;
 using engine::TerrainPatches;
@@ -56,7 +58,10 @@ TEST(TerrainPatches, EveryLevelCoversItsPatchOnceFacingUp) {
     TerrainPatches t(d);
     ASSERT_EQ(t.patchCount(), glm::ivec2(4, 4));
     ASSERT_EQ(t.shapes().size(), 4u);  // 32 × 32, 3 × 32, 32 × 3, 3 × 3
-    for (const TerrainPatches::Patch& p : t.patches()) {
+    std::vector<engine::MeshVertex> vertices;
+    for (size_t pi = 0; pi < t.patches().size(); ++pi) {
+        const TerrainPatches::Patch& p = t.patches()[pi];
+        t.vertices(static_cast<int>(pi), vertices);
         const auto& s = t.shapes()[static_cast<size_t>(p.shape)];
         ASSERT_EQ(s.cellsX, p.cellsX);
         for (int level = 0; level < TerrainPatches::kLevels; ++level) {
@@ -64,8 +69,8 @@ TEST(TerrainPatches, EveryLevelCoversItsPatchOnceFacingUp) {
                          std::to_string(level));
             float groundArea = 0.0f;
             for (int i = s.first[level]; i < s.first[level] + s.count[level]; i += 3) {
-                const glm::vec3 a = p.vertices[s.indices[i]].position, b = p.vertices[s.indices[i + 1]].position,
-                                c = p.vertices[s.indices[i + 2]].position;
+                const glm::vec3 a = vertices[s.indices[i]].position, b = vertices[s.indices[i + 1]].position,
+                                c = vertices[s.indices[i + 2]].position;
                 const glm::vec3 n = glm::cross(b - a, c - a);
                 if (n.y > 1e-6f)
                     groundArea += n.y * 0.5f;
@@ -76,13 +81,13 @@ TEST(TerrainPatches, EveryLevelCoversItsPatchOnceFacingUp) {
         }
         // The grid carries the heights; the skirt hangs below the lowest of them.
         const size_t grid = static_cast<size_t>(p.cellsX + 1) * (p.cellsZ + 1);
-        EXPECT_FLOAT_EQ(p.vertices[grid - 1].position.y, d->height(p.x0 + p.cellsX, p.z0 + p.cellsZ) * 40.0f);
+        EXPECT_FLOAT_EQ(vertices[grid - 1].position.y, d->height(p.x0 + p.cellsX, p.z0 + p.cellsZ) * 40.0f);
         float lowest = 1e9f;
         for (size_t i = 0; i < grid; ++i)
-            lowest = std::min(lowest, p.vertices[i].position.y);
-        for (size_t i = grid; i < p.vertices.size(); ++i) {
-            EXPECT_LT(p.vertices[i].position.y, lowest);
-            EXPECT_GE(p.vertices[i].position.y, p.min.y);
+            lowest = std::min(lowest, vertices[i].position.y);
+        for (size_t i = grid; i < vertices.size(); ++i) {
+            EXPECT_LT(vertices[i].position.y, lowest);
+            EXPECT_GE(vertices[i].position.y, p.min.y);
         }
     }
 }
@@ -137,8 +142,9 @@ TEST(TerrainUploads, SendOnlyWhatChanged) {
     t.refresh();
     EXPECT_EQ(up.plan(t).patches, (std::vector<int>{3 * 16 + 3, 3 * 16 + 4}));
     // The vertices follow the heights.
-    const auto& p = t.patches()[3 * 16 + 3];
-    EXPECT_FLOAT_EQ(p.vertices[static_cast<size_t>(16) * 33 + 16].position.y, d->height(112, 112) * 40.0f);
+    std::vector<engine::MeshVertex> vertices;
+    t.vertices(3 * 16 + 3, vertices);
+    EXPECT_FLOAT_EQ(vertices[static_cast<size_t>(16) * 33 + 16].position.y, d->height(112, 112) * 40.0f);
 
     d->setAlphamaps(40, 40, 3, 3, std::vector<float>(18, 0.5f));  // block (5, 5)
     d->setAlphamaps(15, 10, 2, 1, std::vector<float>(4, 0.5f));   // blocks (1, 1) and (2, 1)
@@ -151,4 +157,66 @@ TEST(TerrainUploads, SendOnlyWhatChanged) {
     const auto fresh = up.plan(other);
     EXPECT_EQ(fresh.patches.size(), 4u);
     EXPECT_TRUE(fresh.wholeAlphamap);
+}
+
+// The quadtree picks the same patches as testing every patch against the view would, also after a dig
+// raised the ground (the bounds up the tree follow) and for a map that is not a power of two in patches.
+TEST(TerrainPatches, TheTreeSeesWhatEveryPatchTestedAloneWould) {
+    auto d = flat(353, 352.0f);  // 11 × 11 patches
+    TerrainPatches t(d);
+    // A tower in patch (7, 2), 30 m above the ground: only its top shows to the camera below looking up.
+    std::vector<float> up(static_cast<size_t>(5) * 5, 1.0f);
+    d->setHeights(7 * 32 + 10, 2 * 32 + 10, 5, 5, up);
+    t.refresh();
+    const glm::vec3 origin{5, -3, 7};
+    auto alone = [&](const engine::CameraView& v) {
+        const engine::Frustum f(v.proj * v.view);
+        std::vector<int> seen;
+        for (size_t i = 0; i < t.patches().size(); ++i)
+            if (f.sees(origin + t.patches()[i].min, origin + t.patches()[i].max)) seen.push_back(static_cast<int>(i));
+        return seen;
+    };
+    auto picked = [&](const engine::CameraView& v) {
+        std::vector<int> seen;
+        for (const auto& p : t.select(v, 720.0f, origin)) seen.push_back(p.patch);
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    const engine::CameraView looks[] = {
+        camera({100, 20, 100}, 0.0f, 10.0f),   camera({100, 20, 100}, 135.0f, 30.0f),
+        camera({-50, 80, -50}, 45.0f, 20.0f),  camera({300, 5, 300}, 225.0f, -5.0f),
+        camera({7 * 32 + 17, 2, 2 * 32 + 12 - 40}, 0.0f, -40.0f),  // under the tower's top, looking up at it
+        camera({176, 400, 176}, 0.0f, 90.0f, 1.0f)};
+    for (const auto& v : looks) {
+        SCOPED_TRACE("camera at " + std::to_string(v.position.x) + ", " + std::to_string(v.position.y) + ", " +
+                     std::to_string(v.position.z));
+        const std::vector<int> want = alone(v);
+        EXPECT_EQ(picked(v), want);
+    }
+    EXPECT_NE(levelOf(t.select(looks[4], 720.0f, origin), 2 * 11 + 7), -1) << "the tower's top is in view";
+}
+
+// Between two looks the ground can be written more often than the terrain keeps a record of; the next
+// look then checks every patch and block, and still sends exactly what changed.
+TEST(TerrainUploads, ManyWritesBetweenTwoLooksStillSendWhatChanged) {
+    auto d = flat(257, 256.0f);
+    TerrainPatches t(d);
+    TerrainUploads up;
+    up.plan(t);
+    dig(*d, 16, 16);      // patch (0, 0)
+    dig(*d, 210, 210);    // patch (6, 6)
+    for (size_t k = 0; k <= TerrainData::kChangeRecord; ++k) {
+        d->setHeights(112, 16, 1, 1, std::vector<float>{0.3f + 0.0001f * static_cast<float>(k % 7)});  // patch (3, 0)
+        d->setAlphamaps(100, 100, 1, 1, std::vector<float>{0.5f, 0.5f});
+    }
+    EXPECT_FALSE(d->heightChangesSince(0).complete);
+    EXPECT_EQ(t.refresh(), 3);
+    const auto plan = up.plan(t);
+    EXPECT_EQ(plan.patches, (std::vector<int>{0, 3, 6 * 8 + 6}));
+    EXPECT_EQ(plan.alphaBlocks, (std::vector<glm::ivec2>{{12, 12}}));
+    // And with the record whole again, one more write is found from it.
+    dig(*d, 16, 210);  // patch (0, 6)
+    EXPECT_TRUE(d->heightChangesSince(d->heightsVersion() - 1).complete);
+    EXPECT_EQ(t.refresh(), 1);
+    EXPECT_EQ(up.plan(t).patches, (std::vector<int>{6 * 8}));
 }
