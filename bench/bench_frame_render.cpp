@@ -1,6 +1,8 @@
 // A frame of the level scene drawn by Mesa's software renderer in a window (run it under a virtual X
-// server: xvfb-run -s '-screen 0 1280x720x24'), against glxgears drawing in a window of the same size in
-// the same run. Both are wall-clock frame times; `vs_glxgears` is the level's frame time over glxgears's,
+// server: xvfb-run -s '-screen 0 1920x1080x24'), against glxgears drawing in a window of the same size in
+// the same run: at 1280 x 720 and 1920 x 1080, on OpenGL 3.3 and on OpenGL ES 3.0 (the `es` argument).
+// The renderer's threads are Mesa's to choose; LP_NUM_THREADS=2 in the environment holds both programs to
+// two (the `lp_threads` counter says which). Both are wall-clock frame times; `vs_glxgears` is the level's frame time over glxgears's,
 // so a value of 10 means a level frame costs what ten frames of the gears do. The two take turns, in
 // rounds (the gears for five seconds, then the level for a batch of frames), so that a machine whose load
 // changes during the run weighs on both alike; the counters are those of the round with the median ratio,
@@ -20,14 +22,12 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
-
-/// glxgears's milliseconds a frame at our size, from the frame rate it reports after five seconds; 0
+/// glxgears's milliseconds a frame at this size, from the frame rate it reports after five seconds; 0
 /// when it cannot be run.
-double glxgearsFrameMs() {
-    // A fixed command line: nothing from outside goes into it.
-    const std::string cmd = "vblank_mode=0 timeout 7 glxgears -geometry " + std::to_string(kWidth) + "x" +
-                            std::to_string(kHeight) + " 2>/dev/null";
+double glxgearsFrameMs(int width, int height) {
+    // A fixed command line: nothing from outside goes into it but the two numbers.
+    const std::string cmd = "vblank_mode=0 timeout 7 glxgears -geometry " + std::to_string(width) + "x" +
+                            std::to_string(height) + " 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return 0.0;
     char line[256];
@@ -44,14 +44,17 @@ constexpr int kRounds = 5, kFramesPerRound = 60;
 
 void BM_LevelFrameDrawn(benchmark::State& state) {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
-        state.SkipWithError("needs a display: run under xvfb-run -s '-screen 0 1280x720x24'");
+        state.SkipWithError("needs a display: run under xvfb-run -s '-screen 0 1920x1080x24'");
         return;
     }
     bench_support::TempData data;
     app::Options o;
     o.dataDir = data.path;
     o.assetsDir = DELVECRAFT_BENCH_ASSETS;
-    o.display.size = {kWidth, kHeight};
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const bool es = state.range(2) != 0;
+    o.display.size = {width, height};
+    o.display.api = es ? engine::GraphicsApi::ES : engine::GraphicsApi::Desktop;
     o.display.vsync = false;
     o.display.sound = false;
     try {
@@ -69,7 +72,7 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
         for (auto _ : state) {
             if (n++ % kFramesPerRound == 0) {
                 state.PauseTiming();
-                rounds.push_back({glxgearsFrameMs(), 0.0, 0});
+                rounds.push_back({glxgearsFrameMs(width, height), 0.0, 0});
                 state.ResumeTiming();
                 if (rounds.back().gears <= 0) {
                     state.SkipWithError("glxgears did not run (mesa-utils installs it)");
@@ -101,6 +104,8 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
         state.counters["glxgears_ms_min"] = gearsFast->gears;
         state.counters["glxgears_ms_max"] = gearsSlow->gears;
         state.counters["roamed_m"] = farthest;
+        const char* threads = std::getenv("LP_NUM_THREADS");
+        state.counters["lp_threads"] = threads && *threads ? std::atof(threads) : 0.0;
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -109,4 +114,12 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LevelFrameDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRounds * kFramesPerRound);
+BENCHMARK(BM_LevelFrameDrawn)
+    ->ArgNames({"w", "h", "es"})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kRounds * kFramesPerRound);

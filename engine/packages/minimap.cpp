@@ -9,6 +9,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/data/key_value_store.hpp"
 #include "engine/render/procedural_textures.hpp"
+#include "engine/terrain/terrain.hpp"
 
 namespace engine {
 namespace {
@@ -71,6 +72,51 @@ bool MiniMapController::uiCamera(const Rect& picture, CameraView& out) const {
     out.proj = glm::ortho(-half * aspect, half * aspect, -half, half, 1.0f, kEyeAbove + kSeeBelow);
     out.background = kBackground;
     out.fog = 0.0f;
+    return true;
+}
+
+bool MiniMapController::uiPicture(const Rect& picture, UIPicture& out) const {
+    if (picture.width <= 0 || picture.height <= 0) return false;
+    const GameObject* t = target_.get();
+    const float y = t ? t->transform().position().y : 0.0f;
+    const float height = std::max(cameraHeight, 1.0f);
+    const float perMetre = picture.height * 0.5f / height;  // screen pixels
+    // The picture's half side: the view's corners turned any way, and the margin the target may move.
+    const float halfPx = 0.5f * std::hypot(picture.width, picture.height) + kRedrawMargin;
+    const float half = halfPx / perMetre;
+    const glm::vec2 rect{picture.width, picture.height};
+    unsigned long long ground = 0;
+    if (const Terrain* terrain = Terrain::activeTerrain())
+        if (const auto& d = terrain->terrainData()) ground = d->heightsVersion() + d->alphamapVersion();
+    const long long frame = Time::frameCount();
+    const long long since = frame - kept_.frame;
+    const bool redraw = kept_.version == 0 || glm::distance(centre_, kept_.centre) * perMetre > kRedrawMargin ||
+                        std::abs(y - kept_.y) > 50.0f || kept_.height != height || kept_.rect != rect ||
+                        (ground != kept_.ground && since >= kGroundFrames) || since >= kRefreshFrames ||
+                        since < 0;
+    if (redraw) {
+        kept_ = {kept_.version + 1, centre_, y, height, rect, ground, frame};
+    }
+    const glm::vec3 eye{kept_.centre.x, kept_.y + kEyeAbove, kept_.centre.y};
+    out.camera.position = eye;
+    out.camera.view = viewFromPose(eye, Transform::fromEuler({90.0f, 0.0f, 0.0f}));
+    out.camera.proj = glm::ortho(-half, half, -half, half, 1.0f, kEyeAbove + kSeeBelow);
+    out.camera.background = kBackground;
+    out.camera.fog = 0.0f;
+    const int side = std::max(1, static_cast<int>(std::lround(2.0f * halfPx * kPictureScale)));
+    out.size = {side, side};
+    out.pixelsHigh = 2.0f * halfPx;
+    // Where the element's corners fall on the ground now (turned with the heading), on the picture's 0..1.
+    glm::vec3 right, up;
+    mapAxes(heading_, right, up);
+    const glm::vec2 corners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (int k = 0; k < 4; ++k) {
+        const glm::vec3 off = (right * (corners[k].x * picture.width * 0.5f) + up * (corners[k].y * picture.height * 0.5f)) / perMetre;
+        const glm::vec2 ground2{centre_.x + off.x - kept_.centre.x, centre_.y + off.z - kept_.centre.y};
+        out.uvs[k] = ground2 / (2.0f * half) + 0.5f;
+    }
+    out.key = reinterpret_cast<std::uintptr_t>(this);
+    out.version = kept_.version;
     return true;
 }
 

@@ -55,6 +55,13 @@ private:
 /// Its camera height (the zoom) is kept in the save store under a key of its own. On screen its UI
 /// element shows the view (an orthographic camera looking straight down, the target's heading up when
 /// the map turns with it) with the items' markers over it.
+///
+/// The ground under the view is drawn north up into a picture a little larger than the view turned any
+/// way, at kPictureScale of the screen's pixels, and the element shows the turned part of it around the
+/// target; the picture is drawn again only when the target has moved kRedrawMargin of the element's
+/// pixels from where it was drawn, the zoom or the element's size changed, the ground was dug or painted
+/// (at most every kGroundFrames frames), or kRefreshFrames frames went by (things that move on it). The
+/// markers follow every frame.
 class MiniMapController : public Component, public UIView {
     DELVECRAFT_COMPONENT(MiniMapController)
 public:
@@ -93,8 +100,16 @@ public:
     void uiOverlay(const Rect& picture, std::vector<UIQuad>& out) const override;
     /// Where a world point lies on the picture, in screen pixels.
     glm::vec2 toPicture(const Rect& picture, const glm::vec3& world) const;
+    /// The picture the element shows, as uiCamera()'s view would look, kept as described above.
+    bool uiPicture(const Rect& picture, UIPicture& out) const override;
     /// Ground colour of the map where nothing is drawn.
     static constexpr Color kBackground{0.18f, 0.22f, 0.2f, 1.0f};
+    /// The kept picture's pixels per pixel of the screen. At three quarters the thin lines on the ground (a
+    /// row of stakes) break up, so it stays at the screen's: the saving is in drawing it seldom.
+    static constexpr float kPictureScale = 1.0f;
+    /// Screen pixels the target may move from where the picture was drawn before it is drawn again.
+    static constexpr float kRedrawMargin = 24.0f;
+    static constexpr long long kGroundFrames = 10, kRefreshFrames = 30;
 
     static void reflect(Reflector<MiniMapController>& r) {
         r.field("cameraHeight", &MiniMapController::cameraHeight)
@@ -110,6 +125,16 @@ private:
     Handle<GameObject> target_;
     glm::vec2 centre_{0.0f};
     float heading_ = 0.0f;
+    /// What the kept picture was drawn for.
+    struct Kept {
+        std::uint64_t version = 0;
+        glm::vec2 centre{0.0f};
+        float y = 0.0f, height = 0.0f;
+        glm::vec2 rect{0.0f};
+        unsigned long long ground = 0;
+        long long frame = 0;
+    };
+    mutable Kept kept_;
 };
 
 /// The markers of the full-screen map: on the map camera's object, it draws every item shown on the full

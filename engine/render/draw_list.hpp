@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -55,8 +56,9 @@ struct ShadowDraw {
 struct ScenePass {
     CameraView camera;
     LightInfo light;
-    /// drawn first, when the scene has one
+    /// drawn after the opaque meshes (which hide parts of it), when the scene has one
     std::optional<TerrainDraw> terrain;
+    /// near to far
     std::vector<MeshDraw> opaque;
     /// far to near
     std::vector<MeshDraw> transparent;
@@ -73,6 +75,10 @@ enum class UITextureKind { White, Font, Sprite, Target };
 struct UIQuad {
     glm::vec2 corners[4];
     glm::vec2 uvMin{0.0f}, uvMax{1.0f};
+    /// When set, the texture coordinates of the four corners one by one (a turned part of a picture),
+    /// in place of uvMin and uvMax.
+    bool cornerUVs = false;
+    glm::vec2 uvs[4]{};
     Color color = Color::white();
     UITextureKind texture = UITextureKind::White;
     /// the sprite's name, for UITextureKind::Sprite
@@ -86,6 +92,12 @@ struct TargetPass {
     ScenePass pass;
     /// pixels
     glm::ivec2 size{0};
+    /// A picture kept from frame to frame: which one it is (0: none, drawn again every frame) and what it
+    /// shows (its owner bumps the version when the picture must be drawn again).
+    std::uint64_t key = 0, version = 0;
+    /// The renderer holds this key's picture at this version and size (Renderer::holdsPicture): it is shown
+    /// as it is, and `pass` was not gathered.
+    bool kept = false;
 };
 
 /// Everything in a frame: the off-screen pictures, the cameras' passes (lowest depth first), then the UI

@@ -306,11 +306,19 @@ class GLRenderer final : public Renderer {
 
     // ------------------------------------------------------------------ pictures the UI shows
 
-    /// A framebuffer whose colour is a texture the UI samples.
+    /// A framebuffer whose colour is a texture the UI samples; a kept one remembers which picture it holds.
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
         glm::ivec2 size{0};
+        std::uint64_t key = 0, version = 0;
+        bool drawn = false;
     };
+
+    bool holdsPicture(std::uint64_t key, std::uint64_t version, glm::ivec2 size) const override {
+        for (const Target& t : targets_)
+            if (t.key == key && t.fbo && t.drawn && t.version == version && t.size == size) return true;
+        return false;
+    }
 
     static void dropTarget(Target& t) {
         if (!t.fbo) return;
@@ -321,11 +329,22 @@ class GLRenderer final : public Renderer {
     }
 
     void drawTargets(const std::vector<TargetPass>& passes) {
-        if (targets_.size() < passes.size()) targets_.resize(passes.size());
+        // A kept picture stays with its key; the others take the places in order.
+        std::vector<Target> old = std::move(targets_);
+        targets_.assign(passes.size(), Target{});
+        for (size_t i = 0; i < passes.size(); ++i) {
+            auto it = std::find_if(old.begin(), old.end(), [&](const Target& o) {
+                return o.fbo && (passes[i].key ? o.key == passes[i].key : o.key == 0);
+            });
+            if (it != old.end()) std::swap(targets_[i], *it);
+        }
+        for (Target& o : old)
+            dropTarget(o);
         for (size_t i = 0; i < passes.size(); ++i) {
             Target& t = targets_[i];
             const glm::ivec2 size = glm::max(passes[i].size, glm::ivec2(1));
             if (t.fbo && t.size != size) dropTarget(t);
+            t.key = passes[i].key;
             if (!t.fbo) {
                 t.size = size;
                 glGenFramebuffers(1, &t.fbo);
@@ -347,14 +366,14 @@ class GLRenderer final : public Renderer {
                 if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
                     throw std::runtime_error("cannot make a framebuffer for a picture the UI shows");
             }
+            if (passes[i].kept && t.drawn && t.version == passes[i].version) continue;
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
             glViewport(0, 0, size.x, size.y);
             drawPass(passes[i].pass);
+            t.version = passes[i].version;
+            // A picture gathered as kept that this renderer did not hold shows nothing true: draw it next time.
+            t.drawn = !passes[i].kept;
         }
-        // Pictures no longer asked for give their memory back.
-        for (size_t i = passes.size(); i < targets_.size(); ++i)
-            dropTarget(targets_[i]);
-        targets_.resize(passes.size());
     }
 
     // ------------------------------------------------------------------ sky and shadows
@@ -461,6 +480,7 @@ class GLRenderer final : public Renderer {
         // From the light's clip space to the picture's 0..1 box.
         const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
         shadowMat_ = bias * sd.lightViewProj;
+        lightViewProj_ = sd.lightViewProj;
         shadowTexel_ = 1.0f / static_cast<float>(size);
         shadowReady_ = true;
     }
@@ -481,12 +501,8 @@ class GLRenderer final : public Renderer {
         const glm::mat4 viewProj = cam.proj * cam.view;
         const glm::vec3 fog(cam.background.r, cam.background.g, cam.background.b);
         const bool shadows = pass.shadow && shadowReady_;
-        if (pass.terrain) {
-            gl::TerrainRenderer::Scene scene{viewProj,     pass.light, cam.position, fog, kFogDensity * cam.fog,
-                                             shadows,      shadowMat_, shadowTexel_};
-            terrain_->draw(*pass.terrain, scene);
-        }
-
+        // Opaque meshes first, near to far, then the terrain: the ground's costly pixels under a vehicle or a
+        // wall fail the depth test before they are shaded.
         glUseProgram(lit_);
         glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniform3fv(litU_.lightDir, 1, glm::value_ptr(pass.light.direction));
@@ -502,10 +518,18 @@ class GLRenderer final : public Renderer {
         glDisable(GL_BLEND);
         for (const MeshDraw& d : pass.opaque)
             drawMesh(d);
-        if (cam.sky) {
-            drawSky(pass, viewProj);
-            glUseProgram(lit_);
+        if (pass.terrain) {
+            gl::TerrainRenderer::Scene scene{viewProj,     pass.light, cam.position, fog, kFogDensity * cam.fog,
+                                             shadows,      shadowMat_, shadowTexel_, lightViewProj_};
+            // Strictly nearer only: where a mesh lies on the ground at the same depth the mesh stays, as it
+            // would drawn after the ground.
+            glDepthFunc(GL_LESS);
+            terrain_->draw(*pass.terrain, scene);
+            glDepthFunc(GL_LEQUAL);
+            glActiveTexture(GL_TEXTURE0);
         }
+        if (cam.sky) drawSky(pass, viewProj);
+        glUseProgram(lit_);
         if (!pass.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -613,8 +637,8 @@ class GLRenderer final : public Renderer {
         for (const UIQuad& q : quads) {
             const GLuint t = uiTexture(q);
             const glm::vec4 c = toVec(q.color);
-            const glm::vec2 uv0 = q.uvMin, uv1 = {q.uvMin.x, q.uvMax.y}, uv2 = q.uvMax,
-                            uv3 = {q.uvMax.x, q.uvMin.y};
+            glm::vec2 uv0 = q.uvMin, uv1 = {q.uvMin.x, q.uvMax.y}, uv2 = q.uvMax, uv3 = {q.uvMax.x, q.uvMin.y};
+            if (q.cornerUVs) uv0 = q.uvs[0], uv1 = q.uvs[1], uv2 = q.uvs[2], uv3 = q.uvs[3];
             uiVerts_.insert(uiVerts_.end(), {{q.corners[0], uv0, c},
                                              {q.corners[1], uv1, c},
                                              {q.corners[2], uv2, c},
@@ -646,7 +670,7 @@ class GLRenderer final : public Renderer {
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     bool shadowReady_ = false;
-    glm::mat4 shadowMat_{1.0f};
+    glm::mat4 shadowMat_{1.0f}, lightViewProj_{1.0f};
     float shadowTexel_ = 0.0f;
     GLuint uiVao_ = 0, uiVbo_ = 0, particleVao_ = 0, particleVbo_ = 0;
     std::vector<UIVertex> uiVerts_;

@@ -74,8 +74,15 @@ void main() {
 }
 )";
 
-/// The terrain: its patches in the terrain's own space, the alphamap's weights (up to four layers, one
-/// a channel) blending the layers' repeating textures, lit and fogged as the other surfaces are.
+/// The terrain: its patches in the terrain's own space, lit and fogged as the other surfaces are. Its
+/// colour is built in one of two ways, chosen per patch (a software renderer runs every read a shader has
+/// for every pixel, so the cheap way is a program of its own, not a branch):
+///   TERRAIN_DETAIL: the alphamap's weights (four layers, one a channel, summing to 1) blending the layers'
+///     repeating textures, the texture's relief fading out with distance to the plain blend;
+///   otherwise: the plain blend alone, one read of the pre-blended colour picture (the layers' colours
+///     mixed by the alphamap's weights, texel for texel).
+/// TERRAIN_SHADOWS: the patch lies in the sun's shadow box. The shadow box's coordinates are linear in the
+/// position, so they are made per vertex.
 inline constexpr const char* kTerrainVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -85,10 +92,17 @@ uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec2 vUV;
 out vec3 vWorld;
+#ifdef TERRAIN_SHADOWS
+uniform mat4 uShadowMat;    // world to the picture's 0..1 box
+out vec3 vShadow;
+#endif
 void main() {
     vWorld = aPos + uOrigin;
     vNormal = aNormal;
     vUV = aUV;
+#ifdef TERRAIN_SHADOWS
+    vShadow = (uShadowMat * vec4(vWorld + aNormal * 0.05, 1.0)).xyz;
+#endif
     gl_Position = uViewProj * vec4(vWorld, 1.0);
 }
 )";
@@ -97,12 +111,16 @@ inline constexpr const char* kTerrainFragment = R"(
 in vec3 vNormal;
 in vec2 vUV;
 in vec3 vWorld;
+#ifdef TERRAIN_DETAIL
 uniform sampler2D uSplat;
 // The layers' textures as one picture: channel k is layer k's brightness about its mean (0.5 there).
 uniform sampler2D uDetail;
 uniform float uDetailRepeat;  // repeats per metre
 uniform vec4 uLayerColor[4];
-uniform int uLayers;
+uniform vec2 uDetailFade;     // metres from the eye where the relief starts to fade, 1 / metres it fades over
+#else
+uniform sampler2D uBlend;
+#endif
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -111,41 +129,42 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 fragColor;
 
+#ifdef TERRAIN_SHADOWS
 // The sun's shadows: the light's depth picture, one read compared by the hardware against its four nearest
 // texels and blended between them (a soft edge a texel wide). Outside the picture's box, everything is lit.
+in vec3 vShadow;
 uniform highp sampler2DShadow uShadowMap;
-uniform mat4 uShadowMat;    // world to the picture's 0..1 box
 uniform float uShadowOn;
-uniform float uShadowTexel; // the picture's texel, 0..1
-float shadowAt(vec3 world, vec3 n, float facing) {
+float shadowAt(float facing) {
     if (uShadowOn < 0.5 || facing <= 0.0) return 1.0;
-    vec4 p = uShadowMat * vec4(world + n * 0.05, 1.0);
-    vec3 q = p.xyz / p.w;
+    vec3 q = vShadow;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
     float bias = 0.0006 + 0.0012 * (1.0 - facing);
-    float z = q.z - bias;
-    float s = texture(uShadowMap, vec3(q.xy, z));
+    float s = texture(uShadowMap, vec3(q.xy, q.z - bias));
     // Fades out towards the box's edges, so that its end never shows as a line.
     vec2 edge = min(q.xy, 1.0 - q.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
     return mix(1.0, s, fade);
 }
+#else
+float shadowAt(float facing) { return 1.0; }
+#endif
 void main() {
+    float dist = length(vWorld - uEye);
+#ifdef TERRAIN_DETAIL
     vec4 w = texture(uSplat, vUV);
-    if (uLayers < 4) w.a = 0.0;
-    if (uLayers < 3) w.b = 0.0;
-    if (uLayers < 2) w.g = 0.0;
-    float sum = w.r + w.g + w.b + w.a;
-    // Ground painted with no layer at all shows the first.
-    w = sum > 0.001 ? w / sum : vec4(1.0, 0.0, 0.0, 0.0);
     vec4 d = texture(uDetail, vWorld.xz * uDetailRepeat) * 2.0;
+    d = mix(d, vec4(1.0), clamp((dist - uDetailFade.x) * uDetailFade.y, 0.0, 1.0));
     vec3 base = w.r * d.r * uLayerColor[0].rgb + w.g * d.g * uLayerColor[1].rgb + w.b * d.b * uLayerColor[2].rgb +
                 w.a * d.a * uLayerColor[3].rgb;
+#else
+    vec3 base = texture(uBlend, vUV).rgb;
+#endif
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
     float sky = 0.65 + 0.35 * n.y;
-    vec3 lit = base * (uAmbient * sky + uLightColor * diffuse * shadowAt(vWorld, n, diffuse));
-    float fog = 1.0 - exp(-uFogDensity * length(vWorld - uEye));
+    vec3 lit = base * (uAmbient * sky + uLightColor * diffuse * shadowAt(diffuse));
+    float fog = 1.0 - exp(-uFogDensity * dist);
     fragColor = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), 1.0);
 }
 )";

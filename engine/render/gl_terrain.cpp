@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.hpp"
+#include "engine/render/frustum.hpp"
 #include "engine/render/gl_shaders.hpp"
 #include "engine/render/terrain_detail.hpp"
 
@@ -17,29 +18,46 @@ const std::array<glm::vec3, kMaxLayers> kDefaultLayerColors = {
     glm::vec3{0.35f, 0.5f, 0.25f}};
 }  // namespace
 
+TerrainRenderer::Program TerrainRenderer::makeProgram(bool es, bool detail, bool shadows) {
+    std::string defines;
+    if (detail) defines += "#define TERRAIN_DETAIL\n";
+    if (shadows) defines += "#define TERRAIN_SHADOWS\n";
+    const std::string vs = defines + kTerrainVertex, fs = defines + kTerrainFragment;
+    Program p;
+    p.id = buildProgram(es, "terrain", vs.c_str(), fs.c_str());
+    auto u = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.uOrigin = u("uOrigin");
+    p.uViewProj = u("uViewProj");
+    p.uSplat = u("uSplat");
+    p.uDetail = u("uDetail");
+    p.uDetailRepeat = u("uDetailRepeat");
+    p.uLayerColor = u("uLayerColor");
+    p.uDetailFade = u("uDetailFade");
+    p.uBlend = u("uBlend");
+    p.uLightDir = u("uLightDir");
+    p.uLightColor = u("uLightColor");
+    p.uAmbient = u("uAmbient");
+    p.uEye = u("uEye");
+    p.uFogColor = u("uFogColor");
+    p.uFogDensity = u("uFogDensity");
+    p.uShadowMap = u("uShadowMap");
+    p.uShadowMat = u("uShadowMat");
+    p.uShadowOn = u("uShadowOn");
+    return p;
+}
+
 TerrainRenderer::TerrainRenderer(bool es) {
-    program_ = buildProgram(es, "terrain", kTerrainVertex, kTerrainFragment);
-    auto u = [this](const char* n) { return glGetUniformLocation(program_, n); };
-    uOrigin_ = u("uOrigin");
-    uViewProj_ = u("uViewProj");
-    uSplat_ = u("uSplat");
-    uDetail_ = u("uDetail");
-    uDetailRepeat_ = u("uDetailRepeat");
-    uLayerColor_ = u("uLayerColor");
-    uLayers_ = u("uLayers");
-    uLightDir_ = u("uLightDir");
-    uLightColor_ = u("uLightColor");
-    uAmbient_ = u("uAmbient");
-    uEye_ = u("uEye");
-    uFogColor_ = u("uFogColor");
-    uFogDensity_ = u("uFogDensity");
-    shadowU_ = ShadowUniforms::of(program_);
+    for (int detail = 0; detail < 2; ++detail)
+        for (int shadows = 0; shadows < 2; ++shadows)
+            programs_[detail][shadows] = makeProgram(es, detail != 0, shadows != 0);
 }
 
 TerrainRenderer::~TerrainRenderer() {
     release();
     if (detail_) glDeleteTextures(1, &detail_);
-    glDeleteProgram(program_);
+    for (auto& row : programs_)
+        for (Program& p : row)
+            glDeleteProgram(p.id);
 }
 
 void TerrainRenderer::release() {
@@ -51,7 +69,8 @@ void TerrainRenderer::release() {
     if (!shapeIbos_.empty()) glDeleteBuffers(static_cast<GLsizei>(shapeIbos_.size()), shapeIbos_.data());
     shapeIbos_.clear();
     if (splat_) glDeleteTextures(1, &splat_);
-    splat_ = 0;
+    if (blend_) glDeleteTextures(1, &blend_);
+    splat_ = blend_ = 0;
     uploads_.reset();
 }
 
@@ -59,18 +78,36 @@ void TerrainRenderer::uploadAlpha(const TerrainData& d, int x, int z, int w, int
     const int layers = std::min(d.alphamapLayers(), kMaxLayers);
     std::vector<float> weights;
     d.getAlphamaps(x, z, w, h, weights);
-    scratch_.assign(static_cast<size_t>(w) * h * 4, 0);
+    const size_t n = static_cast<size_t>(w) * h;
+    scratch_.assign(n * 4, 0);
+    blendScratch_.assign(n * 4, 255);
     const size_t stride = static_cast<size_t>(d.alphamapLayers());
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
-        for (int k = 0; k < layers; ++k)
-            scratch_[i * 4 + k] =
-                static_cast<std::uint8_t>(std::clamp(weights[i * stride + k], 0.0f, 1.0f) * 255.0f + 0.5f);
-    glBindTexture(GL_TEXTURE_2D, splat_);
+    for (size_t i = 0; i < n; ++i) {
+        // Made to sum to 1 here, so the shader need not: ground painted with no layer at all shows the first.
+        float wk[kMaxLayers] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float sum = 0.0f;
+        for (int k = 0; k < layers; ++k) sum += wk[k] = std::clamp(weights[i * stride + k], 0.0f, 1.0f);
+        if (sum > 0.001f)
+            for (float& v : wk) v /= sum;
+        else
+            wk[0] = 1.0f;
+        glm::vec3 c(0.0f);
+        for (int k = 0; k < kMaxLayers; ++k) {
+            scratch_[i * 4 + k] = static_cast<std::uint8_t>(wk[k] * 255.0f + 0.5f);
+            c += wk[k] * detailColors_[k];
+        }
+        for (int j = 0; j < 3; ++j)
+            blendScratch_[i * 4 + j] = static_cast<std::uint8_t>(std::clamp(c[j], 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (whole)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch_.data());
-    else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, z, w, h, GL_RGBA, GL_UNSIGNED_BYTE, scratch_.data());
+    for (GLuint tex : {splat_, blend_}) {
+        const std::uint8_t* px = tex == splat_ ? scratch_.data() : blendScratch_.data();
+        glBindTexture(GL_TEXTURE_2D, tex);
+        if (whole)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, z, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    }
 }
 
 void TerrainRenderer::sync(const TerrainPatches& t) {
@@ -88,12 +125,14 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
                          idx.data(), GL_STATIC_DRAW);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glGenTextures(1, &splat_);
-        glBindTexture(GL_TEXTURE_2D, splat_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        for (GLuint* tex : {&splat_, &blend_}) {
+            glGenTextures(1, tex);
+            glBindTexture(GL_TEXTURE_2D, *tex);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
         if (d.alphamapLayers() > kMaxLayers && !warnedLayers_) {
             warnedLayers_ = true;
             Log::write("terrain: " + std::to_string(d.alphamapLayers()) + " alphamap layers; the first " +
@@ -120,8 +159,9 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
                      vertexScratch_.data(), GL_STATIC_DRAW);
         ++patchUploads_;
     }
-    if (plan.wholeAlphamap) {
+    if (plan.wholeAlphamap || blendStale_) {
         uploadAlpha(d, 0, 0, d.alphamapWidth(), d.alphamapHeight(), true);
+        blendStale_ = false;
     } else if (!plan.alphaBlocks.empty()) {
         // A brush stroke's blocks lie together: they go up as the one rectangle around them.
         glm::ivec2 lo = plan.alphaBlocks.front(), hi = lo;
@@ -137,9 +177,9 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
     }
 }
 
-void TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
+bool TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
     const std::string sig = TerrainDetail::signature(layers);
-    if (detail_ && sig == detailOf_) return;
+    if (detail_ && sig == detailOf_) return false;
     const TerrainDetail d = TerrainDetail::make(layers, kDefaultLayerColors);
     if (!detail_) glGenTextures(1, &detail_);
     glBindTexture(GL_TEXTURE_2D, detail_);
@@ -156,44 +196,79 @@ void TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
     detailOf_ = sig;
     detailRepeat_ = 1.0f / d.tileSize;
     for (int k = 0; k < kMaxLayers; ++k) detailColors_[k] = d.colors[static_cast<size_t>(k)];
+    return true;
+}
+
+void TerrainRenderer::use(const Program& p, const TerrainDraw& t, const Scene& scene) const {
+    glUseProgram(p.id);
+    glUniform3fv(p.uOrigin, 1, glm::value_ptr(t.origin));
+    glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, glm::value_ptr(scene.viewProj));
+    glUniform3fv(p.uLightDir, 1, glm::value_ptr(scene.light.direction));
+    glUniform3fv(p.uLightColor, 1, glm::value_ptr(scene.light.color));
+    glUniform3fv(p.uAmbient, 1, glm::value_ptr(scene.light.ambient));
+    glUniform3fv(p.uEye, 1, glm::value_ptr(scene.eye));
+    glUniform3fv(p.uFogColor, 1, glm::value_ptr(scene.fog));
+    glUniform1f(p.uFogDensity, scene.fogDensity);
+    if (p.uShadowMap >= 0) {
+        glUniform1i(p.uShadowMap, kShadowUnit);
+        glUniform1f(p.uShadowOn, scene.shadowOn ? 1.0f : 0.0f);
+        glUniformMatrix4fv(p.uShadowMat, 1, GL_FALSE, glm::value_ptr(scene.shadowMat));
+    }
+    if (p.uSplat >= 0) {
+        glm::vec4 colors[kMaxLayers];
+        for (int k = 0; k < kMaxLayers; ++k) colors[k] = glm::vec4(detailColors_[k], 1.0f);
+        glUniform4fv(p.uLayerColor, kMaxLayers, glm::value_ptr(colors[0]));
+        glUniform1f(p.uDetailRepeat, detailRepeat_);
+        glUniform2f(p.uDetailFade, kDetailDistance - kDetailFade, 1.0f / kDetailFade);
+        glUniform1i(p.uDetail, 1);
+        glUniform1i(p.uSplat, 0);
+    }
+    if (p.uBlend >= 0) glUniform1i(p.uBlend, 2);
 }
 
 void TerrainRenderer::draw(const TerrainDraw& t, const Scene& scene) {
     if (!t.patches) return;
+    // Uploads bind index buffers: no mesh's vertex array may be bound to take them.
+    glBindVertexArray(0);
+    // The layers first: the pre-blended colour is made from their colours.
+    if (syncDetail(t.layers)) blendStale_ = true;
     sync(*t.patches);
     if (t.visible.empty()) return;
-    glUseProgram(program_);
-    glUniform3fv(uOrigin_, 1, glm::value_ptr(t.origin));
-    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(scene.viewProj));
-    glUniform3fv(uLightDir_, 1, glm::value_ptr(scene.light.direction));
-    glUniform3fv(uLightColor_, 1, glm::value_ptr(scene.light.color));
-    glUniform3fv(uAmbient_, 1, glm::value_ptr(scene.light.ambient));
-    glUniform3fv(uEye_, 1, glm::value_ptr(scene.eye));
-    glUniform3fv(uFogColor_, 1, glm::value_ptr(scene.fog));
-    glUniform1f(uFogDensity_, scene.fogDensity);
-    shadowU_.set(scene.shadowOn, scene.shadowMat, scene.shadowTexel);
-    const int layers = std::clamp(t.patches->data().alphamapLayers(), 1, kMaxLayers);
-    glUniform1i(uLayers_, layers);
-    syncDetail(t.layers);
-    glm::vec4 colors[kMaxLayers];
-    for (int k = 0; k < kMaxLayers; ++k) colors[k] = glm::vec4(detailColors_[k], 1.0f);
-    glUniform4fv(uLayerColor_, kMaxLayers, glm::value_ptr(colors[0]));
-    glUniform1f(uDetailRepeat_, detailRepeat_);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, detail_);
-    glUniform1i(uDetail_, 1);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, splat_);
-    glUniform1i(uSplat_, 0);
-    const auto& shapes = t.patches->shapes();
+    // Each patch to its program: the layers' textures within reach of the eye, the shadows inside their box.
+    const Frustum box(scene.lightViewProj);
+    for (auto& row : byProgram_)
+        for (auto& list : row)
+            list.clear();
     for (const TerrainPatchDraw& pd : t.visible) {
         const TerrainPatches::Patch& p = t.patches->patches()[static_cast<size_t>(pd.patch)];
-        const TerrainPatches::Shape& s = shapes[static_cast<size_t>(p.shape)];
-        glBindVertexArray(patches_[static_cast<size_t>(pd.patch)].vao);
-        glDrawElements(
-            GL_TRIANGLES, s.count[pd.level], GL_UNSIGNED_INT,
-            reinterpret_cast<const void*>(static_cast<size_t>(s.first[pd.level]) * sizeof(std::uint32_t)));
+        const glm::vec3 lo = p.min + t.origin, hi = p.max + t.origin;
+        const glm::vec3 nearest = glm::clamp(scene.eye, lo, hi);
+        const bool detail = glm::distance(nearest, scene.eye) < kDetailDistance;
+        const bool shadows = scene.shadowOn && box.sees(lo, hi);
+        byProgram_[detail ? 1 : 0][shadows ? 1 : 0].push_back(pd);
     }
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, blend_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, detail_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, splat_);
+    const auto& shapes = t.patches->shapes();
+    // Near first: what is nearer hides more of what follows.
+    for (int detail = 1; detail >= 0; --detail)
+        for (int shadows = 0; shadows < 2; ++shadows) {
+            const std::vector<TerrainPatchDraw>& list = byProgram_[detail][shadows];
+            if (list.empty()) continue;
+            use(programs_[detail][shadows], t, scene);
+            for (const TerrainPatchDraw& pd : list) {
+                const TerrainPatches::Patch& p = t.patches->patches()[static_cast<size_t>(pd.patch)];
+                const TerrainPatches::Shape& s = shapes[static_cast<size_t>(p.shape)];
+                glBindVertexArray(patches_[static_cast<size_t>(pd.patch)].vao);
+                glDrawElements(GL_TRIANGLES, s.count[pd.level], GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<size_t>(s.first[pd.level]) *
+                                                             sizeof(std::uint32_t)));
+            }
+        }
     glBindVertexArray(0);
 }
 

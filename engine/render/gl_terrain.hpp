@@ -11,8 +11,13 @@
 namespace engine::gl {
 
 /// Keeps a GPU copy of one terrain (a vertex buffer per patch, one index buffer per patch size holding
-/// every level, the alphamap as an RGBA texture of layer weights) and draws it. Each frame only what
-/// TerrainUploads lists goes up: rebuilt patches, and the rectangle around the rewritten alphamap blocks.
+/// every level, the alphamap as an RGBA texture of layer weights made to sum to 1, and the pre-blended
+/// colour those weights give the layers' colours) and draws it. Each frame only what TerrainUploads lists
+/// goes up: rebuilt patches, and the rectangle around the rewritten alphamap blocks (both pictures).
+///
+/// Patches near the eye are drawn with the layers' textures (their relief fading out towards
+/// kDetailDistance); the rest with the pre-blended colour alone, one texture read a pixel. Patches outside
+/// the sun's shadow box are drawn by a program with no shadow lookup.
 class TerrainRenderer {
   public:
     explicit TerrainRenderer(bool es);
@@ -30,7 +35,13 @@ class TerrainRenderer {
         bool shadowOn = false;
         glm::mat4 shadowMat{1.0f};
         float shadowTexel = 0.0f;
+        /// world to the light's clip space (the shadow box)
+        glm::mat4 lightViewProj{1.0f};
     };
+    /// Metres from the eye beyond which the ground shows the plain blend of its layers' colours: a patch
+    /// wholly farther is drawn with the pre-blended picture alone; nearer, the textures' relief fades out
+    /// over the last kDetailFade metres before it, so that the two meet without a seam.
+    static constexpr float kDetailDistance = 60.0f, kDetailFade = 25.0f;
     void draw(const TerrainDraw& t, const Scene& scene);
 
     /// Counts since the start, for the log and tests: patches and alphamap blocks sent.
@@ -41,12 +52,20 @@ class TerrainRenderer {
     void sync(const TerrainPatches& t);
     void release();
     void uploadAlpha(const TerrainData& d, int x, int z, int w, int h, bool whole);
-    void syncDetail(const std::vector<TerrainLayer>& layers);
+    /// true when the layers' look changed (the pre-blended colour must be made again)
+    bool syncDetail(const std::vector<TerrainLayer>& layers);
 
-    GLuint program_ = 0;
-    ShadowUniforms shadowU_{};
-    GLint uOrigin_, uViewProj_, uSplat_, uDetail_, uDetailRepeat_, uLayerColor_, uLayers_, uLightDir_,
-        uLightColor_, uAmbient_, uEye_, uFogColor_, uFogDensity_;
+    /// One of the terrain's programs: with the layers' textures or the pre-blended colour, with shadows
+    /// or without.
+    struct Program {
+        GLuint id = 0;
+        GLint uOrigin, uViewProj, uSplat, uDetail, uDetailRepeat, uLayerColor, uDetailFade, uBlend, uLightDir,
+            uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uShadowMap, uShadowMat, uShadowOn;
+    };
+    static Program makeProgram(bool es, bool detail, bool shadows);
+    void use(const Program& p, const TerrainDraw& t, const Scene& scene) const;
+    /// [detail][shadows]
+    Program programs_[2][2];
     std::uint64_t dataId_ = 0;
     TerrainUploads uploads_;
     struct GpuPatch {
@@ -55,13 +74,18 @@ class TerrainRenderer {
     std::vector<GpuPatch> patches_;
     std::vector<GLuint> shapeIbos_;
     GLuint splat_ = 0;
+    /// the layers' colours mixed by the alphamap's weights, texel for texel
+    GLuint blend_ = 0;
+    /// the layers' colours changed: the pre-blended colour is made again whole
+    bool blendStale_ = false;
     /// the layers' textures as one picture (TerrainDetail), made again when the layers change
     GLuint detail_ = 0;
     std::string detailOf_;
     float detailRepeat_ = 1.0f;
     glm::vec3 detailColors_[4]{};
-    std::vector<std::uint8_t> scratch_;
+    std::vector<std::uint8_t> scratch_, blendScratch_;
     std::vector<MeshVertex> vertexScratch_;
+    std::vector<TerrainPatchDraw> byProgram_[2][2];
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;
     bool warnedLayers_ = false;
 };

@@ -154,6 +154,8 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
     }
     std::sort(pass.transparent.begin(), pass.transparent.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 > b.distance2; });
+    std::sort(pass.opaque.begin(), pass.opaque.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 < b.distance2; });
     for (ParticleSystem* p : ParticleSystem::active())
         if (!p->particles().empty()) pass.particles.push_back(p);
     if (v.shadowDistance > 0.0f) {
@@ -179,7 +181,8 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
     return pass;
 }
 
-FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras, TerrainCache* terrain) {
+FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras, TerrainCache* terrain,
+                               const Renderer* kept) {
     FrameDraw f;
     f.size = size;
     const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1.0f;
@@ -194,8 +197,16 @@ FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras, Ter
     if (!views.empty() && views.back().camera)
         if (const ViewOverlay* o = ViewOverlay::of(views.back().camera->gameObject()))
             o->viewOverlay(views.back(), size, f.ui);
-    std::vector<UIQuad> ui = buildUIQuads(Font::defaultFont(), [&](const CameraView& v, glm::ivec2 px) {
-        f.targets.push_back({gatherPass(v, light, static_cast<float>(px.y), patches), px});
+    std::vector<UIQuad> ui = buildUIQuads(Font::defaultFont(), [&](const UIPicture& p) {
+        TargetPass t;
+        t.size = p.size;
+        t.key = p.key;
+        t.version = p.version;
+        // A picture the renderer still holds as it is needs nothing gathered.
+        t.kept = p.key != 0 && kept && kept->holdsPicture(p.key, p.version, p.size);
+        const float high = p.pixelsHigh > 0.0f ? p.pixelsHigh : static_cast<float>(p.size.y);
+        if (!t.kept) t.pass = gatherPass(p.camera, light, high, patches);
+        f.targets.push_back(std::move(t));
         return static_cast<int>(f.targets.size()) - 1;
     });
     f.ui.insert(f.ui.end(), std::make_move_iterator(ui.begin()), std::make_move_iterator(ui.end()));
@@ -210,7 +221,7 @@ void RenderSystem::endFrame() {
         p->simulate(dt);
     if (!drawing_ && !captureNext_) return;
 
-    FrameDraw f = gather(renderer_->screenSize(), cameras_, &terrain_);
+    FrameDraw f = gather(renderer_->screenSize(), cameras_, &terrain_, renderer_.get());
     f.capture = captureNext_;
     renderer_->draw(f);
     if (captureNext_) {

@@ -47,8 +47,10 @@ class RenderSystem : public EngineSystem {
 
     /// What a frame of this size shows now: the off-screen views the UI shows (maps), one pass per camera
     /// (the lowest depth first; a camera whose view another covers fully is left out) and the UI. The
-    /// terrain is drawn when a cache is given for it.
-    static FrameDraw gather(glm::ivec2 size, const CameraSource& cameras, TerrainCache* terrain = nullptr);
+    /// terrain is drawn when a cache is given for it. A picture the UI shows that `kept` still holds as it
+    /// is (Renderer::holdsPicture) is not gathered again.
+    static FrameDraw gather(glm::ivec2 size, const CameraSource& cameras, TerrainCache* terrain = nullptr,
+                            const Renderer* kept = nullptr);
     /// What one camera sees, for a picture `screenHeight` pixels high (the terrain's detail follows it).
     static ScenePass gatherPass(const CameraView& view, const LightInfo& light, float screenHeight,
                                 TerrainPatches* terrain);

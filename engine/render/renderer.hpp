@@ -23,6 +23,12 @@ class Renderer {
     virtual void present() = 0;
     /// A line about the graphics in use, for the log ("OpenGL 4.5 (Core Profile) Mesa ... / llvmpipe").
     virtual std::string describe() const = 0;
+    /// Whether the last frame drew (or kept) the picture of this key at this version and size, so that the
+    /// next frame may show it again without drawing it (TargetPass::kept).
+    virtual bool holdsPicture(std::uint64_t key, std::uint64_t version, glm::ivec2 size) const {
+        (void)key, (void)version, (void)size;
+        return false;
+    }
 };
 
 class NullRenderer : public Renderer {

@@ -75,15 +75,16 @@ void addText(std::vector<UIQuad>& out, const Font& font, const std::string& text
 void addView(std::vector<UIQuad>& out, const UIView& view, const Rect& r, const UITargetMaker& addTarget) {
     const Rect pic = UIView::pictureRect(r);
     if (pic.width < 1.0f || pic.height < 1.0f) return;
-    CameraView cam;
-    if (addTarget && view.uiCamera(pic, cam)) {
-        const glm::ivec2 size{static_cast<int>(std::lround(pic.width)), static_cast<int>(std::lround(pic.height))};
-        const int target = addTarget(cam, glm::max(size, glm::ivec2(1)));
+    UIPicture picture;
+    if (addTarget && view.uiPicture(pic, picture)) {
+        const int target = addTarget(picture);
         if (target >= 0) {
             UIQuad q;
             quadCorners(q, pic.min(), pic.max(), {});
             q.texture = UITextureKind::Target;
             q.target = target;
+            q.cornerUVs = true;
+            for (int k = 0; k < 4; ++k) q.uvs[k] = picture.uvs[k];
             out.push_back(std::move(q));
         }
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.hpp"
+#include "engine/render/ui_view.hpp"
 
 namespace engine {
 
@@ -13,10 +14,10 @@ class Font;
 /// sprite, horizontal fill), a Slider's fill bar, its Text. An element turned about z (a steering wheel)
 /// is drawn turned about its pivot. Without a font, texts are left out.
 ///
-/// An element with a UIView attached shows its view over its image: `addTarget` is asked to draw the
-/// view's camera into a picture of the given size in pixels and returns its index in the frame's
-/// targets (or -1); the view's overlay follows.
-using UITargetMaker = std::function<int(const CameraView& camera, glm::ivec2 size)>;
+/// An element with a UIView attached shows its view over its image: `addTarget` is asked for the view's
+/// picture (UIView::uiPicture) and returns its index in the frame's targets (or -1); the view's overlay
+/// follows.
+using UITargetMaker = std::function<int(const UIPicture& picture)>;
 std::vector<UIQuad> buildUIQuads(const Font* font, const UITargetMaker& addTarget = {});
 
 }  // namespace engine

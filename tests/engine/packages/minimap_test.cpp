@@ -4,6 +4,7 @@
 #include "engine/packages/minimap.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/ui_view.hpp"
+#include "engine/terrain/terrain.hpp"
 
 #include <map>
 #include "tests/support/test_env.hpp"
@@ -96,12 +97,10 @@ TEST(MiniMap, ShowsATopDownViewWithTheMarkersWhereTheItemsLie) {
     const engine::FrameDraw f = engine::RenderSystem::gather({1920, 1080}, {});
     ASSERT_EQ(f.targets.size(), 1u) << "the map's view is drawn into a picture of its own";
     const engine::CameraView& cam = f.targets[0].pass.camera;
-    // Straight down from above the car, the car's heading (+x) at the top of the picture.
+    // Straight down from above the car.
     EXPECT_NEAR(cam.position.x, 100.0f, 1e-3f);
+    EXPECT_NEAR(cam.position.z, 100.0f, 1e-3f);
     EXPECT_GT(cam.position.y, 100.0f);
-    const glm::vec4 ahead = cam.proj * cam.view * glm::vec4(125, 0, 100, 1);
-    EXPECT_NEAR(ahead.x / ahead.w, 0.0f, 1e-4f);
-    EXPECT_NEAR(ahead.y / ahead.w, 0.5f, 1e-4f) << "25 m ahead is half way up a view 50 m each way";
 
     // The image (the frame), the picture inside it, then the markers over it.
     const engine::Rect element{20, 1080 - 320, 300, 300};
@@ -109,10 +108,21 @@ TEST(MiniMap, ShowsATopDownViewWithTheMarkersWhereTheItemsLie) {
     std::vector<const engine::UIQuad*> after;
     for (size_t i = 0; i < f.ui.size(); ++i)
         if (f.ui[i].texture == engine::UITextureKind::Target) {
-            EXPECT_EQ(f.ui[i].target, 0);
-            EXPECT_EQ(f.ui[i].corners[0], pic.min());
-            EXPECT_EQ(f.ui[i].corners[2], pic.max());
+            const engine::UIQuad& q = f.ui[i];
+            EXPECT_EQ(q.target, 0);
+            EXPECT_EQ(q.corners[0], pic.min());
+            EXPECT_EQ(q.corners[2], pic.max());
             EXPECT_GT(pic.x, element.x);
+            // The car's heading (+x) at the top of what the element shows: 25 m ahead lies half way from
+            // the middle to the top edge of a view 50 m each way.
+            ASSERT_TRUE(q.cornerUVs);
+            const glm::vec2 middle = (q.uvs[0] + q.uvs[1] + q.uvs[2] + q.uvs[3]) * 0.25f;
+            const glm::vec2 top = (q.uvs[1] + q.uvs[2]) * 0.5f;
+            const glm::vec4 ahead = cam.proj * cam.view * glm::vec4(125, 0, 100, 1);
+            const glm::vec2 onPicture = glm::vec2(ahead) / ahead.w * 0.5f + 0.5f;
+            EXPECT_NEAR(glm::distance(onPicture, (middle + top) * 0.5f), 0.0f, 1e-4f);
+            const glm::vec4 car = cam.proj * cam.view * glm::vec4(100, 10, 100, 1);
+            EXPECT_NEAR(glm::distance(glm::vec2(car) / car.w * 0.5f + 0.5f, middle), 0.0f, 1e-4f);
             for (size_t j = i + 1; j < f.ui.size(); ++j)
                 after.push_back(&f.ui[j]);
         }
@@ -130,6 +140,66 @@ TEST(MiniMap, ShowsATopDownViewWithTheMarkersWhereTheItemsLie) {
     EXPECT_EQ(arrow.sprite, "vehicle");
     EXPECT_NEAR(arrow.corners[1].x, arrow.corners[0].x, 1e-3f);
     EXPECT_GT(arrow.corners[1].y, arrow.corners[0].y);
+}
+
+namespace {
+/// A renderer that still holds every picture it is asked about.
+struct HoldingRenderer : engine::NullRenderer {
+    bool holdsPicture(std::uint64_t, std::uint64_t, glm::ivec2) const override { return true; }
+};
+}  // namespace
+
+// The map's picture is kept while the car moves a little and turns (what the element shows slides and turns
+// over it), and drawn again when the car has gone far enough, the zoom changed, the ground was dug, or half
+// a second went by.
+TEST(MiniMap, KeepsItsPictureUntilTheViewMovesFarOrTheGroundChanges) {
+    TestEnv env;
+    env.loadSceneJson(R"({"name": "t", "objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Map", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+           "anchoredPosition": [20, -20], "sizeDelta": [200, 200]},
+          {"type": "Image"}, {"type": "MiniMapController", "cameraHeight": 50}]}]},
+      {"name": "Ground", "components": [{"type": "Terrain", "size": [40, 10, 40], "heightmapResolution": 33}]},
+      {"name": "Car", "position": [10, 0, 10]}]})");
+    auto* map = env.find("Canvas/Map")->getComponent<engine::MiniMapController>();
+    map->setTarget(env.find("Car"));
+    env.frames(1);
+    HoldingRenderer holds;
+    auto picture = [&] {
+        const engine::FrameDraw f = engine::RenderSystem::gather({1280, 720}, {}, nullptr, &holds);
+        EXPECT_EQ(f.targets.size(), 1u);
+        return f.targets.empty() ? engine::TargetPass{} : f.targets[0];
+    };
+    const engine::TargetPass first = picture();
+    EXPECT_NE(first.key, 0u);
+    EXPECT_TRUE(first.kept) << "a renderer that holds the picture is not sent it again";
+    EXPECT_TRUE(first.pass.opaque.empty() && !first.pass.terrain);
+    // The picture inside the element's frame is 188 px high for 100 m: 24 px is about 13 m.
+    env.find("Car")->transform().setPosition({18, 0, 10});
+    env.find("Car")->transform().setRotation(engine::Transform::fromEuler({0, 40, 0}));
+    env.frames(1);
+    EXPECT_EQ(picture().version, first.version) << "8 m and a turn: the same picture";
+    env.find("Car")->transform().setPosition({24, 0, 10});
+    env.frames(1);
+    const engine::TargetPass moved = picture();
+    EXPECT_GT(moved.version, first.version) << "14 m away: drawn again";
+
+    map->zoomOut();
+    EXPECT_GT(picture().version, moved.version) << "zoomed out";
+    const std::uint64_t zoomed = picture().version;
+
+    env.frames(engine::MiniMapController::kGroundFrames);
+    EXPECT_EQ(picture().version, zoomed);
+    auto terrain = env.find("Ground")->getComponent<engine::Terrain>()->terrainData();
+    terrain->setHeights(4, 4, 1, 1, std::vector<float>{0.5f});
+    EXPECT_GT(picture().version, zoomed) << "dug";
+    const std::uint64_t dug = picture().version;
+
+    env.frames(engine::MiniMapController::kRefreshFrames - 1);
+    EXPECT_EQ(picture().version, dug);
+    env.frames(1);
+    EXPECT_GT(picture().version, dug) << "what moves on the ground shows within half a second";
 }
 
 // The full-screen map's camera draws the items meant for it over its picture, where it sees them, while
