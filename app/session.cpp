@@ -78,14 +78,6 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
 
     engine::registerComponents();
     game::registerComponents();
-    // With a window, what the first frame needs and takes a while to make (the font's atlas, the pictures
-    // made in code, the sound clips) is made on worker threads while the window and its graphics open,
-    // off the way to the first frame. Headless runs make them on first use, on the main thread.
-    if (!opts_.headless) {
-        engine::Font::loadDefaultAhead();
-        engine::ProceduralTextures::makeAhead();
-        if (opts_.display.sound) engine::AudioClips::makeAhead();
-    }
     files_ = std::make_unique<engine::SceneFiles>(opts_.assetsDir);
     files_->loadBuildList();
     engine::SceneFiles::use(files_.get());
@@ -103,6 +95,15 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     engine_ = std::make_unique<engine::Engine>();
     systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir, opts_.display);
     systems_->install(*engine_);
+    // With a window, what the first frame needs and takes a while to make (the font's atlas, the pictures
+    // made in code, the sound clips) is made on worker threads, off the way to the first frame. Not before
+    // the window is open: opening it may fork a helper (the desktop bus's launcher), and a child forked
+    // while a worker holds the allocator's lock hangs for ever. Headless runs make them on first use.
+    if (!opts_.headless) {
+        engine::Font::loadDefaultAhead();
+        engine::ProceduralTextures::makeAhead();
+        if (opts_.display.sound) engine::AudioClips::makeAhead();
+    }
     // The window's events reach the game between frames, where a script's commands do.
     if (engine::PlatformSystem* p = systems_->platform()) p->setHandedOverBetweenFrames(true);
     keptWritesRetry_ = std::make_unique<KeptWritesRetry>();
