@@ -185,34 +185,43 @@ void main() {
 )";
 
 /// The sky behind everything: one triangle over the screen at the far plane, where nothing else was drawn.
-/// Its colour is skyColor() in sky.hpp, along the ray through each pixel.
+/// Its colour is skyColor() in sky.hpp, along the ray through each pixel. The ray is made per vertex: the
+/// far plane's points, homogeneous, are linear across the screen, and their w is the same everywhere (it
+/// depends on the depth only), so the interpolated eye-to-far vector points along each pixel's ray and
+/// only its length differs. The sun's glow takes its powers by squaring: a software renderer's pow() costs
+/// more than all the rest of the sky.
 inline constexpr const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+out vec3 vRay;
 void main() {
-    vNdc = aPos;
+    vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vRay = far.xyz - uEye * far.w;
     gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uEye;
+in vec3 vRay;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye);
+    vec3 dir = normalize(vRay);
     float up = clamp(dir.y, 0.0, 1.0);
-    float t = 1.0 - (1.0 - up) * (1.0 - up);
+    float t = up * (2.0 - up);
     vec3 c = mix(uHorizon, uZenith, t);
     float s = max(dot(dir, uToSun), 0.0);
-    float glow = pow(s, 64.0) * 0.35 + pow(s, 8.0) * 0.08;
-    float disc = clamp((s - 0.99935) / (0.99970 - 0.99935), 0.0, 1.0);
+    float s2 = s * s;
+    float s4 = s2 * s2;
+    float s8 = s4 * s4;
+    float s16 = s8 * s8;
+    float s32 = s16 * s16;
+    float glow = s32 * s32 * 0.35 + s8 * 0.08;
+    float disc = clamp((s - 0.99935) * (1.0 / (0.99970 - 0.99935)), 0.0, 1.0);
     c += uSunColor * glow;
     c = mix(c, vec3(1.0, 0.98, 0.9), disc);
     fragColor = vec4(clamp(c, 0.0, 1.0), 1.0);
