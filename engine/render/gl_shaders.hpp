@@ -83,50 +83,64 @@ void main() {
 ///     mixed by the alphamap's weights, texel for texel).
 /// TERRAIN_SHADOWS: the patch lies in the sun's shadow box. The shadow box's coordinates are linear in the
 /// position, so they are made per vertex.
+/// The light, the fog and the relief's fade are made per vertex too: the ground's vertices lie close enough
+/// together (a pixel and a half of error at most) that they vary smoothly between them, and a pixel then
+/// costs its texture reads and little more.
 inline constexpr const char* kTerrainVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 uniform vec3 uOrigin;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uEye;
+uniform float uFogDensity;
 out vec2 vUV;
-out vec3 vWorld;
+// x: the sky's share of the ambient light, y: the sun's (its angle to the ground), z: the fog, w: how far
+// the relief has faded
+out vec4 vLight;
+#ifdef TERRAIN_DETAIL
+uniform float uDetailRepeat;  // repeats per metre
+uniform vec2 uDetailFade;     // metres from the eye where the relief starts to fade, 1 / metres it fades over
+out vec2 vDetailUV;
+#endif
 #ifdef TERRAIN_SHADOWS
 uniform mat4 uShadowMat;    // world to the picture's 0..1 box
 out vec3 vShadow;
 #endif
 void main() {
-    vWorld = aPos + uOrigin;
-    vNormal = aNormal;
+    vec3 world = aPos + uOrigin;
+    vec3 n = normalize(aNormal);
+    float dist = length(world - uEye);
+    vLight = vec4(0.65 + 0.35 * n.y, max(dot(n, -uLightDir), 0.0),
+                  clamp(1.0 - exp(-uFogDensity * dist), 0.0, 1.0), 0.0);
     vUV = aUV;
-#ifdef TERRAIN_SHADOWS
-    vShadow = (uShadowMat * vec4(vWorld + aNormal * 0.05, 1.0)).xyz;
+#ifdef TERRAIN_DETAIL
+    vDetailUV = world.xz * uDetailRepeat;
+    vLight.w = clamp((dist - uDetailFade.x) * uDetailFade.y, 0.0, 1.0);
 #endif
-    gl_Position = uViewProj * vec4(vWorld, 1.0);
+#ifdef TERRAIN_SHADOWS
+    vShadow = (uShadowMat * vec4(world + aNormal * 0.05, 1.0)).xyz;
+#endif
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 inline constexpr const char* kTerrainFragment = R"(
-in vec3 vNormal;
 in vec2 vUV;
-in vec3 vWorld;
+in vec4 vLight;
 #ifdef TERRAIN_DETAIL
+in vec2 vDetailUV;
 uniform sampler2D uSplat;
 // The layers' textures as one picture: channel k is layer k's brightness about its mean (0.5 there).
 uniform sampler2D uDetail;
-uniform float uDetailRepeat;  // repeats per metre
 uniform vec4 uLayerColor[4];
-uniform vec2 uDetailFade;     // metres from the eye where the relief starts to fade, 1 / metres it fades over
 #else
 uniform sampler2D uBlend;
 #endif
-uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 out vec4 fragColor;
 
 #ifdef TERRAIN_SHADOWS
@@ -150,22 +164,16 @@ float shadowAt(float facing) {
 float shadowAt(float facing) { return 1.0; }
 #endif
 void main() {
-    float dist = length(vWorld - uEye);
 #ifdef TERRAIN_DETAIL
     vec4 w = texture(uSplat, vUV);
-    vec4 d = texture(uDetail, vWorld.xz * uDetailRepeat) * 2.0;
-    d = mix(d, vec4(1.0), clamp((dist - uDetailFade.x) * uDetailFade.y, 0.0, 1.0));
+    vec4 d = mix(texture(uDetail, vDetailUV) * 2.0, vec4(1.0), vLight.w);
     vec3 base = w.r * d.r * uLayerColor[0].rgb + w.g * d.g * uLayerColor[1].rgb + w.b * d.b * uLayerColor[2].rgb +
                 w.a * d.a * uLayerColor[3].rgb;
 #else
     vec3 base = texture(uBlend, vUV).rgb;
 #endif
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    float sky = 0.65 + 0.35 * n.y;
-    vec3 lit = base * (uAmbient * sky + uLightColor * diffuse * shadowAt(diffuse));
-    float fog = 1.0 - exp(-uFogDensity * dist);
-    fragColor = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), 1.0);
+    vec3 lit = base * (uAmbient * vLight.x + uLightColor * (vLight.y * shadowAt(vLight.y)));
+    fragColor = vec4(mix(lit, uFogColor, vLight.z), 1.0);
 }
 )";
 
