@@ -5,7 +5,9 @@
 namespace engine::gl {
 
 /// Lit surfaces: a directional light (Lambert) over a sky-and-ground ambient, distance fog to the
-/// camera's background colour; unlit materials keep their colour.
+/// camera's background colour; unlit materials keep their colour. The light and the fog are made per
+/// vertex, for both faces (a thin part shows its back lit as its front), and so are the shadow box's
+/// coordinates, which are linear in the position: a pixel costs its two texture reads and little more.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -14,47 +16,54 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uUVTransform;  // scale xy, offset zw
-out vec3 vNormal;
+uniform vec3 uLightDir;     // where the light travels
+uniform vec3 uEye;
+uniform float uFogDensity;  // per metre
+uniform mat4 uShadowMat;    // world to the shadow picture's 0..1 box
 out vec2 vUV;
-out vec3 vWorld;
+// the front face's sky share of the ambient and its sun, then the back face's
+out vec4 vLight;
+out float vFog;
+// the shadow box's coordinates a little off the front face, and what turns them to the back's
+out vec3 vShadow;
+out vec3 vShadowFlip;
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMat * aNormal;
+    vec3 n = normalize(uNormalMat * aNormal);
+    float toSun = dot(n, -uLightDir);
+    vLight = vec4(0.65 + 0.35 * n.y, max(toSun, 0.0), 0.65 - 0.35 * n.y, max(-toSun, 0.0));
+    vFog = clamp(1.0 - exp(-uFogDensity * length(world.xyz - uEye)), 0.0, 1.0);
+    vShadow = (uShadowMat * vec4(world.xyz + n * 0.05, 1.0)).xyz;
+    vShadowFlip = mat3(uShadowMat) * (n * 0.1);
     vUV = aUV * uUVTransform.xy + uUVTransform.zw;
     gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kLitFragment = R"(
-in vec3 vNormal;
 in vec2 vUV;
-in vec3 vWorld;
+in vec4 vLight;
+in float vFog;
+in vec3 vShadow;
+in vec3 vShadowFlip;
 uniform sampler2D uTex;
 uniform vec4 uColor;
-uniform vec3 uLightDir;    // where the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uUnlit;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform float uFogDensity; // per metre
 out vec4 fragColor;
 
 // The sun's shadows: the light's depth picture, one read compared by the hardware against its four nearest
 // texels and blended between them (a soft edge a texel wide). Outside the picture's box, everything is lit.
 uniform highp sampler2DShadow uShadowMap;
-uniform mat4 uShadowMat;    // world to the picture's 0..1 box
 uniform float uShadowOn;
 uniform float uShadowTexel; // the picture's texel, 0..1
-float shadowAt(vec3 world, vec3 n, float facing) {
+float shadowAt(vec3 q, float facing) {
     if (uShadowOn < 0.5 || facing <= 0.0) return 1.0;
-    vec4 p = uShadowMat * vec4(world + n * 0.05, 1.0);
-    vec3 q = p.xyz / p.w;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
     float bias = 0.0006 + 0.0012 * (1.0 - facing);
-    float z = q.z - bias;
-    float s = texture(uShadowMap, vec3(q.xy, z));
+    float s = texture(uShadowMap, vec3(q.xy, q.z - bias));
     // Fades out towards the box's edges, so that its end never shows as a line.
     vec2 edge = min(q.xy, 1.0 - q.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
@@ -62,15 +71,14 @@ float shadowAt(vec3 world, vec3 n, float facing) {
 }
 void main() {
     vec4 base = texture(uTex, vUV) * uColor;
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    float sky = 0.65 + 0.35 * n.y;
-    float shade = uUnlit > 0.5 ? 1.0 : shadowAt(vWorld, n, diffuse);
-    vec3 lit = base.rgb * (uAmbient * sky + uLightColor * diffuse * shade);
-    vec3 c = mix(lit, base.rgb, uUnlit);
-    float fog = 1.0 - exp(-uFogDensity * length(vWorld - uEye));
-    fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
+    vec3 c = base.rgb;
+    if (uUnlit < 0.5) {
+        float sky = gl_FrontFacing ? vLight.x : vLight.z;
+        float diffuse = gl_FrontFacing ? vLight.y : vLight.w;
+        float shade = shadowAt(gl_FrontFacing ? vShadow : vShadow - vShadowFlip, diffuse);
+        c = base.rgb * (uAmbient * sky + uLightColor * diffuse * shade);
+    }
+    fragColor = vec4(mix(c, uFogColor, vFog), base.a);
 }
 )";
 
