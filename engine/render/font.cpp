@@ -158,7 +158,14 @@ std::unique_ptr<Font> Font::load(const fs::path& path, std::string& error) {
     std::unique_ptr<Font> f(new Font());
     f->impl_ = std::make_unique<Impl>();
     Impl& im = *f->impl_;
-    im.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read at its size: grown as it is read, the buffer would hold a third more than the file.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        im.file.resize(static_cast<size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(im.file.data()), size)) im.file.clear();
+    }
     const int offset = stbtt_GetFontOffsetForIndex(im.file.data(), 0);
     if (im.file.size() < 12 || offset < 0 || !stbtt_InitFont(&im.info, im.file.data(), offset)) {
         error = path.string() + " is not a TrueType font";
@@ -197,15 +204,22 @@ std::unique_ptr<Font> Font::load(const fs::path& path, std::string& error) {
         error = "the font's glyphs do not fit the atlas";
         return nullptr;
     }
-    // White with the coverage in alpha, rows from the bottom up as textures are read.
-    f->atlas_ = RgbaImage(kAtlasSize, kAtlasSize);
+    // Rows from the bottom up, as textures are read.
+    f->coverage_.resize(coverage.size());
     for (int y = 0; y < kAtlasSize; ++y)
-        for (int x = 0; x < kAtlasSize; ++x) {
-            std::uint8_t* p = f->atlas_.at(x, kAtlasSize - 1 - y);
-            p[0] = p[1] = p[2] = 255;
-            p[3] = coverage[static_cast<size_t>(y) * kAtlasSize + x];
-        }
+        std::copy_n(coverage.data() + static_cast<size_t>(y) * kAtlasSize, kAtlasSize,
+                    f->coverage_.data() + static_cast<size_t>(kAtlasSize - 1 - y) * kAtlasSize);
     return f;
+}
+
+RgbaImage Font::atlas() const {
+    RgbaImage img(kAtlasSize, kAtlasSize);
+    for (size_t i = 0; i < coverage_.size(); ++i) {
+        std::uint8_t* p = &img.pixels[i * 4];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = coverage_[i];
+    }
+    return img;
 }
 
 fs::path Font::findDefault() {

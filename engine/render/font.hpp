@@ -39,7 +39,9 @@ class Font {
     /// threads (the browser).
     static void loadDefaultAhead();
 
-    const RgbaImage& atlas() const { return atlas_; }
+    /// The atlas as a picture: white, the coverage in alpha. Made on each call from the coverage the font
+    /// keeps (a quarter of the picture's size): a renderer takes it once, for its upload.
+    RgbaImage atlas() const;
     /// The atlas's glyphs are padded for this many mip levels below the full size; a renderer that
     /// mipmaps it stops there.
     static constexpr int kAtlasMipLevels = 2;
@@ -59,7 +61,7 @@ class Font {
     Font() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    RgbaImage atlas_;
+    std::vector<std::uint8_t> coverage_;  // the atlas's alpha, rows from the bottom up
 };
 
 /// Decodes UTF-8 into code points; a broken sequence reads as U+FFFD.
