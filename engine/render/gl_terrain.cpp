@@ -193,7 +193,16 @@ bool TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.picture.width, d.picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  d.picture.pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels made here, as the driver's glGenerateMipmap makes them: the software driver
+    // compiles code for it on first use, a long wait in the first frame.
+    int level = 0;
+    RgbaImage smaller;
+    for (const RgbaImage* from = &d.picture; from->width > 1 || from->height > 1; from = &smaller) {
+        smaller = nextMipLevelBlended(*from);
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     smaller.pixels.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
     // One level of the pyramid a pixel: the ground fills most of the screen, and a blend between two levels
     // doubles what each of its pixels reads.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
