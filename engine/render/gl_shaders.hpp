@@ -5,7 +5,9 @@
 namespace engine::gl {
 
 /// Lit surfaces: a directional light (Lambert) over a sky-and-ground ambient, distance fog to the
-/// camera's background colour; unlit materials keep their colour.
+/// camera's background colour; unlit materials keep their colour. The light and the fog are made per
+/// vertex, for both faces (a thin part shows its back lit as its front), and so are the shadow box's
+/// coordinates, which are linear in the position: a pixel costs its two texture reads and little more.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -14,47 +16,54 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec4 uUVTransform;  // scale xy, offset zw
-out vec3 vNormal;
+uniform vec3 uLightDir;     // where the light travels
+uniform vec3 uEye;
+uniform float uFogDensity;  // per metre
+uniform mat4 uShadowMat;    // world to the shadow picture's 0..1 box
 out vec2 vUV;
-out vec3 vWorld;
+// the front face's sky share of the ambient and its sun, then the back face's
+out vec4 vLight;
+out float vFog;
+// the shadow box's coordinates a little off the front face, and what turns them to the back's
+out vec3 vShadow;
+out vec3 vShadowFlip;
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMat * aNormal;
+    vec3 n = normalize(uNormalMat * aNormal);
+    float toSun = dot(n, -uLightDir);
+    vLight = vec4(0.65 + 0.35 * n.y, max(toSun, 0.0), 0.65 - 0.35 * n.y, max(-toSun, 0.0));
+    vFog = clamp(1.0 - exp(-uFogDensity * length(world.xyz - uEye)), 0.0, 1.0);
+    vShadow = (uShadowMat * vec4(world.xyz + n * 0.05, 1.0)).xyz;
+    vShadowFlip = mat3(uShadowMat) * (n * 0.1);
     vUV = aUV * uUVTransform.xy + uUVTransform.zw;
     gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kLitFragment = R"(
-in vec3 vNormal;
 in vec2 vUV;
-in vec3 vWorld;
+in vec4 vLight;
+in float vFog;
+in vec3 vShadow;
+in vec3 vShadowFlip;
 uniform sampler2D uTex;
 uniform vec4 uColor;
-uniform vec3 uLightDir;    // where the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uUnlit;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform float uFogDensity; // per metre
 out vec4 fragColor;
 
 // The sun's shadows: the light's depth picture, one read compared by the hardware against its four nearest
 // texels and blended between them (a soft edge a texel wide). Outside the picture's box, everything is lit.
 uniform highp sampler2DShadow uShadowMap;
-uniform mat4 uShadowMat;    // world to the picture's 0..1 box
 uniform float uShadowOn;
 uniform float uShadowTexel; // the picture's texel, 0..1
-float shadowAt(vec3 world, vec3 n, float facing) {
+float shadowAt(vec3 q, float facing) {
     if (uShadowOn < 0.5 || facing <= 0.0) return 1.0;
-    vec4 p = uShadowMat * vec4(world + n * 0.05, 1.0);
-    vec3 q = p.xyz / p.w;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
     float bias = 0.0006 + 0.0012 * (1.0 - facing);
-    float z = q.z - bias;
-    float s = texture(uShadowMap, vec3(q.xy, z));
+    float s = texture(uShadowMap, vec3(q.xy, q.z - bias));
     // Fades out towards the box's edges, so that its end never shows as a line.
     vec2 edge = min(q.xy, 1.0 - q.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
@@ -62,15 +71,14 @@ float shadowAt(vec3 world, vec3 n, float facing) {
 }
 void main() {
     vec4 base = texture(uTex, vUV) * uColor;
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    float sky = 0.65 + 0.35 * n.y;
-    float shade = uUnlit > 0.5 ? 1.0 : shadowAt(vWorld, n, diffuse);
-    vec3 lit = base.rgb * (uAmbient * sky + uLightColor * diffuse * shade);
-    vec3 c = mix(lit, base.rgb, uUnlit);
-    float fog = 1.0 - exp(-uFogDensity * length(vWorld - uEye));
-    fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
+    vec3 c = base.rgb;
+    if (uUnlit < 0.5) {
+        float sky = gl_FrontFacing ? vLight.x : vLight.z;
+        float diffuse = gl_FrontFacing ? vLight.y : vLight.w;
+        float shade = shadowAt(gl_FrontFacing ? vShadow : vShadow - vShadowFlip, diffuse);
+        c = base.rgb * (uAmbient * sky + uLightColor * diffuse * shade);
+    }
+    fragColor = vec4(mix(c, uFogColor, vFog), base.a);
 }
 )";
 
@@ -83,50 +91,64 @@ void main() {
 ///     mixed by the alphamap's weights, texel for texel).
 /// TERRAIN_SHADOWS: the patch lies in the sun's shadow box. The shadow box's coordinates are linear in the
 /// position, so they are made per vertex.
+/// The light, the fog and the relief's fade are made per vertex too: the ground's vertices lie close enough
+/// together (a pixel and a half of error at most) that they vary smoothly between them, and a pixel then
+/// costs its texture reads and little more.
 inline constexpr const char* kTerrainVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 uniform vec3 uOrigin;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uEye;
+uniform float uFogDensity;
 out vec2 vUV;
-out vec3 vWorld;
+// x: the sky's share of the ambient light, y: the sun's (its angle to the ground), z: the fog, w: how far
+// the relief has faded
+out vec4 vLight;
+#ifdef TERRAIN_DETAIL
+uniform float uDetailRepeat;  // repeats per metre
+uniform vec2 uDetailFade;     // metres from the eye where the relief starts to fade, 1 / metres it fades over
+out vec2 vDetailUV;
+#endif
 #ifdef TERRAIN_SHADOWS
 uniform mat4 uShadowMat;    // world to the picture's 0..1 box
 out vec3 vShadow;
 #endif
 void main() {
-    vWorld = aPos + uOrigin;
-    vNormal = aNormal;
+    vec3 world = aPos + uOrigin;
+    vec3 n = normalize(aNormal);
+    float dist = length(world - uEye);
+    vLight = vec4(0.65 + 0.35 * n.y, max(dot(n, -uLightDir), 0.0),
+                  clamp(1.0 - exp(-uFogDensity * dist), 0.0, 1.0), 0.0);
     vUV = aUV;
-#ifdef TERRAIN_SHADOWS
-    vShadow = (uShadowMat * vec4(vWorld + aNormal * 0.05, 1.0)).xyz;
+#ifdef TERRAIN_DETAIL
+    vDetailUV = world.xz * uDetailRepeat;
+    vLight.w = clamp((dist - uDetailFade.x) * uDetailFade.y, 0.0, 1.0);
 #endif
-    gl_Position = uViewProj * vec4(vWorld, 1.0);
+#ifdef TERRAIN_SHADOWS
+    vShadow = (uShadowMat * vec4(world + aNormal * 0.05, 1.0)).xyz;
+#endif
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 inline constexpr const char* kTerrainFragment = R"(
-in vec3 vNormal;
 in vec2 vUV;
-in vec3 vWorld;
+in vec4 vLight;
 #ifdef TERRAIN_DETAIL
+in vec2 vDetailUV;
 uniform sampler2D uSplat;
 // The layers' textures as one picture: channel k is layer k's brightness about its mean (0.5 there).
 uniform sampler2D uDetail;
-uniform float uDetailRepeat;  // repeats per metre
 uniform vec4 uLayerColor[4];
-uniform vec2 uDetailFade;     // metres from the eye where the relief starts to fade, 1 / metres it fades over
 #else
 uniform sampler2D uBlend;
 #endif
-uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 out vec4 fragColor;
 
 #ifdef TERRAIN_SHADOWS
@@ -150,22 +172,16 @@ float shadowAt(float facing) {
 float shadowAt(float facing) { return 1.0; }
 #endif
 void main() {
-    float dist = length(vWorld - uEye);
 #ifdef TERRAIN_DETAIL
     vec4 w = texture(uSplat, vUV);
-    vec4 d = texture(uDetail, vWorld.xz * uDetailRepeat) * 2.0;
-    d = mix(d, vec4(1.0), clamp((dist - uDetailFade.x) * uDetailFade.y, 0.0, 1.0));
+    vec4 d = mix(texture(uDetail, vDetailUV) * 2.0, vec4(1.0), vLight.w);
     vec3 base = w.r * d.r * uLayerColor[0].rgb + w.g * d.g * uLayerColor[1].rgb + w.b * d.b * uLayerColor[2].rgb +
                 w.a * d.a * uLayerColor[3].rgb;
 #else
     vec3 base = texture(uBlend, vUV).rgb;
 #endif
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    float sky = 0.65 + 0.35 * n.y;
-    vec3 lit = base * (uAmbient * sky + uLightColor * diffuse * shadowAt(diffuse));
-    float fog = 1.0 - exp(-uFogDensity * dist);
-    fragColor = vec4(mix(lit, uFogColor, clamp(fog, 0.0, 1.0)), 1.0);
+    vec3 lit = base * (uAmbient * vLight.x + uLightColor * (vLight.y * shadowAt(vLight.y)));
+    fragColor = vec4(mix(lit, uFogColor, vLight.z), 1.0);
 }
 )";
 
@@ -185,34 +201,43 @@ void main() {
 )";
 
 /// The sky behind everything: one triangle over the screen at the far plane, where nothing else was drawn.
-/// Its colour is skyColor() in sky.hpp, along the ray through each pixel.
+/// Its colour is skyColor() in sky.hpp, along the ray through each pixel. The ray is made per vertex: the
+/// far plane's points, homogeneous, are linear across the screen, and their w is the same everywhere (it
+/// depends on the depth only), so the interpolated eye-to-far vector points along each pixel's ray and
+/// only its length differs. The sun's glow takes its powers by squaring: a software renderer's pow() costs
+/// more than all the rest of the sky.
 inline constexpr const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+out vec3 vRay;
 void main() {
-    vNdc = aPos;
+    vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vRay = far.xyz - uEye * far.w;
     gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uEye;
+in vec3 vRay;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye);
+    vec3 dir = normalize(vRay);
     float up = clamp(dir.y, 0.0, 1.0);
-    float t = 1.0 - (1.0 - up) * (1.0 - up);
+    float t = up * (2.0 - up);
     vec3 c = mix(uHorizon, uZenith, t);
     float s = max(dot(dir, uToSun), 0.0);
-    float glow = pow(s, 64.0) * 0.35 + pow(s, 8.0) * 0.08;
-    float disc = clamp((s - 0.99935) / (0.99970 - 0.99935), 0.0, 1.0);
+    float s2 = s * s;
+    float s4 = s2 * s2;
+    float s8 = s4 * s4;
+    float s16 = s8 * s8;
+    float s32 = s16 * s16;
+    float glow = s32 * s32 * 0.35 + s8 * 0.08;
+    float disc = clamp((s - 0.99935) * (1.0 / (0.99970 - 0.99935)), 0.0, 1.0);
     c += uSunColor * glow;
     c = mix(c, vec3(1.0, 0.98, 0.9), disc);
     fragColor = vec4(clamp(c, 0.0, 1.0), 1.0);

@@ -61,8 +61,10 @@ class RenderSystem : public EngineSystem {
     static ShadowDraw shadowFor(const CameraView& view, const LightInfo& light, int size = kShadowMapSize);
     /// pixels on a side of the shadows' depth picture
     static constexpr int kShadowMapSize = 1024;
-    /// Pixels the terrain's coarser levels may stray from its heights on screen.
-    static constexpr float kTerrainPixelError = 1.5f;
+    /// Pixels the terrain's coarser levels may stray from its heights on screen. Three hardly shows (a hill's
+    /// outline a few pixels off, far away) and takes an eighth off the ground's cost under a software
+    /// renderer, whose cost grows with the number of small triangles.
+    static constexpr float kTerrainPixelError = 3.0f;
     /// A mesh whose bounding sphere shows smaller than this many pixels across is not drawn.
     static constexpr float kSmallestPixels = 1.5f;
     /// A mesh whose bounding sphere spans fewer texels of the shadows' depth picture casts no shadow.
