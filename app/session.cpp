@@ -21,6 +21,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/render/font.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/procedural_textures.hpp"
 #include "engine/register_components.hpp"
 #include "engine/render/image_file.hpp"
@@ -93,17 +94,23 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
         });
     }
     engine_ = std::make_unique<engine::Engine>();
-    systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir, opts_.display);
-    systems_->install(*engine_);
     // With a window, what the first frame needs and takes a while to make (the font's atlas, the pictures
-    // made in code, the sound clips) is made on worker threads, off the way to the first frame. Not before
-    // the window is open: opening it may fork a helper (the desktop bus's launcher), and a child forked
-    // while a worker holds the allocator's lock hangs for ever. Headless runs make them on first use.
-    if (!opts_.headless) {
-        engine::Font::loadDefaultAhead();
-        engine::ProceduralTextures::makeAhead();
-        if (opts_.display.sound) engine::AudioClips::makeAhead();
-    }
+    // made in code, the sound clips, the mesh files and the first scene's file read and parsed) is made on
+    // worker threads while the renderer builds its programs and the scene loads, off the way to the first
+    // frame. Not before the window and the sound device are open: opening them may fork a helper (the
+    // desktop bus's launcher, a sound server), and a child forked while a worker holds the allocator's
+    // lock hangs for ever. Headless runs make them on first use.
+    std::function<void()> ahead;
+    if (!opts_.headless)
+        ahead = [this] {
+            engine::Font::loadDefaultAhead();
+            engine::ProceduralTextures::makeAhead();
+            if (opts_.display.sound) engine::AudioClips::makeAhead();
+            engine::Meshes::loadAhead(opts_.assetsDir);
+            files_->readAhead(opts_.scene.value_or(0));
+        };
+    systems_ = std::make_unique<Systems>(opts_.headless, opts_.dataDir, opts_.display, ahead);
+    systems_->install(*engine_);
     // The window's events reach the game between frames, where a script's commands do.
     if (engine::PlatformSystem* p = systems_->platform()) p->setHandedOverBetweenFrames(true);
     keptWritesRetry_ = std::make_unique<KeptWritesRetry>();

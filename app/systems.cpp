@@ -13,7 +13,8 @@
 
 namespace app {
 
-Systems::Systems(bool headless, const std::filesystem::path& dataDir, const DisplayOptions& display) {
+Systems::Systems(bool headless, const std::filesystem::path& dataDir, const DisplayOptions& display,
+                 const std::function<void()>& devicesOpen) {
     if (!headless) {
         engine::WindowOptions w;
         w.title = display.title;
@@ -41,6 +42,7 @@ Systems::Systems(bool headless, const std::filesystem::path& dataDir, const Disp
     list_.push_back(std::move(mediary));
     beacon_ = std::make_unique<engine::sdk::LocalBeacon>(dataDir.empty() ? dataDir : dataDir / "analytics.jsonl");
     review_ = std::make_unique<engine::sdk::LocalReview>(headless);
+    if (devicesOpen) devicesOpen();
     // Drawn last, after everything else in the frame has moved.
     if (window_) {
         auto render = std::make_unique<engine::RenderSystem>(engine::makeGLRenderer(*window_));

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,11 @@ class Systems {
 public:
     /// dataDir is the user's data folder (where the analytics stand-in writes); empty keeps nothing.
     /// Opening the window can fail: engine::WindowError (no display), std::runtime_error (no usable GL).
-    explicit Systems(bool headless, const std::filesystem::path& dataDir = {}, const DisplayOptions& display = {});
+    /// `devicesOpen` runs once the window and the sound device are open and before the renderer is made
+    /// (its programs take a while to build): from there on nothing forks a helper process, so work can go
+    /// to worker threads.
+    explicit Systems(bool headless, const std::filesystem::path& dataDir = {}, const DisplayOptions& display = {},
+                     const std::function<void()>& devicesOpen = {});
     ~Systems();
     void install(engine::Engine& e);
     void uninstall(engine::Engine& e);

@@ -8,9 +8,14 @@
 // (xvfb-run -s '-screen 0 1280x720x24'); each round starts on a fresh data folder. With
 // DELVECRAFT_COLD_START_PEER naming another build of the game (and DELVECRAFT_COLD_START_PEER_ASSETS its
 // assets), that one runs in the same rounds too, for a before and after.
+//
+// The second benchmark is the windowed peak memory: the most resident memory (the kernel's high-water
+// mark of the process) of the game playing the level scene in a window for a few seconds, driving, against
+// the bare program's in the same rounds; the peer, when given, runs in those rounds too.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,9 +40,15 @@ long long monotonicNs() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-/// Milliseconds from spawning `argv` to its first presented frame; negative when it did not present one.
-double firstFrameMs(const std::vector<std::string>& argv, const std::filesystem::path& mark) {
-    std::filesystem::remove(mark);
+struct ChildRun {
+    bool ok = false;         // it ran and ended with status 0
+    long long endedNs = 0;   // the monotonic clock when it had ended
+    double peakMiB = 0;      // its most resident memory
+};
+
+/// Runs `argv` to its end with the game's quiet environment (no sound card, no vertical blank), its
+/// output thrown away; `extraEnv` adds to the environment.
+ChildRun runChild(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string kv = *e;
@@ -47,8 +58,7 @@ double firstFrameMs(const std::vector<std::string>& argv, const std::filesystem:
             continue;
         env.push_back(kv);
     }
-    env.push_back(std::string("LD_PRELOAD=") + DELVECRAFT_FIRST_SWAP_PROBE);
-    env.push_back("DELVECRAFT_FIRST_SWAP_FILE=" + mark.string());
+    for (const std::string& e : extraEnv) env.push_back(e);
     // No sound card on a build machine; no waiting for a vertical blank that a virtual screen lacks.
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("vblank_mode=0");
@@ -65,12 +75,25 @@ double firstFrameMs(const std::vector<std::string>& argv, const std::filesystem:
     posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const long long t0 = monotonicNs();
     const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1.0;
+    ChildRun run;
+    if (rc != 0) return run;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid) return run;
+    run.endedNs = monotonicNs();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kibibytes on Linux
+    return run;
+}
+
+/// Milliseconds from spawning `argv` to its first presented frame; negative when it did not present one.
+double firstFrameMs(const std::vector<std::string>& argv, const std::filesystem::path& mark) {
+    std::filesystem::remove(mark);
+    const long long t0 = monotonicNs();
+    runChild(argv, {std::string("LD_PRELOAD=") + DELVECRAFT_FIRST_SWAP_PROBE,
+                    "DELVECRAFT_FIRST_SWAP_FILE=" + mark.string()});
     std::ifstream in(mark);
     long long t1 = 0;
     if (!(in >> t1) || t1 <= t0) return -1.0;
@@ -89,6 +112,12 @@ Spread spread(std::vector<double> v) {
     s.lo = v.front();
     s.hi = v.back();
     return s;
+}
+
+void count(benchmark::State& state, const std::string& name, const Spread& s) {
+    state.counters[name] = s.median;
+    state.counters[name.substr(0, name.rfind('_')) + "_lo"] = s.lo;
+    state.counters[name.substr(0, name.rfind('_')) + "_hi"] = s.hi;
 }
 
 void BM_ColdStartToFirstFrame(benchmark::State& state) {
@@ -164,4 +193,63 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
 
 }  // namespace
 
+void BM_WindowedPeakMemory(benchmark::State& state) {
+#ifndef DELVECRAFT_GAME_PROGRAM
+    state.SkipWithError("built without the game program");
+    return;
+#else
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display: run under xvfb-run -s '-screen 0 1280x720x24'");
+        return;
+    }
+    const int rounds = static_cast<int>(state.range(0));
+    bench_support::TempData tmp;
+    // Free mode's level (31), past its dialogs, driving for three seconds with the ad network off: what
+    // the frame benchmarks play. A recording's set-up lines put the level number in before the scene.
+    const std::filesystem::path script = tmp.path / "drive.script";
+    {
+        std::ofstream out(script);
+        out << "recording\npref levelno 31\nnetwork off\nstart 5\nframes 2\npress ObjectiveOk\nframes 2\n"
+               "press SwitchSteer(2)\nplatform desktop\naxis Horizontal 0.25\ndown RacePressed\nwait 3\n";
+    }
+    int runs = 0;
+    auto level = [&](const std::string& program, const std::string& assets) {
+        const std::filesystem::path data = tmp.path / ("data-" + std::to_string(runs++));
+        return std::vector<std::string>{program, "--data-dir", data.string(), "--assets", assets,
+                                        "--size", "1280x720", "--script", script.string()};
+    };
+    const char* peer = std::getenv("DELVECRAFT_COLD_START_PEER");
+    const char* peerAssets = std::getenv("DELVECRAFT_COLD_START_PEER_ASSETS");
+    const std::vector<std::string> bare{DELVECRAFT_BARE_WINDOW_PROGRAM, "1280", "720"};
+    std::vector<double> bareMiB, levelMiB, peerMiB;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            const ChildRun b = runChild(bare, {});
+            const ChildRun l = runChild(level(DELVECRAFT_GAME_PROGRAM, DELVECRAFT_BENCH_ASSETS), {});
+            if (!b.ok || !l.ok) {
+                state.SkipWithError("a program did not run to its end (is the display there?)");
+                return;
+            }
+            bareMiB.push_back(b.peakMiB);
+            levelMiB.push_back(l.peakMiB);
+            if (peer && *peer) {
+                const ChildRun p = runChild(level(peer, peerAssets && *peerAssets ? peerAssets : DELVECRAFT_BENCH_ASSETS), {});
+                if (p.ok) peerMiB.push_back(p.peakMiB);
+            }
+        }
+    }
+    const Spread b = spread(bareMiB), l = spread(levelMiB);
+    count(state, "bare_MiB", b);
+    count(state, "level_MiB", l);
+    state.counters["level_vs_bare"] = l.median / b.median;
+    state.counters["level_over_bare_MiB"] = l.median - b.median;
+    if (!peerMiB.empty()) {
+        const Spread p = spread(peerMiB);
+        count(state, "peer_level_MiB", p);
+        state.counters["peer_level_vs_bare"] = p.median / b.median;
+    }
+#endif
+}
+
 BENCHMARK(BM_ColdStartToFirstFrame)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowedPeakMemory)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -195,7 +195,24 @@ void SceneFiles::build(Scene& scene, int buildIndex) const {
 
 void SceneFiles::buildFile(Scene& scene, const std::filesystem::path& file) const {
     const std::string lbl = label(file);
+    if (ahead_.valid()) {
+        std::future<Json> ahead = std::move(ahead_);
+        if (aheadFile_ == file) {
+            buildJson(scene, ahead.get(), lbl);
+            return;
+        }
+    }
     buildJson(scene, readJson(file, lbl), lbl);
+}
+
+void SceneFiles::readAhead(int buildIndex) {
+#ifndef __EMSCRIPTEN__
+    if (buildIndex < 0 || buildIndex >= sceneCount()) return;
+    aheadFile_ = scenePath(buildIndex);
+    ahead_ = std::async(std::launch::async, [file = aheadFile_, lbl = label(aheadFile_)] { return readJson(file, lbl); });
+#else
+    (void)buildIndex;
+#endif
 }
 
 void SceneFiles::buildJson(Scene& scene, const Json& doc, const std::string& lbl) const {

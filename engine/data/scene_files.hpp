@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,6 +34,10 @@ public:
     /// Fills scene with the objects of a build index. Throws SceneError.
     void build(Scene& scene, int buildIndex) const;
     void buildFile(Scene& scene, const std::filesystem::path& file) const;
+    /// Starts reading and parsing a build index's scene file on a worker thread, for a program opening a
+    /// window to build it from sooner; the next build takes it (and its errors) when it is of that file,
+    /// and drops it otherwise. Does nothing where there are no threads.
+    void readAhead(int buildIndex);
     void buildJson(Scene& scene, const Json& doc, const std::string& label) const;
 
     /// A copy of a prefab (prefabs/<name>.json), put into the target scene as a new root; if the scene
@@ -67,6 +72,8 @@ private:
     std::filesystem::path assets_;
     std::vector<std::string> buildList_;
     mutable std::map<std::string, Json, std::less<>> prefabCache_;
+    mutable std::future<Json> ahead_;  // readAhead()'s file, parsed
+    mutable std::filesystem::path aheadFile_;
 };
 
 }  // namespace engine

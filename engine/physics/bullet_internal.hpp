@@ -141,7 +141,15 @@ struct WorldImpl {
     WorldImpl();
     ~WorldImpl();
 
-    btDefaultCollisionConfiguration config;
+    /// Bullet's pools start at 4096 contact manifolds and 4096 pair algorithms (about 4 MiB, all of it
+    /// touched up front); a level meets a few hundred at most. Past the pool it allocates as it needs.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -158,7 +158,14 @@ std::unique_ptr<Font> Font::load(const fs::path& path, std::string& error) {
     std::unique_ptr<Font> f(new Font());
     f->impl_ = std::make_unique<Impl>();
     Impl& im = *f->impl_;
-    im.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read at its size: grown as it is read, the buffer would hold a third more than the file.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        im.file.resize(static_cast<size_t>(size));
+        if (!in.read(reinterpret_cast<char*>(im.file.data()), size)) im.file.clear();
+    }
     const int offset = stbtt_GetFontOffsetForIndex(im.file.data(), 0);
     if (im.file.size() < 12 || offset < 0 || !stbtt_InitFont(&im.info, im.file.data(), offset)) {
         error = path.string() + " is not a TrueType font";
@@ -197,16 +204,46 @@ std::unique_ptr<Font> Font::load(const fs::path& path, std::string& error) {
         error = "the font's glyphs do not fit the atlas";
         return nullptr;
     }
-    // White with the coverage in alpha, rows from the bottom up as textures are read.
-    f->atlas_ = RgbaImage(kAtlasSize, kAtlasSize);
+    // Rows from the bottom up, as textures are read, and the smaller levels a renderer mipmaps it to.
+    std::vector<std::uint8_t>& top = f->coverage_[0];
+    top.resize(coverage.size());
     for (int y = 0; y < kAtlasSize; ++y)
-        for (int x = 0; x < kAtlasSize; ++x) {
-            std::uint8_t* p = f->atlas_.at(x, kAtlasSize - 1 - y);
-            p[0] = p[1] = p[2] = 255;
-            p[3] = coverage[static_cast<size_t>(y) * kAtlasSize + x];
-        }
+        std::copy_n(coverage.data() + static_cast<size_t>(y) * kAtlasSize, kAtlasSize,
+                    top.data() + static_cast<size_t>(kAtlasSize - 1 - y) * kAtlasSize);
+    for (int level = 1; level <= kAtlasMipLevels; ++level) {
+        // The mean of each 2 x 2, rounded as nextMipLevel() rounds a picture's channels.
+        const int from = kAtlasSize >> (level - 1), side = from / 2;
+        const std::vector<std::uint8_t>& up = f->coverage_[level - 1];
+        std::vector<std::uint8_t>& out = f->coverage_[level];
+        out.resize(static_cast<size_t>(side) * side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const size_t a = static_cast<size_t>(2 * y) * from + 2 * x;
+                out[static_cast<size_t>(y) * side + x] =
+                    static_cast<std::uint8_t>((up[a] + up[a + 1] + up[a + from] + up[a + from + 1] + 2) / 4);
+            }
+    }
     return f;
 }
+
+int Font::atlasSide(int level) { return kAtlasSize >> std::clamp(level, 0, kAtlasMipLevels); }
+
+RgbaImage Font::atlasRows(int level, int firstRow, int rows) const {
+    level = std::clamp(level, 0, kAtlasMipLevels);
+    const int side = atlasSide(level);
+    firstRow = std::clamp(firstRow, 0, side);
+    rows = std::clamp(rows, 0, side - firstRow);
+    RgbaImage img(side, rows);
+    const std::uint8_t* from = coverage_[static_cast<size_t>(level)].data() + static_cast<size_t>(firstRow) * side;
+    for (size_t i = 0, n = static_cast<size_t>(side) * rows; i < n; ++i) {
+        std::uint8_t* p = &img.pixels[i * 4];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = from[i];
+    }
+    return img;
+}
+
+RgbaImage Font::atlas() const { return atlasRows(0, 0, kAtlasSize); }
 
 fs::path Font::findDefault() {
     if (const char* e = std::getenv("DELVECRAFT_FONT"); e && *e) return e;

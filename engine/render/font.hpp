@@ -39,10 +39,17 @@ class Font {
     /// threads (the browser).
     static void loadDefaultAhead();
 
-    const RgbaImage& atlas() const { return atlas_; }
+    /// The atlas as a picture: white, the coverage in alpha, rows from the bottom up. Made on each call
+    /// from the coverage the font keeps (a quarter of the picture's size).
+    RgbaImage atlas() const;
     /// The atlas's glyphs are padded for this many mip levels below the full size; a renderer that
     /// mipmaps it stops there.
     static constexpr int kAtlasMipLevels = 2;
+    /// The atlas's side in pixels at a mip level (0 the full size, to kAtlasMipLevels).
+    static int atlasSide(int level);
+    /// `rows` rows of the atlas at a mip level from `firstRow` (from the bottom), as atlas() has them and
+    /// nextMipLevel() makes the smaller levels: for a renderer to send it up a strip at a time.
+    RgbaImage atlasRows(int level, int firstRow, int rows) const;
     /// pixels, for a font of `px` pixels (its em height)
     float lineHeight(float px) const;
     float ascent(float px) const;
@@ -59,7 +66,8 @@ class Font {
     Font() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    RgbaImage atlas_;
+    /// the atlas's alpha at each mip level, rows from the bottom up
+    std::vector<std::uint8_t> coverage_[kAtlasMipLevels + 1];
 };
 
 /// Decodes UTF-8 into code points; a broken sequence reads as U+FFFD.

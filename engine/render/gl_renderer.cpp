@@ -206,8 +206,32 @@ class GLRenderer final : public Renderer {
     GLuint fontTexture() {
         const Font* f = Font::defaultFont();
         if (!f) return white_;
-        if (!fontTex_) fontTex_ = upload(f->atlas(), false, Font::kAtlasMipLevels);
+        if (!fontTex_) fontTex_ = uploadFont(*f);
         return fontTex_;
+    }
+
+    /// The font's atlas as upload() sends a picture, but a strip of rows at a time: the whole picture
+    /// and its mip levels would sit in memory beside the texture at the first frame's peak.
+    GLuint uploadFont(const Font& f) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int level = 0; level <= Font::kAtlasMipLevels; ++level) {
+            const int side = Font::atlasSide(level);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            for (int y = 0; y < side; y += 64) {
+                const RgbaImage strip = f.atlasRows(level, y, 64);
+                glTexSubImage2D(GL_TEXTURE_2D, level, 0, y, strip.width, strip.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                                strip.pixels.data());
+            }
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, Font::kAtlasMipLevels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return t;
     }
 
     GpuMesh& gpuMesh(const Mesh& m) {

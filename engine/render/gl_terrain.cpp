@@ -76,37 +76,44 @@ void TerrainRenderer::release() {
 
 void TerrainRenderer::uploadAlpha(const TerrainData& d, int x, int z, int w, int h, bool whole) {
     const int layers = std::min(d.alphamapLayers(), kMaxLayers);
-    std::vector<float> weights;
-    d.getAlphamaps(x, z, w, h, weights);
-    const size_t n = static_cast<size_t>(w) * h;
-    scratch_.assign(n * 4, 0);
-    blendScratch_.assign(n * 4, 255);
-    const size_t stride = static_cast<size_t>(d.alphamapLayers());
-    for (size_t i = 0; i < n; ++i) {
-        // Made to sum to 1 here, so the shader need not: ground painted with no layer at all shows the first.
-        float wk[kMaxLayers] = {0.0f, 0.0f, 0.0f, 0.0f};
-        float sum = 0.0f;
-        for (int k = 0; k < layers; ++k) sum += wk[k] = std::clamp(weights[i * stride + k], 0.0f, 1.0f);
-        if (sum > 0.001f)
-            for (float& v : wk) v /= sum;
-        else
-            wk[0] = 1.0f;
-        glm::vec3 c(0.0f);
-        for (int k = 0; k < kMaxLayers; ++k) {
-            scratch_[i * 4 + k] = static_cast<std::uint8_t>(wk[k] * 255.0f + 0.5f);
-            c += wk[k] * detailColors_[k];
-        }
-        for (int j = 0; j < 3; ++j)
-            blendScratch_[i * 4 + j] = static_cast<std::uint8_t>(std::clamp(c[j], 0.0f, 1.0f) * 255.0f + 0.5f);
-    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (GLuint tex : {splat_, blend_}) {
-        const std::uint8_t* px = tex == splat_ ? scratch_.data() : blendScratch_.data();
-        glBindTexture(GL_TEXTURE_2D, tex);
-        if (whole)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        else
-            glTexSubImage2D(GL_TEXTURE_2D, 0, x, z, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    if (whole)
+        for (GLuint tex : {splat_, blend_}) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+    // A few rows at a time: the whole map's weights as floats would be four times the two pictures.
+    const int stripRows = std::max(1, 32768 / std::max(1, w));
+    std::vector<float> weights;
+    for (int z0 = z; z0 < z + h; z0 += stripRows) {
+        const int rows = std::min(stripRows, z + h - z0);
+        d.getAlphamaps(x, z0, w, rows, weights);
+        const size_t n = static_cast<size_t>(w) * rows;
+        scratch_.assign(n * 4, 0);
+        blendScratch_.assign(n * 4, 255);
+        const size_t stride = static_cast<size_t>(d.alphamapLayers());
+        for (size_t i = 0; i < n; ++i) {
+            // Made to sum to 1 here, so the shader need not: ground painted with no layer at all shows the first.
+            float wk[kMaxLayers] = {0.0f, 0.0f, 0.0f, 0.0f};
+            float sum = 0.0f;
+            for (int k = 0; k < layers; ++k) sum += wk[k] = std::clamp(weights[i * stride + k], 0.0f, 1.0f);
+            if (sum > 0.001f)
+                for (float& v : wk) v /= sum;
+            else
+                wk[0] = 1.0f;
+            glm::vec3 c(0.0f);
+            for (int k = 0; k < kMaxLayers; ++k) {
+                scratch_[i * 4 + k] = static_cast<std::uint8_t>(wk[k] * 255.0f + 0.5f);
+                c += wk[k] * detailColors_[k];
+            }
+            for (int j = 0; j < 3; ++j)
+                blendScratch_[i * 4 + j] = static_cast<std::uint8_t>(std::clamp(c[j], 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+        for (GLuint tex : {splat_, blend_}) {
+            const std::uint8_t* px = tex == splat_ ? scratch_.data() : blendScratch_.data();
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, z0, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        }
     }
 }
 
@@ -186,7 +193,16 @@ bool TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.picture.width, d.picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  d.picture.pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels made here, as the driver's glGenerateMipmap makes them: the software driver
+    // compiles code for it on first use, a long wait in the first frame.
+    int level = 0;
+    RgbaImage smaller;
+    for (const RgbaImage* from = &d.picture; from->width > 1 || from->height > 1; from = &smaller) {
+        smaller = nextMipLevelBlended(*from);
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     smaller.pixels.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
     // One level of the pyramid a pixel: the ground fills most of the screen, and a blend between two levels
     // doubles what each of its pixels reads.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);

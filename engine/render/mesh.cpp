@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <future>
 #include <map>
 
 #include "engine/data/scene_files.hpp"
@@ -30,6 +32,12 @@ void addTriangle(Mesh& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 std::map<std::string, std::shared_ptr<Mesh>, std::less<>>& registry() {
     static std::map<std::string, std::shared_ptr<Mesh>, std::less<>> r;
     return r;
+}
+
+/// Mesh files being read on worker threads (loadAhead), by name.
+std::map<std::string, std::shared_future<std::shared_ptr<Mesh>>, std::less<>>& ahead() {
+    static std::map<std::string, std::shared_future<std::shared_ptr<Mesh>>, std::less<>> a;
+    return a;
 }
 
 bool safeName(std::string_view n) {
@@ -204,7 +212,13 @@ std::shared_ptr<Mesh> Meshes::find(std::string_view name) {
         made = Mesh::plane();
     else if (name == "quad")
         made = Mesh::quad();
-    else if (SceneFiles* files = SceneFiles::current(); files && safeName(name)) {
+    else if (auto a = ahead().find(name); a != ahead().end()) {
+        made = a->second.get();
+        ahead().erase(a);
+    }
+    // Not read ahead, or its file is broken: read here, where a broken file throws.
+    SceneFiles* files = made ? nullptr : SceneFiles::current();
+    if (files && safeName(name)) {
         const auto path = files->assetsDir() / "meshes" / (std::string(name) + ".json");
         if (std::filesystem::exists(path)) {
             const std::string label = "meshes/" + std::string(name) + ".json";
@@ -221,7 +235,32 @@ void Meshes::add(const std::string& name, std::shared_ptr<Mesh> mesh) {
     registry()[name] = std::move(mesh);
 }
 void Meshes::clear() {
+    for (auto& [name, f] : ahead()) f.wait();
+    ahead().clear();
     registry().clear();
+}
+
+void Meshes::loadAhead(const std::filesystem::path& assetsDir) {
+#ifndef __EMSCRIPTEN__
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(assetsDir / "meshes", ec)) {
+        const std::filesystem::path path = e.path();
+        const std::string name = path.stem().string();
+        if (path.extension() != ".json" || !safeName(name) || registry().count(name) || ahead().count(name))
+            continue;
+        ahead()[name] = std::async(std::launch::async, [path, name]() -> std::shared_ptr<Mesh> {
+                            try {
+                                LoadContext c;
+                                c.file = "meshes/" + name + ".json";
+                                return fromJson(SceneFiles::readJson(path, c.file), c);
+                            } catch (const std::exception&) {
+                                return nullptr;  // find() reads it again and says what is wrong
+                            }
+                        }).share();
+    }
+#else
+    (void)assetsDir;
+#endif
 }
 
 std::shared_ptr<Mesh> Meshes::fromJson(const Json& j, const LoadContext& c) {

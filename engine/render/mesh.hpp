@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -63,6 +64,10 @@ class Meshes {
     static void add(const std::string& name, std::shared_ptr<Mesh> mesh);
     /// Forgets registered and loaded meshes (tests); the shapes come back on demand.
     static void clear();
+    /// Starts reading every mesh file under the assets folder's meshes/ on worker threads, so that a
+    /// program opening a window has them when its scene asks (find() waits for one still being read; a
+    /// broken file is read again by find(), which reports it). Does nothing where there are no threads.
+    static void loadAhead(const std::filesystem::path& assetsDir);
     /// Reads {"positions": [x, y, z, ...], "triangles": [i, ...], "normals"?: [...], "uvs"?: [u, v, ...]}.
     /// Throws SceneError through the context on a bad document.
     static std::shared_ptr<Mesh> fromJson(const Json& j, const LoadContext& c);

@@ -23,6 +23,10 @@ struct RgbaImage {
 /// of the 2 × 2 it covers (a row or column left over at an odd edge is left out, as a driver's box
 /// filter does).
 RgbaImage nextMipLevel(const RgbaImage& img);
+/// The next smaller mip level as a bilinear blit halves a picture, which is what the software driver's
+/// glGenerateMipmap makes: along each row pair halfway between the two pixels, then halfway between the
+/// two rows, each blend rounded on its own. For a picture that must look as the driver's mipmaps did.
+RgbaImage nextMipLevelBlended(const RgbaImage& img);
 
 /// The pictures the game makes in code instead of shipping image files. Surfaces that repeat
 /// ("tracks", "water", "road", "rock") tile seamlessly; sprites ("circle", "wheel", "particle") are

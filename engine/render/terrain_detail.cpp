@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace engine {
 
@@ -59,6 +60,8 @@ TerrainDetail TerrainDetail::make(const std::vector<TerrainLayer>& layers,
     int n = 16;
     while (n < size && n < kMaxSize) n *= 2;
     d.picture = RgbaImage(n, n);
+    // Each layer's mean first; then the picture's rows, in bands on a few threads where there are threads.
+    std::array<float, kLayers> meanLum{}, sx{}, sy{};
     for (int k = 0; k < kLayers; ++k) {
         const bool given = k < static_cast<int>(layers.size());
         glm::vec3 tint = fallback[k];
@@ -68,8 +71,6 @@ TerrainDetail TerrainDetail::make(const std::vector<TerrainLayer>& layers,
         }
         if (!tex[k]) {
             d.colors[k] = tint;
-            for (int y = 0; y < n; ++y)
-                for (int x = 0; x < n; ++x) d.picture.at(x, y)[k] = 128;
             continue;
         }
         const RgbaImage& img = *tex[k];
@@ -82,17 +83,35 @@ TerrainDetail TerrainDetail::make(const std::vector<TerrainLayer>& layers,
                 lumSum += luminance(p);
             }
         const double count = static_cast<double>(img.width) * img.height;
-        const float meanLum = std::max(static_cast<float>(lumSum / count), 1e-3f);
+        meanLum[k] = std::max(static_cast<float>(lumSum / count), 1e-3f);
         d.colors[k] = tint * glm::vec3(sum / count);
-        const float sx = static_cast<float>(img.width * d.repeats[k]) / static_cast<float>(n);
-        const float sy = static_cast<float>(img.height * d.repeats[k]) / static_cast<float>(n);
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const float l = lumAt(img, (static_cast<float>(x) + 0.5f) * sx - 0.5f, (static_cast<float>(y) + 0.5f) * sy - 0.5f);
-                d.picture.at(x, y)[k] =
-                    static_cast<std::uint8_t>(std::clamp(l / meanLum * 128.0f + 0.5f, 0.0f, 255.0f));
-            }
+        sx[k] = static_cast<float>(img.width * d.repeats[k]) / static_cast<float>(n);
+        sy[k] = static_cast<float>(img.height * d.repeats[k]) / static_cast<float>(n);
     }
+    auto fillRows = [&](int y0, int y1) {
+        for (int k = 0; k < kLayers; ++k)
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < n; ++x) {
+                    std::uint8_t& out = d.picture.at(x, y)[k];
+                    if (!tex[k]) {
+                        out = 128;
+                        continue;
+                    }
+                    const float l = lumAt(*tex[k], (static_cast<float>(x) + 0.5f) * sx[k] - 0.5f,
+                                          (static_cast<float>(y) + 0.5f) * sy[k] - 0.5f);
+                    out = static_cast<std::uint8_t>(std::clamp(l / meanLum[k] * 128.0f + 0.5f, 0.0f, 255.0f));
+                }
+    };
+#ifdef __EMSCRIPTEN__
+    fillRows(0, n);
+#else
+    // It is made as the first frame is drawn, so it is worth a few threads for the larger pictures.
+    const int bands = n >= 256 ? 4 : 1;
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b) helpers.emplace_back(fillRows, n * b / bands, n * (b + 1) / bands);
+    fillRows(0, n / bands);
+    for (std::thread& t : helpers) t.join();
+#endif
     return d;
 }
 

@@ -223,3 +223,37 @@ TEST(SceneFiles, ABuildListMustNameScenesInsideTheScenesFolder) {
         }
     }
 }
+
+// A scene file read ahead on a worker thread builds the scene it is the file of, once: another scene is
+// built from its own file, a later build of the same scene reads the file again, and a broken file read
+// ahead fails at the build as if read there.
+TEST(SceneFiles, AFileReadAheadBuildsItsOwnSceneOnceAndKeepsItsErrorsForTheBuild) {
+    TestEnv env;
+    TempDir assets;
+    std::filesystem::create_directories(assets.path() / "scenes");
+    std::ofstream(assets.path() / "scenes" / "build.json") << R"({"scenes": ["one", "two", "three"]})";
+    std::ofstream(assets.path() / "scenes" / "one.json") << R"({"objects": [{"name": "One"}]})";
+    std::ofstream(assets.path() / "scenes" / "two.json") << R"({"objects": [{"name": "Two"}]})";
+    std::ofstream(assets.path() / "scenes" / "three.json") << R"({"objects": [{"name": )";
+    engine::SceneFiles files(assets.path());
+    files.loadBuildList();
+    auto built = [&](int index) {
+        engine::Scene scene("", index);
+        files.build(scene, index);
+        return scene.find("One") ? "One" : scene.find("Two") ? "Two" : scene.find("Uno") ? "Uno" : "none";
+    };
+    files.readAhead(0);
+    EXPECT_STREQ(built(0), "One");
+    files.readAhead(0);
+    EXPECT_STREQ(built(1), "Two");
+    std::ofstream(assets.path() / "scenes" / "one.json") << R"({"objects": [{"name": "Uno"}]})";
+    EXPECT_STREQ(built(0), "Uno");
+    files.readAhead(2);
+    try {
+        built(2);
+        ADD_FAILURE() << "a broken scene file built";
+    } catch (const SceneError& e) {
+        EXPECT_NE(e.file().find("three.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("malformed JSON"), std::string::npos) << e.what();
+    }
+}

@@ -187,3 +187,24 @@ TEST(Font, LoadedAheadIsTheSameFontAndABrokenOneIsStillLogged) {
     ::unsetenv("DELVECRAFT_FONT");
     engine::Font::resetDefault();
 }
+
+// The atlas goes up to the renderer a strip of rows at a time, at each mip level: the strips put together
+// are the picture, and each smaller level is what the picture's own mip levels would be.
+TEST_F(FontTest, TheAtlasStripsMakeThePictureAndItsMipLevels) {
+    const engine::RgbaImage whole = font_->atlas();
+    ASSERT_EQ(whole.width, engine::Font::atlasSide(0));
+    engine::RgbaImage level = whole;
+    for (int l = 0; l <= engine::Font::kAtlasMipLevels; ++l) {
+        const int side = engine::Font::atlasSide(l);
+        ASSERT_EQ(level.width, side);
+        std::vector<std::uint8_t> joined;
+        for (int y = 0; y < side; y += 100) {
+            const engine::RgbaImage strip = font_->atlasRows(l, y, 100);
+            EXPECT_EQ(strip.width, side);
+            EXPECT_EQ(strip.height, std::min(100, side - y));
+            joined.insert(joined.end(), strip.pixels.begin(), strip.pixels.end());
+        }
+        EXPECT_EQ(joined, level.pixels) << "level " << l;
+        level = engine::nextMipLevel(level);
+    }
+}

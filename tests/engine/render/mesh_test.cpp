@@ -143,3 +143,35 @@ TEST(Mesh, NamedMeshesAreReadOnceFromTheAssetsMeshFolder) {
     }
     engine::SceneFiles::use(before);
 }
+
+// Mesh files read ahead on worker threads are what find() gives, each under its own name, and a broken
+// one still fails where a scene asks for it, naming its file.
+TEST(Mesh, MeshesReadAheadAreTheFilesAndABrokenOneStillFailsWhereItIsAskedFor) {
+    TestEnv env;
+    TempDir assets;
+    std::filesystem::create_directories(assets.path() / "meshes");
+    std::ofstream(assets.path() / "meshes" / "wedge.json")
+        << R"({"positions": [0, 0, 0, 0, 1, 0, 1, 0, 0], "triangles": [0, 1, 2]})";
+    std::ofstream(assets.path() / "meshes" / "slab.json")
+        << R"({"positions": [0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0], "triangles": [0, 1, 2, 2, 1, 3]})";
+    std::ofstream(assets.path() / "meshes" / "broken.json")
+        << R"({"positions": [0, 0, 0], "triangles": [0, 1, 2]})";
+    engine::SceneFiles files(assets.path());
+    engine::SceneFiles* before = engine::SceneFiles::current();
+    engine::SceneFiles::use(&files);
+    engine::Meshes::clear();
+    engine::Meshes::loadAhead(assets.path());
+    auto wedge = engine::Meshes::find("wedge"), slab = engine::Meshes::find("slab");
+    ASSERT_TRUE(wedge && slab);
+    EXPECT_EQ(wedge->vertices.size(), 3u);
+    EXPECT_EQ(slab->vertices.size(), 4u);
+    EXPECT_EQ(engine::Meshes::find("slab"), slab);
+    try {
+        engine::Meshes::find("broken");
+        ADD_FAILURE() << "a broken mesh file loaded";
+    } catch (const engine::SceneError& e) {
+        EXPECT_NE(std::string(e.what()).find("meshes/broken.json"), std::string::npos) << e.what();
+    }
+    engine::Meshes::clear();
+    engine::SceneFiles::use(before);
+}

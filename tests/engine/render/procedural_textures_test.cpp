@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -107,5 +108,32 @@ TEST(ProceduralTextures, PicturesMadeAheadAreTheSameAsOnFirstUse) {
         ASSERT_TRUE(p) << names[i];
         EXPECT_EQ(p->pixels, inline_[i].pixels) << names[i];
         EXPECT_EQ(engine::ProceduralTextures::get(names[i]), p) << names[i];
+    }
+}
+
+// The blended mip level rounds each halfway blend on its own, as the software driver's glGenerateMipmap
+// does (its pictures came out so): along the row pair, then between the rows; not the rounded mean.
+TEST(ProceduralTextures, BlendedMipLevelsRoundEachBlendAsTheDriverDoes) {
+    struct Case {
+        std::uint8_t a, b, c, d;  // bottom-left, bottom-right, top-left, top-right
+        int want;
+    };
+    for (const Case k : {Case{1, 0, 0, 0, 1}, Case{0, 0, 0, 1, 1}, Case{255, 0, 0, 0, 64}, Case{0, 255, 255, 0, 128},
+                         Case{10, 20, 30, 40, 25}, Case{3, 0, 0, 0, 1}, Case{0, 0, 1, 2, 1}, Case{255, 255, 255, 255, 255}}) {
+        SCOPED_TRACE(std::to_string(k.a) + " " + std::to_string(k.b) + " " + std::to_string(k.c) + " " + std::to_string(k.d));
+        engine::RgbaImage img(2, 2);
+        const std::uint8_t v[4] = {k.a, k.b, k.c, k.d};
+        for (int i = 0; i < 4; ++i)
+            for (int ch = 0; ch < 4; ++ch) img.at(i % 2, i / 2)[ch] = v[i];
+        const engine::RgbaImage half = engine::nextMipLevelBlended(img);
+        ASSERT_EQ(half.width, 1);
+        ASSERT_EQ(half.height, 1);
+        for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(half.at(0, 0)[ch], k.want) << "channel " << ch;
+    }
+    // Sizes as nextMipLevel's: an odd edge's last row or column is left out, a 1-pixel side stays 1.
+    for (const auto [w, h, ww, wh] : {std::array{3, 3, 1, 1}, std::array{1, 4, 1, 2}, std::array{8, 2, 4, 1}}) {
+        const engine::RgbaImage half = engine::nextMipLevelBlended(engine::RgbaImage(w, h));
+        EXPECT_EQ(half.width, ww);
+        EXPECT_EQ(half.height, wh);
     }
 }
