@@ -166,25 +166,15 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
         }
     }
     const Spread b = spread(bareMs), m = spread(menuMs), l = spread(levelMs);
-    state.counters["bare_ms"] = b.median;
-    state.counters["bare_lo"] = b.lo;
-    state.counters["bare_hi"] = b.hi;
-    state.counters["menu_ms"] = m.median;
-    state.counters["menu_lo"] = m.lo;
-    state.counters["menu_hi"] = m.hi;
-    state.counters["level_ms"] = l.median;
-    state.counters["level_lo"] = l.lo;
-    state.counters["level_hi"] = l.hi;
+    count(state, "bare_ms", b);
+    count(state, "menu_ms", m);
+    count(state, "level_ms", l);
     state.counters["menu_vs_bare"] = m.median / b.median;
     state.counters["level_vs_bare"] = l.median / b.median;
     if (!peerMenuMs.empty()) {
         const Spread pm = spread(peerMenuMs), pl = spread(peerLevelMs);
-        state.counters["peer_menu_ms"] = pm.median;
-        state.counters["peer_menu_lo"] = pm.lo;
-        state.counters["peer_menu_hi"] = pm.hi;
-        state.counters["peer_level_ms"] = pl.median;
-        state.counters["peer_level_lo"] = pl.lo;
-        state.counters["peer_level_hi"] = pl.hi;
+        count(state, "peer_menu_ms", pm);
+        count(state, "peer_level_ms", pl);
         state.counters["peer_menu_vs_bare"] = pm.median / b.median;
         state.counters["peer_level_vs_bare"] = pl.median / b.median;
     }

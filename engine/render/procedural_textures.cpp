@@ -470,7 +470,10 @@ bool ProceduralTextures::tiles(std::string_view name) {
     return e && e->tiles;
 }
 
-RgbaImage nextMipLevel(const RgbaImage& img) {
+namespace {
+/// Half the size each way, each texel made from the 2 × 2 it covers by `four`.
+template <class Four>
+RgbaImage halve(const RgbaImage& img, Four four) {
     RgbaImage out(std::max(1, img.width / 2), std::max(1, img.height / 2));
     for (int y = 0; y < out.height; ++y) {
         const int y0 = std::min(2 * y, img.height - 1), y1 = std::min(2 * y + 1, img.height - 1);
@@ -478,26 +481,21 @@ RgbaImage nextMipLevel(const RgbaImage& img) {
             const int x0 = std::min(2 * x, img.width - 1), x1 = std::min(2 * x + 1, img.width - 1);
             const std::uint8_t *a = img.at(x0, y0), *b = img.at(x1, y0), *c = img.at(x0, y1), *d = img.at(x1, y1);
             std::uint8_t* o = out.at(x, y);
-            for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>(four(a[k], b[k], c[k], d[k]));
         }
     }
     return out;
+}
+}  // namespace
+
+RgbaImage nextMipLevel(const RgbaImage& img) {
+    return halve(img, [](int a, int b, int c, int d) { return (a + b + c + d + 2) / 4; });
 }
 
 RgbaImage nextMipLevelBlended(const RgbaImage& img) {
     // A blend halfway between two values as the driver rounds it: weight 128 of 256, plus a half.
     auto half = [](int a, int b) { return a + (((b - a) * 128 + 128) >> 8); };
-    RgbaImage out(std::max(1, img.width / 2), std::max(1, img.height / 2));
-    for (int y = 0; y < out.height; ++y) {
-        const int y0 = std::min(2 * y, img.height - 1), y1 = std::min(2 * y + 1, img.height - 1);
-        for (int x = 0; x < out.width; ++x) {
-            const int x0 = std::min(2 * x, img.width - 1), x1 = std::min(2 * x + 1, img.width - 1);
-            const std::uint8_t *a = img.at(x0, y0), *b = img.at(x1, y0), *c = img.at(x0, y1), *d = img.at(x1, y1);
-            std::uint8_t* o = out.at(x, y);
-            for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>(half(half(a[k], b[k]), half(c[k], d[k])));
-        }
-    }
-    return out;
+    return halve(img, [&](int a, int b, int c, int d) { return half(half(a, b), half(c, d)); });
 }
 
 }  // namespace engine
