@@ -13,6 +13,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/orbit_camera.hpp"
 #include "engine/render/particle_system.hpp"
+#include "engine/render/static_batch.hpp"
 #include "engine/ui/animator.hpp"
 #include "engine/sdk/local_mediary_settings.hpp"
 #include "engine/sdk/local_review.hpp"
@@ -55,6 +56,7 @@ void registerComponents() {
     r.add<FollowCamera>();
     r.add<OrbitCamera>();
     r.add<MeshRenderer>();
+    r.add<StaticBatch>();
     r.add<Light>();
     r.add<ParticleSystem>();
     r.add<MapItem>();

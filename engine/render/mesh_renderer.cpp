@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/static_batch.hpp"
+
 namespace engine {
 namespace {
 // Kept by the lifecycle hooks: onDisable() always runs before a renderer is freed.
@@ -16,6 +18,7 @@ void MeshRenderer::onEnable() {
 }
 void MeshRenderer::onDisable() {
     std::erase(list(), this);
+    if (batchedBy) batchedBy->release(this);
 }
 const std::vector<MeshRenderer*>& MeshRenderer::active() {
     return list();

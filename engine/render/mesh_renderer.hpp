@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class StaticBatch;
+
 /// Draws a mesh at its object's place with a material, while it is active and enabled.
 class MeshRenderer : public Component {
     DELVECRAFT_COMPONENT(MeshRenderer)
@@ -16,6 +18,9 @@ class MeshRenderer : public Component {
     std::shared_ptr<Mesh> mesh;
     /// nullptr draws the mesh plain white
     std::shared_ptr<Material> material;
+    /// Set while a StaticBatch draws this renderer's mesh as part of a merged one (it is then not drawn on
+    /// its own).
+    StaticBatch* batchedBy = nullptr;
 
     void onEnable() override;
     void onDisable() override;

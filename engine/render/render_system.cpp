@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/procedural_textures.hpp"
+#include "engine/render/static_batch.hpp"
 #include "engine/terrain/terrain.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/ui_draw_list.hpp"
@@ -36,15 +37,6 @@ bool textureHasAlpha(const std::string& name) {
     return false;
 }
 
-bool isTransparent(const Material& m) {
-    if (m.color.a < 0.999f) return true;
-    // Whether a texture has see-through parts is fixed once it is made.
-    static std::map<std::string, bool> known;
-    auto it = known.find(m.texture);
-    if (it == known.end()) it = known.emplace(m.texture, textureHasAlpha(m.texture)).first;
-    return it->second;
-}
-
 float maxScale(const glm::mat4& m) {
     return std::max(
         {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
@@ -64,6 +56,15 @@ std::optional<RgbaImage> RenderSystem::takeCapture() {
     auto c = std::move(capture_);
     capture_.reset();
     return c;
+}
+
+bool RenderSystem::seeThrough(const Material& m) {
+    if (m.color.a < 0.999f) return true;
+    // Whether a texture has see-through parts is fixed once it is made.
+    static std::map<std::string, bool> known;
+    auto it = known.find(m.texture);
+    if (it == known.end()) it = known.emplace(m.texture, textureHasAlpha(m.texture)).first;
+    return it->second;
 }
 
 LightInfo RenderSystem::sceneLight() {
@@ -137,20 +138,29 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
     // screen than kSmallestPixels across is left out (a handle far off, a lamp seen from a map's height).
     const bool ortho = std::abs(v.proj[2][3]) < 1e-6f;
     const float perMetre = 0.5f * screenHeight * std::abs(v.proj[1][1]);
-    for (MeshRenderer* mr : MeshRenderer::active()) {
-        if (!mr->mesh || mr->mesh->indices.empty()) continue;
+    auto see = [&](const Mesh* mesh, const Material* material, const glm::mat4& model) {
         MeshDraw d;
-        d.mesh = mr->mesh.get();
-        d.material = mr->material ? mr->material.get() : &plainMaterial();
-        d.model = mr->transform().localToWorld();
+        d.mesh = mesh;
+        d.material = material ? material : &plainMaterial();
+        d.model = model;
         const glm::vec3 centre(d.model[3]);
         const float radius = d.mesh->boundingRadius() * maxScale(d.model);
-        if (!frustum.sees(centre, radius)) continue;
+        if (!frustum.sees(centre, radius)) return;
         const glm::vec3 off = centre - v.position;
         d.distance2 = glm::dot(off, off);
         const float across = 2.0f * radius * perMetre / (ortho ? 1.0f : std::max(std::sqrt(d.distance2), 1e-3f));
-        if (across < kSmallestPixels) continue;
-        (isTransparent(*d.material) ? pass.transparent : pass.opaque).push_back(d);
+        if (across < kSmallestPixels) return;
+        (seeThrough(*d.material) ? pass.transparent : pass.opaque).push_back(d);
+    };
+    for (MeshRenderer* mr : MeshRenderer::active()) {
+        if (!mr->mesh || mr->mesh->indices.empty() || mr->batchedBy) continue;
+        see(mr->mesh.get(), mr->material.get(), mr->transform().localToWorld());
+    }
+    for (StaticBatch* b : StaticBatch::active()) {
+        if (b->groups().empty()) continue;
+        const glm::mat4 model = b->transform().localToWorld();
+        for (const StaticBatch::Group& g : b->groups())
+            if (!g.mesh->indices.empty()) see(g.mesh.get(), g.material.get(), model);
     }
     std::sort(pass.transparent.begin(), pass.transparent.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 > b.distance2; });
@@ -164,17 +174,26 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
         // Texels of the depth picture a metre spans: casters under a couple of texels across cast nothing
         // that shows (a lamp, a mirror, a door handle).
         const float perTexel = static_cast<float>(sd.size) / std::max(v.shadowDistance, 1.0f);
-        for (MeshRenderer* mr : MeshRenderer::active()) {
-            if (!mr->mesh || mr->mesh->indices.empty()) continue;
-            const Material* m = mr->material ? mr->material.get() : &plainMaterial();
-            if (m->unlit || isTransparent(*m)) continue;
+        auto cast = [&](const Mesh* mesh, const Material* material, const glm::mat4& model) {
+            const Material* m = material ? material : &plainMaterial();
+            if (m->unlit || seeThrough(*m)) return;
             MeshDraw d;
-            d.mesh = mr->mesh.get();
+            d.mesh = mesh;
             d.material = m;
-            d.model = mr->transform().localToWorld();
+            d.model = model;
             const float radius = d.mesh->boundingRadius() * maxScale(d.model);
-            if (2.0f * radius * perTexel < kSmallestTexels) continue;
+            if (2.0f * radius * perTexel < kSmallestTexels) return;
             if (box.sees(glm::vec3(d.model[3]), radius)) sd.casters.push_back(d);
+        };
+        for (MeshRenderer* mr : MeshRenderer::active()) {
+            if (!mr->mesh || mr->mesh->indices.empty() || mr->batchedBy) continue;
+            cast(mr->mesh.get(), mr->material.get(), mr->transform().localToWorld());
+        }
+        for (StaticBatch* b : StaticBatch::active()) {
+            if (b->groups().empty()) continue;
+            const glm::mat4 model = b->transform().localToWorld();
+            for (const StaticBatch::Group& g : b->groups())
+                if (!g.mesh->indices.empty()) cast(g.mesh.get(), g.material.get(), model);
         }
         pass.shadow = std::move(sd);
     }
@@ -190,6 +209,8 @@ FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras, Ter
     // Every camera clears the whole screen, so only the one on top shows.
     if (views.size() > 1) views.erase(views.begin(), views.end() - 1);
     const LightInfo light = sceneLight();
+    // Parts merged last frame that moved since draw by themselves from this frame on.
+    StaticBatch::refreshAll();
     TerrainPatches* patches = terrain ? terrain->current() : nullptr;
     for (const CameraView& v : views)
         f.passes.push_back(gatherPass(v, light, static_cast<float>(size.y), patches));

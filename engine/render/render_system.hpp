@@ -55,6 +55,9 @@ class RenderSystem : public EngineSystem {
     static ScenePass gatherPass(const CameraView& view, const LightInfo& light, float screenHeight,
                                 TerrainPatches* terrain);
     static LightInfo sceneLight();
+    /// Whether a surface of this material is drawn blended, after the opaque ones: a colour not fully
+    /// opaque or a texture with see-through parts.
+    static bool seeThrough(const Material& m);
     /// The light's box for a camera's shadows: `view.shadowDistance` metres ahead of the camera, seen along
     /// the light, its centre held to whole texels so that the shadows keep still while the camera moves.
     /// Casters are not gathered here.

@@ -39,4 +39,4 @@ def level_bounds():
             t0, t1 = i / n, (i + 1) / n
             panels.append(_panel(f"{side}{i}", (ax + (bx - ax) * t0, az + (bz - az) * t0),
                                  (ax + (bx - ax) * t1, az + (bz - az) * t1)))
-    return obj("LevelBounds", children=panels)
+    return obj("LevelBounds", components=[comp("StaticBatch")], children=panels)

@@ -204,6 +204,6 @@ def sun():
 
 
 def site():
-    return [sun(), obj("Site", children=[cones(), office(), yard(), barriers(), light_tower("LightTowerSW", 50.0, 60.0, 45),
+    return [sun(), obj("Site", components=[comp("StaticBatch")], children=[cones(), office(), yard(), barriers(), light_tower("LightTowerSW", 50.0, 60.0, 45),
                                          light_tower("LightTowerNE", 128.0, 124.0, -135), stores(), heaps(),
                                          trees()])]

@@ -111,5 +111,7 @@ def level_objects():
         # 10: inspection
         inspection(),
     ]
-    return [obj(f"Level{i + 1}", active=False, children=kids) for i, kids in enumerate(levels)]
+    # What a level puts on the site keeps still until a mission moves it: drawn merged, a draw a material.
+    return [obj(f"Level{i + 1}", active=False, components=[comp("StaticBatch")], children=kids)
+            for i, kids in enumerate(levels)]
 

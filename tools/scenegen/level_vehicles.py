@@ -334,6 +334,8 @@ def vehicle(rig):
         comp("VehicleController", **controller),
         comp("CentreOfMass", com=list(map(float, rig.com))),
         comp("SafePlaceKeeper"),
+        # The body's parts are drawn merged; a wheel or an arm that moves draws by itself.
+        comp("StaticBatch"),
         *MISSIONS.get(rig.name, lambda base: [])(base),
     ], children=[
         # child 0: the camera anchors (chase, close); its child 0 is also the orbit look-at point

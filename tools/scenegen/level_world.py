@@ -85,4 +85,4 @@ def blast_rock_face():
 
 
 def world_objects():
-    return [obj("World", children=[tunnel(), ponds(), blast_rock_face()])]
+    return [obj("World", components=[comp("StaticBatch")], children=[tunnel(), ponds(), blast_rock_face()])]
