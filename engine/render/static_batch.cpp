@@ -114,14 +114,12 @@ void StaticBatch::collect() {
         parts_.push_back(std::move(p));
     }
     dirty_.assign(groups_.size(), true);
-    seenTransforms_ = Transform::globalVersion();
 }
 
-bool StaticBatch::holds(Part& p, bool transformsMoved) const {
+bool StaticBatch::holds(Part& p) const {
     const MeshRenderer& r = *p.renderer;
     if (r.mesh.get() != p.mesh || p.mesh->version() != p.meshVersion || r.material.get() != p.material)
         return false;
-    if (!transformsMoved) return true;
     const Transform* t = &r.transform();
     bool written = false;
     for (const auto& [link, version] : p.chain) {
@@ -153,14 +151,12 @@ void StaticBatch::release(MeshRenderer* r) {
 
 void StaticBatch::refresh() {
     if (!collected_) collect();
-    const bool moved = Transform::globalVersion() != seenTransforms_;
-    seenTransforms_ = Transform::globalVersion();
     for (size_t g = 0; g < groups_.size(); ++g)
         if (groups_[g].material && RenderSystem::seeThrough(*groups_[g].material))
             for (Part& p : parts_)
                 if (p.renderer && p.group == static_cast<int>(g)) letGo(p);
     for (Part& p : parts_)
-        if (p.renderer && !holds(p, moved)) letGo(p);
+        if (p.renderer && !holds(p)) letGo(p);
     std::erase_if(parts_, [](const Part& p) { return !p.renderer; });
     for (size_t g = 0; g < groups_.size(); ++g)
         if (dirty_[g]) merge(static_cast<int>(g));

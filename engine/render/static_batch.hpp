@@ -72,7 +72,7 @@ class StaticBatch : public Component {
 
     void collect();
     /// Whether the part still sits where it was merged, as it was; false lets it go.
-    bool holds(Part& p, bool transformsMoved) const;
+    bool holds(Part& p) const;
     void letGo(Part& p);
     void merge(int group);
     void releaseAll();
@@ -81,7 +81,6 @@ class StaticBatch : public Component {
     std::vector<Group> groups_;
     std::vector<bool> dirty_;
     bool collected_ = false;
-    unsigned long long seenTransforms_ = 0;
     long long merges_ = 0;
 };
 

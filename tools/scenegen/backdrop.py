@@ -47,4 +47,4 @@ def site_backdrop(with_vehicles=True):
         kids += [display_model("Excavator", (-4, 0, 18), (0, 150, 0)),
                  display_model("DumperTruck", (5, 0, 14), (0, -140, 0)),
                  display_model("EngineerCar", (2.5, 0, 6), (0, 205, 0))]
-    return obj("Site", children=kids)
+    return obj("Site", components=[comp("StaticBatch")], children=kids)

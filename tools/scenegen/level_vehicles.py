@@ -454,5 +454,5 @@ def display_model(name, pos=(0, 0, 0), rot=None, active=None):
     rig = next(r for r in VEHICLES if r.name == name)
     v = vehicle(rig)
     parts = {k["name"]: k for k in v["children"]}
-    return obj(name, pos=pos, rot=rot, active=active,
+    return obj(name, pos=pos, rot=rot, active=active, components=[comp("StaticBatch")],
                children=[_drawn_only(parts["Model"]), _drawn_only(parts["WheelModels"])])

@@ -14,7 +14,7 @@ struct Listener {
     std::string name;
     engine::Event<int>* event = nullptr;
     Listener* other = nullptr;  // added or removed from inside the call
-    enum class Act { None, AddOther, RemoveOther, RemoveSelf, RaiseAgain } act = Act::None;
+    enum class Act { None, AddOther, RemoveOther, RemoveSelf, RaiseAgain, HandOver } act = Act::None;
 
     void on(int v) {
         calls.push_back(name + ":" + std::to_string(v));
@@ -22,6 +22,10 @@ struct Listener {
             case Act::AddOther: event->add<&Listener::on>(other); break;
             case Act::RemoveOther: event->remove<&Listener::on>(other); break;
             case Act::RemoveSelf: event->remove<&Listener::on>(this); break;
+            case Act::HandOver:
+                event->remove<&Listener::on>(this);
+                event->add<&Listener::on>(other);
+                break;
             case Act::RaiseAgain:
                 act = Act::None;
                 event->raise(v + 1);
@@ -77,6 +81,23 @@ TEST_F(Hub, ListenerRemovedDuringARaiseIsNotCalledAfterwards) {
     e.raise(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"a:2"}));
     EXPECT_EQ(e.listenerCount(), 1u);
+}
+
+// A lone listener is called on a path of its own: what it changes still waits for the next raise.
+TEST_F(Hub, ALoneListenerThatHandsOverToAnotherIsTheLastCalledInItsRaise) {
+    a.act = Listener::Act::HandOver;
+    a.other = &b;
+    e.add<&Listener::on>(&a);
+    e.raise(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:1"}));
+    e.raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:1", "b:2"}));
+    EXPECT_EQ(e.listenerCount(), 1u);
+    // Alone again, and raising inside its own call: the inner raise runs in full first.
+    b.act = Listener::Act::RaiseAgain;
+    calls.clear();
+    e.raise(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b:3", "b:4"}));
 }
 
 TEST_F(Hub, NestedRaiseRunsTheWholeListInside) {
