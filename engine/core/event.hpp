@@ -70,7 +70,7 @@ public:
     void raise(Args... args) {
         const size_t n = list_.size();
         // A lone listener needs no bookkeeping: nothing is read after its call, so what it adds or removes
-        // (itself included) takes effect at once and is seen from the next raise on. Most events have one.
+        // (itself included) takes effect at once and is seen from the next raise on. Events mostly have one.
         if (n == 1) [[likely]] {
             const Listener l = list_[0];
             if (l.obj) l.thunk(l.obj, args...);
