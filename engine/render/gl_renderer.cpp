@@ -109,6 +109,9 @@ class GLRenderer final : public Renderer {
     glm::ivec2 screenSize() const override { return surface_.pixelSize(); }
     std::string describe() const override { return describe_; }
     void present() override { surface_.present(); }
+    void prepareTerrain(const TerrainData& data, const std::vector<TerrainLayer>& layers) override {
+        terrain_->prepare(data, layers);
+    }
 
     void draw(const FrameDraw& frame) override {
         ++frame_;

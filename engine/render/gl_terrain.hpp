@@ -1,11 +1,14 @@
 #pragma once
 // The OpenGL side of drawing a terrain, for the renderer's own .cpp files only (it includes the GL loader).
+#include <array>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "engine/render/draw_list.hpp"
 #include "engine/render/gl_program.hpp"
+#include "engine/render/terrain_detail.hpp"
 #include "engine/render/terrain_patches.hpp"
 
 namespace engine::gl {
@@ -43,6 +46,10 @@ class TerrainRenderer {
     /// over the last kDetailFade metres before it, so that the two meet without a seam.
     static constexpr float kDetailDistance = 60.0f, kDetailFade = 25.0f;
     void draw(const TerrainDraw& t, const Scene& scene);
+    /// Begins making, on worker threads, what the first draw of this terrain takes longest over (the
+    /// layers' picture, the alphamap's two pictures), so that the draw only sends them. A draw with other
+    /// layers, or after the alphamap was written, makes its own as before.
+    void prepare(const TerrainData& d, const std::vector<TerrainLayer>& layers);
 
     /// Counts since the start, for the log and tests: patches and alphamap blocks sent.
     long long patchUploads() const { return patchUploads_; }
@@ -52,6 +59,10 @@ class TerrainRenderer {
     void sync(const TerrainPatches& t);
     void release();
     void uploadAlpha(const TerrainData& d, int x, int z, int w, int h, bool whole);
+    /// The per-texel weights made to sum to 1 (`splat`) and the colour they mix from `colors` (`blend`),
+    /// RGBA each, for `n` texels of `stride` weights.
+    static void blendTexels(const float* weights, size_t n, int stride, const glm::vec3* colors,
+                            std::uint8_t* splat, std::uint8_t* blend);
     /// true when the layers' look changed (the pre-blended colour must be made again)
     bool syncDetail(const std::vector<TerrainLayer>& layers);
 
@@ -84,6 +95,19 @@ class TerrainRenderer {
     float detailRepeat_ = 1.0f;
     glm::vec3 detailColors_[4]{};
     std::vector<std::uint8_t> scratch_, blendScratch_;
+    struct AlphaPictures {
+        std::vector<std::uint8_t> splat, blend;
+    };
+    /// What prepare() began: for the layers of `detailOf`, and the alphamap of terrain `dataId` at
+    /// `alphaVersion` with the layers' `colors`.
+    struct Ahead {
+        std::string detailOf;
+        std::future<TerrainDetail> detail;
+        std::uint64_t dataId = 0;
+        unsigned long long alphaVersion = 0;
+        std::array<glm::vec3, 4> colors{};
+        std::future<AlphaPictures> alpha;
+    } ahead_;
     std::vector<MeshVertex> vertexScratch_;
     std::vector<TerrainPatchDraw> byProgram_[2][2];
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;

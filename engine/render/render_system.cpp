@@ -213,6 +213,12 @@ FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras, Ter
     return f;
 }
 
+void RenderSystem::sceneLoaded() {
+    // The terrain's pictures are made while the scene's first frame runs up to its drawing.
+    const Terrain* t = Terrain::activeTerrain();
+    if (t && t->terrainData()) renderer_->prepareTerrain(*t->terrainData(), t->layers);
+}
+
 void RenderSystem::endFrame() {
     const float dt = Time::deltaTime();
     // Copy: an effect may not change the list, but keep the walk safe all the same.

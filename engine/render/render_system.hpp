@@ -33,6 +33,7 @@ class RenderSystem : public EngineSystem {
     ~RenderSystem() override;
 
     void endFrame() override;
+    void sceneLoaded() override;
 
     Renderer& renderer() { return *renderer_; }
     /// Replaces where the cameras come from (default: the active Camera components).

@@ -1,9 +1,11 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/draw_list.hpp"
 #include "engine/render/procedural_textures.hpp"
+#include "engine/terrain/terrain.hpp"
 
 namespace engine {
 
@@ -28,6 +30,10 @@ class Renderer {
     virtual bool holdsPicture(std::uint64_t key, std::uint64_t version, glm::ivec2 size) const {
         (void)key, (void)version, (void)size;
         return false;
+    }
+    /// A scene with this terrain was loaded: what its first draw needs may be begun ahead.
+    virtual void prepareTerrain(const TerrainData& data, const std::vector<TerrainLayer>& layers) {
+        (void)data, (void)layers;
     }
 };
 
