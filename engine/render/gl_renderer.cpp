@@ -2,6 +2,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <future>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -110,8 +111,9 @@ class GLRenderer final : public Renderer {
     std::string describe() const override { return describe_; }
     void present() override { surface_.present(); }
     void prepareTerrain(const TerrainData& data, const std::vector<TerrainLayer>& layers) override {
-        terrain_->prepare(data, layers);
+        terrain_->prepare(gl::TerrainRenderer::makeAhead(data, layers));
     }
+    void prepareTerrain(gl::TerrainRenderer::Ahead ahead) { terrain_->prepare(std::move(ahead)); }
 
     void draw(const FrameDraw& frame) override {
         ++frame_;
@@ -719,6 +721,79 @@ class GLRenderer final : public Renderer {
 
 std::unique_ptr<Renderer> makeGLRenderer(Surface& surface) {
     return std::make_unique<GLRenderer>(surface);
+}
+
+namespace {
+/// Stands for a GLRenderer being built on a worker thread: every call waits for it first.
+class RendererAhead final : public Renderer {
+  public:
+    explicit RendererAhead(Surface& surface) : surface_(surface) {
+        surface_.setCurrent(false);
+        building_ = std::async(std::launch::async, [&surface] {
+            surface.setCurrent(true);
+            try {
+                auto r = std::make_unique<GLRenderer>(surface);
+                // Everything queued is handed to the driver before the context changes thread.
+                glFlush();
+                surface.setCurrent(false);
+                return r;
+            } catch (...) {
+                surface.setCurrent(false);
+                throw;
+            }
+        });
+    }
+    ~RendererAhead() override {
+        // Its GL objects go on this thread, with the context back.
+        if (building_.valid()) {
+            try {
+                real();
+            } catch (...) {
+            }
+        }
+    }
+
+    glm::ivec2 screenSize() const override { return surface_.pixelSize(); }
+    void draw(const FrameDraw& frame) override { real().draw(frame); }
+    bool readCapture(RgbaImage& out) override { return real().readCapture(out); }
+    void present() override { real().present(); }
+    std::string describe() const override { return real().describe(); }
+    bool holdsPicture(std::uint64_t key, std::uint64_t version, glm::ivec2 size) const override {
+        return static_cast<const Renderer&>(real()).holdsPicture(key, version, size);
+    }
+    void prepareTerrain(const TerrainData& data, const std::vector<TerrainLayer>& layers) override {
+        // Work for the CPU alone: it need not wait for the programs.
+        if (renderer_) renderer_->prepareTerrain(data, layers);
+        else terrain_ = gl::TerrainRenderer::makeAhead(data, layers);
+    }
+
+  private:
+    GLRenderer& real() const {
+        if (!renderer_) {
+            if (!building_.valid()) throw std::runtime_error("the renderer could not be built");
+            auto built = std::move(building_);
+            built.wait();
+            surface_.setCurrent(true);
+            // The worker's error, if it had one, comes out here.
+            renderer_ = built.get();
+            renderer_->prepareTerrain(std::move(terrain_));
+        }
+        return *renderer_;
+    }
+
+    Surface& surface_;
+    mutable std::future<std::unique_ptr<GLRenderer>> building_;
+    mutable std::unique_ptr<GLRenderer> renderer_;
+    mutable gl::TerrainRenderer::Ahead terrain_;
+};
+}  // namespace
+
+std::unique_ptr<Renderer> makeGLRendererAhead(Surface& surface) {
+#ifdef __EMSCRIPTEN__
+    return makeGLRenderer(surface);
+#else
+    return std::make_unique<RendererAhead>(surface);
+#endif
 }
 
 }  // namespace engine

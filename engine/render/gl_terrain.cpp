@@ -98,7 +98,8 @@ void TerrainRenderer::blendTexels(const float* weights, size_t n, int stride, co
     }
 }
 
-void TerrainRenderer::prepare(const TerrainData& d, const std::vector<TerrainLayer>& layers) {
+TerrainRenderer::Ahead TerrainRenderer::makeAhead(const TerrainData& d, const std::vector<TerrainLayer>& layers) {
+    Ahead ahead_;
 #ifndef __EMSCRIPTEN__
     // The textures are looked up here: their cache belongs to this thread. The alphamap is copied, as a
     // brush or a level's set-up may write it before the first draw.
@@ -124,6 +125,7 @@ void TerrainRenderer::prepare(const TerrainData& d, const std::vector<TerrainLay
 #else
     (void)d, (void)layers;
 #endif
+    return ahead_;
 }
 
 void TerrainRenderer::uploadAlpha(const TerrainData& d, int x, int z, int w, int h, bool whole) {

@@ -46,10 +46,25 @@ class TerrainRenderer {
     /// over the last kDetailFade metres before it, so that the two meet without a seam.
     static constexpr float kDetailDistance = 60.0f, kDetailFade = 25.0f;
     void draw(const TerrainDraw& t, const Scene& scene);
-    /// Begins making, on worker threads, what the first draw of this terrain takes longest over (the
-    /// layers' picture, the alphamap's two pictures), so that the draw only sends them. A draw with other
-    /// layers, or after the alphamap was written, makes its own as before.
-    void prepare(const TerrainData& d, const std::vector<TerrainLayer>& layers);
+    struct AlphaPictures {
+        std::vector<std::uint8_t> splat, blend;
+    };
+    /// What the first draw of a terrain takes longest over (the layers' picture, the alphamap's two
+    /// pictures), being made on worker threads: for the layers of `detailOf`, and the alphamap of terrain
+    /// `dataId` at `alphaVersion` with the layers' `colors`. A draw with other layers, or after the
+    /// alphamap was written, makes its own as before.
+    struct Ahead {
+        std::string detailOf;
+        std::future<TerrainDetail> detail;
+        std::uint64_t dataId = 0;
+        unsigned long long alphaVersion = 0;
+        std::array<glm::vec3, 4> colors{};
+        std::future<AlphaPictures> alpha;
+    };
+    /// Begins it (no GL call: any thread that owns the procedural textures' cache, with no renderer yet).
+    static Ahead makeAhead(const TerrainData& d, const std::vector<TerrainLayer>& layers);
+    /// The next draw takes what `ahead` makes.
+    void prepare(Ahead ahead) { ahead_ = std::move(ahead); }
 
     /// Counts since the start, for the log and tests: patches and alphamap blocks sent.
     long long patchUploads() const { return patchUploads_; }
@@ -95,19 +110,7 @@ class TerrainRenderer {
     float detailRepeat_ = 1.0f;
     glm::vec3 detailColors_[4]{};
     std::vector<std::uint8_t> scratch_, blendScratch_;
-    struct AlphaPictures {
-        std::vector<std::uint8_t> splat, blend;
-    };
-    /// What prepare() began: for the layers of `detailOf`, and the alphamap of terrain `dataId` at
-    /// `alphaVersion` with the layers' `colors`.
-    struct Ahead {
-        std::string detailOf;
-        std::future<TerrainDetail> detail;
-        std::uint64_t dataId = 0;
-        unsigned long long alphaVersion = 0;
-        std::array<glm::vec3, 4> colors{};
-        std::future<AlphaPictures> alpha;
-    } ahead_;
+    Ahead ahead_;
     std::vector<MeshVertex> vertexScratch_;
     std::vector<TerrainPatchDraw> byProgram_[2][2];
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;

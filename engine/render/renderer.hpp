@@ -60,5 +60,10 @@ class NullRenderer : public Renderer {
 /// The OpenGL 3.3 core / OpenGL ES 3.0 renderer, on the surface's current context. Throws
 /// std::runtime_error when the context cannot run it (missing functions, shaders that do not build).
 std::unique_ptr<Renderer> makeGLRenderer(Surface& surface);
+/// The same renderer, built on a worker thread that holds the context meanwhile (the driver compiles its
+/// programs there while the caller goes on, loading a scene, say); the first call on it waits for that and
+/// takes the context back. Until then the caller's thread makes no GL call. Built at once where there are
+/// no threads.
+std::unique_ptr<Renderer> makeGLRendererAhead(Surface& surface);
 
 }  // namespace engine
