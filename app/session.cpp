@@ -115,7 +115,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     if (engine::PlatformSystem* p = systems_->platform()) p->setHandedOverBetweenFrames(true);
     keptWritesRetry_ = std::make_unique<KeptWritesRetry>();
     engine_->addSystem(keptWritesRetry_.get());
-    // The graphics are told of once the first scene is loaded: the renderer is built meanwhile.
+    // The graphics are told of by the first frame: the renderer is built meanwhile.
     if (engine::Window* w = systems_->window()) engine::Log::write(w->describe());
     engine::SceneFiles* files = files_.get();
     engine_->setSceneBuilder([files](engine::Scene& s, int index) { files->build(s, index); }, files->sceneCount());
@@ -169,8 +169,6 @@ void Session::start() {
     started_ = true;
     if (recorder_) recorder_->begin(first);
     engine_->loadSceneNow(first);
-    if (engine::RenderSystem* r = systems_->render())
-        engine::Log::write("graphics: " + r->renderer().describe());
 }
 
 void Session::frame() { frameOf(kFixedFrameStep); }

@@ -272,6 +272,39 @@ bool TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
     return true;
 }
 
+void TerrainRenderer::warmUp(GLuint vao) const {
+    // Stand-ins with the same formats, sizes of the same kind and the same sampling as the real pictures.
+    GLuint tex[3] = {0, 0, 0};
+    glGenTextures(3, tex);
+    const std::uint8_t px[16] = {};
+    for (int unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, tex[unit]);
+        const bool detail = unit == 1;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        if (detail) glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, detail ? 1 : 1000);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, detail ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint wrap = detail ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    }
+    glBindVertexArray(vao);
+    for (const auto& row : programs_)
+        for (const Program& p : row) {
+            glUseProgram(p.id);
+            if (p.uShadowMap >= 0) glUniform1i(p.uShadowMap, kShadowUnit);
+            if (p.uSplat >= 0) glUniform1i(p.uSplat, 0);
+            if (p.uDetail >= 0) glUniform1i(p.uDetail, 1);
+            if (p.uBlend >= 0) glUniform1i(p.uBlend, 2);
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+        }
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(3, tex);
+}
+
 void TerrainRenderer::use(const Program& p, const TerrainDraw& t, const Scene& scene) const {
     glUseProgram(p.id);
     glUniform3fv(p.uOrigin, 1, glm::value_ptr(t.origin));

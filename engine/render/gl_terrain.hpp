@@ -63,6 +63,10 @@ class TerrainRenderer {
     };
     /// Begins it (no GL call: any thread that owns the procedural textures' cache, with no renderer yet).
     static Ahead makeAhead(const TerrainData& d, const std::vector<TerrainLayer>& layers);
+    /// Draws nothing with each program, its textures' kinds bound as a draw binds them, into the bound
+    /// framebuffer with the depth test as the scene sets it: the driver makes the code for those states
+    /// now rather than in the first frame. `vao` holds a few vertices in the mesh layout and their indices.
+    void warmUp(GLuint vao) const;
     /// The next draw takes what `ahead` makes.
     void prepare(Ahead ahead) { ahead_ = std::move(ahead); }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/log.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/light.hpp"
@@ -236,6 +237,10 @@ void RenderSystem::endFrame() {
         if (renderer_->readCapture(img)) capture_ = std::move(img);
     }
     renderer_->present();
+    if (!described_) {
+        described_ = true;
+        Log::write("graphics: " + renderer_->describe());
+    }
 }
 
 }  // namespace engine

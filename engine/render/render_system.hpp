@@ -78,6 +78,8 @@ class RenderSystem : public EngineSystem {
     TerrainCache terrain_;
     bool captureNext_ = false;
     bool drawing_ = true;
+    /// the log has the renderer's line (written after the first frame: the renderer may be built meanwhile)
+    bool described_ = false;
     std::optional<RgbaImage> capture_;
 };
 
