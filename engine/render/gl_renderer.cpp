@@ -57,7 +57,9 @@ glm::vec4 toVec(const Color& c) {
 
 class GLRenderer final : public Renderer {
   public:
-    explicit GLRenderer(Surface& surface) : surface_(surface), es_(surface.isGLES()) {
+    /// `white` is the plain picture, looked up by the caller: the pictures' cache belongs to its thread.
+    GLRenderer(Surface& surface, const std::shared_ptr<const RgbaImage>& white)
+        : surface_(surface), es_(surface.isGLES()) {
         const int version = epoxy_gl_version();
         if (es_ ? version < 30 : version < 33)
             throw std::runtime_error("the graphics driver offers OpenGL " + std::string(es_ ? "ES " : "") +
@@ -77,7 +79,7 @@ class GLRenderer final : public Renderer {
         makeSky();
         makeShadowTarget(kInitialShadowSize);
         makeStream(particleVao_, particleVbo_, 3);
-        white_ = upload(*ProceduralTextures::get("white"), false);
+        white_ = upload(*white, false);
         terrain_ = std::make_unique<gl::TerrainRenderer>(es_);
         describe_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " / " +
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -177,23 +179,23 @@ class GLRenderer final : public Renderer {
             glBindVertexArray(vao);
             for (GLuint tex : {white_, repeat}) {
                 glBindTexture(GL_TEXTURE_2D, tex);
-                glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+                if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
             }
             glDepthFunc(GL_LESS);
-            if (!stop) terrain_->warmUp(vao);
+            if (!stop) terrain_->warmUp(vao, stop);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
             glUseProgram(sky_);
             glBindVertexArray(vao);
-            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+            if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
             glEnable(GL_CULL_FACE);
             glUseProgram(lit_);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             for (GLuint tex : {white_, repeat}) {
                 glBindTexture(GL_TEXTURE_2D, tex);
-                glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+                if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
             }
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
@@ -213,7 +215,7 @@ class GLRenderer final : public Renderer {
         glBufferData(GL_ARRAY_BUFFER, sizeof uiVerts, uiVerts, GL_STREAM_DRAW);
         for (GLuint tex : {white_, repeat, t.color}) {
             glBindTexture(GL_TEXTURE_2D, tex);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            if (!stop) glDrawArrays(GL_TRIANGLES, 0, 3);
         }
         glBindVertexArray(0);
         glDisable(GL_BLEND);
@@ -831,7 +833,7 @@ class GLRenderer final : public Renderer {
 }  // namespace
 
 std::unique_ptr<Renderer> makeGLRenderer(Surface& surface) {
-    return std::make_unique<GLRenderer>(surface);
+    return std::make_unique<GLRenderer>(surface, ProceduralTextures::get("white"));
 }
 
 namespace {
@@ -840,10 +842,10 @@ class RendererAhead final : public Renderer {
   public:
     explicit RendererAhead(Surface& surface) : surface_(surface), stop_(std::make_shared<std::atomic<bool>>(false)) {
         surface_.setCurrent(false);
-        building_ = std::async(std::launch::async, [&surface, stop = stop_] {
+        building_ = std::async(std::launch::async, [&surface, stop = stop_, white = ProceduralTextures::get("white")] {
             surface.setCurrent(true);
             try {
-                auto r = std::make_unique<GLRenderer>(surface);
+                auto r = std::make_unique<GLRenderer>(surface, white);
                 r->warmUp(*stop);
                 // Everything queued is handed to the driver before the context changes thread.
                 glFlush();

@@ -272,7 +272,7 @@ bool TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
     return true;
 }
 
-void TerrainRenderer::warmUp(GLuint vao) const {
+void TerrainRenderer::warmUp(GLuint vao, const std::atomic<bool>& stop) const {
     // Stand-ins with the same formats, sizes of the same kind and the same sampling as the real pictures.
     GLuint tex[3] = {0, 0, 0};
     glGenTextures(3, tex);
@@ -298,7 +298,7 @@ void TerrainRenderer::warmUp(GLuint vao) const {
             if (p.uSplat >= 0) glUniform1i(p.uSplat, 0);
             if (p.uDetail >= 0) glUniform1i(p.uDetail, 1);
             if (p.uBlend >= 0) glUniform1i(p.uBlend, 2);
-            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+            if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
         }
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);

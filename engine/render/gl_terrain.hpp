@@ -1,6 +1,7 @@
 #pragma once
 // The OpenGL side of drawing a terrain, for the renderer's own .cpp files only (it includes the GL loader).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <string>
@@ -65,8 +66,9 @@ class TerrainRenderer {
     static Ahead makeAhead(const TerrainData& d, const std::vector<TerrainLayer>& layers);
     /// Draws nothing with each program, its textures' kinds bound as a draw binds them, into the bound
     /// framebuffer with the depth test as the scene sets it: the driver makes the code for those states
-    /// now rather than in the first frame. `vao` holds a few vertices in the mesh layout and their indices.
-    void warmUp(GLuint vao) const;
+    /// now rather than in the first frame. `vao` holds a few vertices in the mesh layout and their indices;
+    /// once `stop` is set it draws no more.
+    void warmUp(GLuint vao, const std::atomic<bool>& stop) const;
     /// The next draw takes what `ahead` makes.
     void prepare(Ahead ahead) { ahead_ = std::move(ahead); }
 
