@@ -115,10 +115,8 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     if (engine::PlatformSystem* p = systems_->platform()) p->setHandedOverBetweenFrames(true);
     keptWritesRetry_ = std::make_unique<KeptWritesRetry>();
     engine_->addSystem(keptWritesRetry_.get());
-    if (engine::Window* w = systems_->window()) {
-        engine::Log::write(w->describe());
-        engine::Log::write("graphics: " + systems_->render()->renderer().describe());
-    }
+    // The graphics are told of by the first frame: the renderer is built meanwhile.
+    if (engine::Window* w = systems_->window()) engine::Log::write(w->describe());
     engine::SceneFiles* files = files_.get();
     engine_->setSceneBuilder([files](engine::Scene& s, int index) { files->build(s, index); }, files->sceneCount());
     StateDump::addCoreSections();

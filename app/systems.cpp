@@ -45,7 +45,7 @@ Systems::Systems(bool headless, const std::filesystem::path& dataDir, const Disp
     if (devicesOpen) devicesOpen();
     // Drawn last, after everything else in the frame has moved.
     if (window_) {
-        auto render = std::make_unique<engine::RenderSystem>(engine::makeGLRenderer(*window_));
+        auto render = std::make_unique<engine::RenderSystem>(engine::makeGLRendererAhead(*window_));
         render_ = render.get();
         list_.push_back(std::move(render));
     }

@@ -113,6 +113,9 @@ glm::ivec2 Window::size() const {
 void Window::present() {
     SDL_GL_SwapWindow(impl_->window);
 }
+void Window::setCurrent(bool current) {
+    SDL_GL_MakeCurrent(impl_->window, current ? impl_->context : nullptr);
+}
 bool Window::isGLES() const {
     return impl_->es;
 }

@@ -45,6 +45,7 @@ class Window final : public Surface {
     glm::ivec2 pixelSize() const override;
     void present() override;
     bool isGLES() const override;
+    void setCurrent(bool current) override;
 
     /// Size in screen coordinates (what mouse positions are given in).
     glm::ivec2 size() const;

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <future>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -55,7 +57,9 @@ glm::vec4 toVec(const Color& c) {
 
 class GLRenderer final : public Renderer {
   public:
-    explicit GLRenderer(Surface& surface) : surface_(surface), es_(surface.isGLES()) {
+    /// `white` is the plain picture, looked up by the caller: the pictures' cache belongs to its thread.
+    GLRenderer(Surface& surface, const std::shared_ptr<const RgbaImage>& white)
+        : surface_(surface), es_(surface.isGLES()) {
         const int version = epoxy_gl_version();
         if (es_ ? version < 30 : version < 33)
             throw std::runtime_error("the graphics driver offers OpenGL " + std::string(es_ ? "ES " : "") +
@@ -75,7 +79,7 @@ class GLRenderer final : public Renderer {
         makeSky();
         makeShadowTarget(kInitialShadowSize);
         makeStream(particleVao_, particleVbo_, 3);
-        white_ = upload(*ProceduralTextures::get("white"), false);
+        white_ = upload(*white, false);
         terrain_ = std::make_unique<gl::TerrainRenderer>(es_);
         describe_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " / " +
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -109,6 +113,10 @@ class GLRenderer final : public Renderer {
     glm::ivec2 screenSize() const override { return surface_.pixelSize(); }
     std::string describe() const override { return describe_; }
     void present() override { surface_.present(); }
+    void prepareTerrain(const TerrainData& data, const std::vector<TerrainLayer>& layers) override {
+        terrain_->prepare(gl::TerrainRenderer::makeAhead(data, layers));
+    }
+    void prepareTerrain(gl::TerrainRenderer::Ahead ahead) { terrain_->prepare(std::move(ahead)); }
 
     void draw(const FrameDraw& frame) override {
         ++frame_;
@@ -131,6 +139,109 @@ class GLRenderer final : public Renderer {
         drawUI(frame.ui, size);
         if (frame.capture) finishCapture(size);
         evictIdleMeshes();
+    }
+
+    /// Draws nothing in each of the states the first frame draws in (each program into each kind of
+    /// framebuffer, with its kinds of texture bound, blending or not): the software driver makes the code
+    /// for a state on the first draw in it, so that this, done on a worker thread while the scene loads,
+    /// takes that wait out of the first frame. What it draws are points where all three corners meet. It
+    /// ends early once `stop` is set (the renderer is wanted).
+    void warmUp(const std::atomic<bool>& stop) {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glBindVertexArray(vao);
+        const MeshVertex verts[3] = {};
+        const std::uint32_t idx[3] = {0, 1, 2};
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof verts, verts, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STATIC_DRAW);
+        gl::meshVertexLayout();
+        glBindVertexArray(0);
+        // A repeating picture beside the clamped white one: the wrap is part of the state.
+        const RgbaImage tile(2, 2);
+        const GLuint repeat = upload(tile, true);
+        // A picture the UI shows (the map): one level, clamped.
+        Target t = makeTarget({4, 4});
+        const UIVertex uiVerts[3] = {};
+        auto scene = [&](GLuint fbo) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            glUseProgram(lit_);
+            glUniform1i(litU_.tex, 0);
+            if (litShadowU_.map >= 0) glUniform1i(litShadowU_.map, gl::kShadowUnit);
+            glBindVertexArray(vao);
+            for (GLuint tex : {white_, repeat}) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+            }
+            glDepthFunc(GL_LESS);
+            if (!stop) terrain_->warmUp(vao, stop);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(sky_);
+            glBindVertexArray(vao);
+            if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+            glEnable(GL_CULL_FACE);
+            glUseProgram(lit_);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            for (GLuint tex : {white_, repeat}) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+            }
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_DEPTH_TEST);
+        };
+        // The UI over the window first, on each kind of picture it shows: every scene has one.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(ui_);
+        glUniform1i(glGetUniformLocation(ui_, "uTex"), 0);
+        glBindVertexArray(uiVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof uiVerts, uiVerts, GL_STREAM_DRAW);
+        for (GLuint tex : {white_, repeat, t.color}) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            if (!stop) glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        // The shadows' depth picture, then the scene into a picture the UI shows and into the window.
+        if (!stop) {
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 2.0f);
+            glUseProgram(depth_);
+            glBindVertexArray(vao);
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glDisable(GL_DEPTH_TEST);
+        }
+        if (!stop) scene(t.fbo);
+        if (!stop) scene(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        dropTarget(t);
+        glDeleteTextures(1, &repeat);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+        glDeleteVertexArrays(1, &vao);
     }
 
     bool readCapture(RgbaImage& out) override {
@@ -370,25 +481,9 @@ class GLRenderer final : public Renderer {
             if (t.fbo && t.size != size) dropTarget(t);
             t.key = passes[i].key;
             if (!t.fbo) {
-                t.size = size;
-                glGenFramebuffers(1, &t.fbo);
-                glGenTextures(1, &t.color);
-                glBindTexture(GL_TEXTURE_2D, t.color);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             nullptr);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                glGenRenderbuffers(1, &t.depth);
-                glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-                glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                          t.depth);
-                if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                    throw std::runtime_error("cannot make a framebuffer for a picture the UI shows");
+                const std::uint64_t key = t.key;
+                t = makeTarget(size);
+                t.key = key;
             }
             if (passes[i].kept && t.drawn && t.version == passes[i].version) continue;
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -398,6 +493,29 @@ class GLRenderer final : public Renderer {
             // A picture gathered as kept that this renderer did not hold shows nothing true: draw it next time.
             t.drawn = !passes[i].kept;
         }
+    }
+
+    /// A new framebuffer for a picture the UI shows, `size` pixels.
+    static Target makeTarget(glm::ivec2 size) {
+        Target t;
+        t.size = size;
+        glGenFramebuffers(1, &t.fbo);
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("cannot make a framebuffer for a picture the UI shows");
+        return t;
     }
 
     // ------------------------------------------------------------------ sky and shadows
@@ -717,7 +835,84 @@ class GLRenderer final : public Renderer {
 }  // namespace
 
 std::unique_ptr<Renderer> makeGLRenderer(Surface& surface) {
-    return std::make_unique<GLRenderer>(surface);
+    return std::make_unique<GLRenderer>(surface, ProceduralTextures::get("white"));
+}
+
+namespace {
+/// Stands for a GLRenderer being built on a worker thread: every call waits for it first.
+class RendererAhead final : public Renderer {
+  public:
+    explicit RendererAhead(Surface& surface) : surface_(surface), stop_(std::make_shared<std::atomic<bool>>(false)) {
+        surface_.setCurrent(false);
+        building_ = std::async(std::launch::async, [&surface, stop = stop_, white = ProceduralTextures::get("white")] {
+            surface.setCurrent(true);
+            try {
+                auto r = std::make_unique<GLRenderer>(surface, white);
+                r->warmUp(*stop);
+                // Everything queued is handed to the driver before the context changes thread.
+                glFlush();
+                surface.setCurrent(false);
+                return r;
+            } catch (...) {
+                surface.setCurrent(false);
+                throw;
+            }
+        });
+    }
+    ~RendererAhead() override {
+        // Its GL objects go on this thread, with the context back.
+        if (building_.valid()) {
+            try {
+                real();
+            } catch (...) {
+            }
+        }
+    }
+
+    glm::ivec2 screenSize() const override { return surface_.pixelSize(); }
+    void draw(const FrameDraw& frame) override { real().draw(frame); }
+    bool readCapture(RgbaImage& out) override { return real().readCapture(out); }
+    void present() override { real().present(); }
+    std::string describe() const override { return real().describe(); }
+    bool holdsPicture(std::uint64_t key, std::uint64_t version, glm::ivec2 size) const override {
+        return static_cast<const Renderer&>(real()).holdsPicture(key, version, size);
+    }
+    void prepareTerrain(const TerrainData& data, const std::vector<TerrainLayer>& layers) override {
+        // Work for the CPU alone: it need not wait for the programs.
+        if (renderer_) renderer_->prepareTerrain(data, layers);
+        else terrain_ = gl::TerrainRenderer::makeAhead(data, layers);
+    }
+
+  private:
+    GLRenderer& real() const {
+        if (!renderer_) {
+            if (!building_.valid()) throw std::runtime_error("the renderer could not be built");
+            auto built = std::move(building_);
+            // What the driver has not made ahead by now it makes as the frame needs it.
+            *stop_ = true;
+            built.wait();
+            surface_.setCurrent(true);
+            // The worker's error, if it had one, comes out here.
+            renderer_ = built.get();
+            renderer_->prepareTerrain(std::move(terrain_));
+        }
+        return *renderer_;
+    }
+
+    Surface& surface_;
+    mutable std::future<std::unique_ptr<GLRenderer>> building_;
+    mutable std::unique_ptr<GLRenderer> renderer_;
+    mutable gl::TerrainRenderer::Ahead terrain_;
+    std::shared_ptr<std::atomic<bool>> stop_;
+};
+}  // namespace
+
+std::unique_ptr<Renderer> makeGLRendererAhead(Surface& surface) {
+#ifdef __EMSCRIPTEN__
+    return makeGLRenderer(surface);
+#else
+    return std::make_unique<RendererAhead>(surface);
+#endif
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.hpp"
@@ -74,8 +75,76 @@ void TerrainRenderer::release() {
     uploads_.reset();
 }
 
+void TerrainRenderer::blendTexels(const float* weights, size_t n, int stride, const glm::vec3* colors,
+                                  std::uint8_t* splat, std::uint8_t* blend) {
+    const int layers = std::min(stride, kMaxLayers);
+    for (size_t i = 0; i < n; ++i) {
+        // Made to sum to 1 here, so the shader need not: ground painted with no layer at all shows the first.
+        float wk[kMaxLayers] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float sum = 0.0f;
+        for (int k = 0; k < layers; ++k)
+            sum += wk[k] = std::clamp(weights[i * static_cast<size_t>(stride) + k], 0.0f, 1.0f);
+        if (sum > 0.001f)
+            for (float& v : wk) v /= sum;
+        else
+            wk[0] = 1.0f;
+        glm::vec3 c(0.0f);
+        for (int k = 0; k < kMaxLayers; ++k) {
+            splat[i * 4 + k] = static_cast<std::uint8_t>(wk[k] * 255.0f + 0.5f);
+            c += wk[k] * colors[k];
+        }
+        for (int j = 0; j < 3; ++j)
+            blend[i * 4 + j] = static_cast<std::uint8_t>(std::clamp(c[j], 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
+}
+
+TerrainRenderer::Ahead TerrainRenderer::makeAhead(const TerrainData& d, const std::vector<TerrainLayer>& layers) {
+    Ahead ahead_;
+#ifndef __EMSCRIPTEN__
+    // The textures are looked up here: their cache belongs to this thread. The alphamap is copied, as a
+    // brush or a level's set-up may write it before the first draw.
+    const TerrainDetail::Textures textures = TerrainDetail::texturesOf(layers);
+    ahead_.detailOf = TerrainDetail::signature(layers);
+    ahead_.detail = std::async(std::launch::async, [layers, textures] {
+        return TerrainDetail::make(layers, kDefaultLayerColors, textures);
+    });
+    ahead_.dataId = d.id();
+    ahead_.alphaVersion = d.alphamapVersion();
+    ahead_.colors = TerrainDetail::colorsOf(layers, kDefaultLayerColors, textures);
+    const int w = d.alphamapWidth(), h = d.alphamapHeight(), stride = d.alphamapLayers();
+    ahead_.alpha = std::async(std::launch::async,
+                              [weights = d.getAlphamaps(0, 0, w, h), n = static_cast<size_t>(w) * h, stride,
+                               colors = ahead_.colors] {
+                                  AlphaPictures p;
+                                  p.splat.assign(n * 4, 0);
+                                  p.blend.assign(n * 4, 255);
+                                  blendTexels(weights.data(), n, stride, colors.data(), p.splat.data(),
+                                              p.blend.data());
+                                  return p;
+                              });
+#else
+    (void)d, (void)layers;
+#endif
+    return ahead_;
+}
+
 void TerrainRenderer::uploadAlpha(const TerrainData& d, int x, int z, int w, int h, bool whole) {
-    const int layers = std::min(d.alphamapLayers(), kMaxLayers);
+    if (whole && ahead_.alpha.valid()) {
+        // Made ahead from the same weights and colours: sent as they are.
+        const AlphaPictures p = ahead_.alpha.get();
+        const bool same = ahead_.dataId == d.id() && ahead_.alphaVersion == d.alphamapVersion() &&
+                          std::equal(ahead_.colors.begin(), ahead_.colors.end(), detailColors_) && x == 0 &&
+                          z == 0 && w == d.alphamapWidth() && h == d.alphamapHeight();
+        if (same) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            for (GLuint tex : {splat_, blend_}) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             (tex == splat_ ? p.splat : p.blend).data());
+            }
+            return;
+        }
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (whole)
         for (GLuint tex : {splat_, blend_}) {
@@ -91,24 +160,7 @@ void TerrainRenderer::uploadAlpha(const TerrainData& d, int x, int z, int w, int
         const size_t n = static_cast<size_t>(w) * rows;
         scratch_.assign(n * 4, 0);
         blendScratch_.assign(n * 4, 255);
-        const size_t stride = static_cast<size_t>(d.alphamapLayers());
-        for (size_t i = 0; i < n; ++i) {
-            // Made to sum to 1 here, so the shader need not: ground painted with no layer at all shows the first.
-            float wk[kMaxLayers] = {0.0f, 0.0f, 0.0f, 0.0f};
-            float sum = 0.0f;
-            for (int k = 0; k < layers; ++k) sum += wk[k] = std::clamp(weights[i * stride + k], 0.0f, 1.0f);
-            if (sum > 0.001f)
-                for (float& v : wk) v /= sum;
-            else
-                wk[0] = 1.0f;
-            glm::vec3 c(0.0f);
-            for (int k = 0; k < kMaxLayers; ++k) {
-                scratch_[i * 4 + k] = static_cast<std::uint8_t>(wk[k] * 255.0f + 0.5f);
-                c += wk[k] * detailColors_[k];
-            }
-            for (int j = 0; j < 3; ++j)
-                blendScratch_[i * 4 + j] = static_cast<std::uint8_t>(std::clamp(c[j], 0.0f, 1.0f) * 255.0f + 0.5f);
-        }
+        blendTexels(weights.data(), n, d.alphamapLayers(), detailColors_, scratch_.data(), blendScratch_.data());
         for (GLuint tex : {splat_, blend_}) {
             const std::uint8_t* px = tex == splat_ ? scratch_.data() : blendScratch_.data();
             glBindTexture(GL_TEXTURE_2D, tex);
@@ -187,7 +239,12 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
 bool TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
     const std::string sig = TerrainDetail::signature(layers);
     if (detail_ && sig == detailOf_) return false;
-    const TerrainDetail d = TerrainDetail::make(layers, kDefaultLayerColors);
+    TerrainDetail d;
+    if (ahead_.detail.valid() && ahead_.detailOf == sig) d = ahead_.detail.get();
+    else d = TerrainDetail::make(layers, kDefaultLayerColors);
+    // Whatever was made ahead is for these layers only.
+    if (ahead_.detail.valid()) ahead_.detail.wait();
+    ahead_.detail = {};
     if (!detail_) glGenTextures(1, &detail_);
     glBindTexture(GL_TEXTURE_2D, detail_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -213,6 +270,39 @@ bool TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
     detailRepeat_ = 1.0f / d.tileSize;
     for (int k = 0; k < kMaxLayers; ++k) detailColors_[k] = d.colors[static_cast<size_t>(k)];
     return true;
+}
+
+void TerrainRenderer::warmUp(GLuint vao, const std::atomic<bool>& stop) const {
+    // Stand-ins with the same formats, sizes of the same kind and the same sampling as the real pictures.
+    GLuint tex[3] = {0, 0, 0};
+    glGenTextures(3, tex);
+    const std::uint8_t px[16] = {};
+    for (int unit = 0; unit < 3; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, tex[unit]);
+        const bool detail = unit == 1;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        if (detail) glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, detail ? 1 : 1000);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, detail ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint wrap = detail ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    }
+    glBindVertexArray(vao);
+    for (const auto& row : programs_)
+        for (const Program& p : row) {
+            glUseProgram(p.id);
+            if (p.uShadowMap >= 0) glUniform1i(p.uShadowMap, kShadowUnit);
+            if (p.uSplat >= 0) glUniform1i(p.uSplat, 0);
+            if (p.uDetail >= 0) glUniform1i(p.uDetail, 1);
+            if (p.uBlend >= 0) glUniform1i(p.uBlend, 2);
+            if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+        }
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(3, tex);
 }
 
 void TerrainRenderer::use(const Program& p, const TerrainDraw& t, const Scene& scene) const {

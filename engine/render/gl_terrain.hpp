@@ -1,11 +1,15 @@
 #pragma once
 // The OpenGL side of drawing a terrain, for the renderer's own .cpp files only (it includes the GL loader).
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "engine/render/draw_list.hpp"
 #include "engine/render/gl_program.hpp"
+#include "engine/render/terrain_detail.hpp"
 #include "engine/render/terrain_patches.hpp"
 
 namespace engine::gl {
@@ -43,6 +47,30 @@ class TerrainRenderer {
     /// over the last kDetailFade metres before it, so that the two meet without a seam.
     static constexpr float kDetailDistance = 60.0f, kDetailFade = 25.0f;
     void draw(const TerrainDraw& t, const Scene& scene);
+    struct AlphaPictures {
+        std::vector<std::uint8_t> splat, blend;
+    };
+    /// What the first draw of a terrain takes longest over (the layers' picture, the alphamap's two
+    /// pictures), being made on worker threads: for the layers of `detailOf`, and the alphamap of terrain
+    /// `dataId` at `alphaVersion` with the layers' `colors`. A draw with other layers, or after the
+    /// alphamap was written, makes its own as before.
+    struct Ahead {
+        std::string detailOf;
+        std::future<TerrainDetail> detail;
+        std::uint64_t dataId = 0;
+        unsigned long long alphaVersion = 0;
+        std::array<glm::vec3, 4> colors{};
+        std::future<AlphaPictures> alpha;
+    };
+    /// Begins it (no GL call: any thread that owns the procedural textures' cache, with no renderer yet).
+    static Ahead makeAhead(const TerrainData& d, const std::vector<TerrainLayer>& layers);
+    /// Draws nothing with each program, its textures' kinds bound as a draw binds them, into the bound
+    /// framebuffer with the depth test as the scene sets it: the driver makes the code for those states
+    /// now rather than in the first frame. `vao` holds a few vertices in the mesh layout and their indices;
+    /// once `stop` is set it draws no more.
+    void warmUp(GLuint vao, const std::atomic<bool>& stop) const;
+    /// The next draw takes what `ahead` makes.
+    void prepare(Ahead ahead) { ahead_ = std::move(ahead); }
 
     /// Counts since the start, for the log and tests: patches and alphamap blocks sent.
     long long patchUploads() const { return patchUploads_; }
@@ -52,6 +80,10 @@ class TerrainRenderer {
     void sync(const TerrainPatches& t);
     void release();
     void uploadAlpha(const TerrainData& d, int x, int z, int w, int h, bool whole);
+    /// The per-texel weights made to sum to 1 (`splat`) and the colour they mix from `colors` (`blend`),
+    /// RGBA each, for `n` texels of `stride` weights.
+    static void blendTexels(const float* weights, size_t n, int stride, const glm::vec3* colors,
+                            std::uint8_t* splat, std::uint8_t* blend);
     /// true when the layers' look changed (the pre-blended colour must be made again)
     bool syncDetail(const std::vector<TerrainLayer>& layers);
 
@@ -84,6 +116,7 @@ class TerrainRenderer {
     float detailRepeat_ = 1.0f;
     glm::vec3 detailColors_[4]{};
     std::vector<std::uint8_t> scratch_, blendScratch_;
+    Ahead ahead_;
     std::vector<MeshVertex> vertexScratch_;
     std::vector<TerrainPatchDraw> byProgram_[2][2];
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/log.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/frustum.hpp"
 #include "engine/render/light.hpp"
@@ -234,6 +235,12 @@ FrameDraw RenderSystem::gather(glm::ivec2 size, const CameraSource& cameras, Ter
     return f;
 }
 
+void RenderSystem::sceneLoaded() {
+    // The terrain's pictures are made while the scene's first frame runs up to its drawing.
+    const Terrain* t = Terrain::activeTerrain();
+    if (t && t->terrainData()) renderer_->prepareTerrain(*t->terrainData(), t->layers);
+}
+
 void RenderSystem::endFrame() {
     const float dt = Time::deltaTime();
     // Copy: an effect may not change the list, but keep the walk safe all the same.
@@ -251,6 +258,10 @@ void RenderSystem::endFrame() {
         if (renderer_->readCapture(img)) capture_ = std::move(img);
     }
     renderer_->present();
+    if (!described_) {
+        described_ = true;
+        Log::write("graphics: " + renderer_->describe());
+    }
 }
 
 }  // namespace engine

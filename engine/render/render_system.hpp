@@ -33,6 +33,7 @@ class RenderSystem : public EngineSystem {
     ~RenderSystem() override;
 
     void endFrame() override;
+    void sceneLoaded() override;
 
     Renderer& renderer() { return *renderer_; }
     /// Replaces where the cameras come from (default: the active Camera components).
@@ -80,6 +81,8 @@ class RenderSystem : public EngineSystem {
     TerrainCache terrain_;
     bool captureNext_ = false;
     bool drawing_ = true;
+    /// the log has the renderer's line (written after the first frame: the renderer may be built meanwhile)
+    bool described_ = false;
     std::optional<RgbaImage> capture_;
 };
 

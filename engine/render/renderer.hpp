@@ -1,9 +1,11 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/draw_list.hpp"
 #include "engine/render/procedural_textures.hpp"
+#include "engine/terrain/terrain.hpp"
 
 namespace engine {
 
@@ -28,6 +30,10 @@ class Renderer {
     virtual bool holdsPicture(std::uint64_t key, std::uint64_t version, glm::ivec2 size) const {
         (void)key, (void)version, (void)size;
         return false;
+    }
+    /// A scene with this terrain was loaded: what its first draw needs may be begun ahead.
+    virtual void prepareTerrain(const TerrainData& data, const std::vector<TerrainLayer>& layers) {
+        (void)data, (void)layers;
     }
 };
 
@@ -54,5 +60,10 @@ class NullRenderer : public Renderer {
 /// The OpenGL 3.3 core / OpenGL ES 3.0 renderer, on the surface's current context. Throws
 /// std::runtime_error when the context cannot run it (missing functions, shaders that do not build).
 std::unique_ptr<Renderer> makeGLRenderer(Surface& surface);
+/// The same renderer, built on a worker thread that holds the context meanwhile (the driver compiles its
+/// programs there while the caller goes on, loading a scene, say); the first call on it waits for that and
+/// takes the context back. Until then the caller's thread makes no GL call. Built at once where there are
+/// no threads.
+std::unique_ptr<Renderer> makeGLRendererAhead(Surface& surface);
 
 }  // namespace engine

@@ -14,6 +14,8 @@ class Surface {
     virtual void present() = 0;
     /// The context is OpenGL ES (phones, the web) rather than desktop OpenGL.
     virtual bool isGLES() const = 0;
+    /// Makes the context current on the calling thread, or on none (so that another thread may take it).
+    virtual void setCurrent(bool current) { (void)current; }
 };
 
 }  // namespace engine

@@ -34,19 +34,75 @@ float lumAt(const RgbaImage& img, float x, float y) {
 }
 }  // namespace
 
+TerrainDetail::Textures TerrainDetail::texturesOf(const std::vector<TerrainLayer>& layers) {
+    Textures tex{};
+    for (size_t k = 0; k < layers.size() && k < kLayers; ++k) {
+        if (layers[k].texture.empty()) continue;
+        tex[k] = ProceduralTextures::get(layers[k].texture);
+        if (tex[k] && (tex[k]->width == 0 || tex[k]->height == 0)) tex[k] = nullptr;
+    }
+    return tex;
+}
+
+namespace {
+/// Per layer: its texture's mean brightness (1 where it has none) and the colour the layer shows.
+struct LayerMeans {
+    std::array<float, TerrainDetail::kLayers> lum{};
+    std::array<glm::vec3, TerrainDetail::kLayers> colors{};
+};
+
+LayerMeans layerMeans(const std::vector<TerrainLayer>& layers,
+                      const std::array<glm::vec3, TerrainDetail::kLayers>& fallback,
+                      const TerrainDetail::Textures& tex) {
+    LayerMeans m;
+    for (int k = 0; k < TerrainDetail::kLayers; ++k) {
+        const bool given = k < static_cast<int>(layers.size());
+        glm::vec3 tint = fallback[k];
+        if (given) {
+            const Color& c = layers[static_cast<size_t>(k)].color;
+            tint = {c.r, c.g, c.b};
+        }
+        m.lum[k] = 1.0f;
+        if (!tex[k]) {
+            m.colors[k] = tint;
+            continue;
+        }
+        const RgbaImage& img = *tex[k];
+        glm::dvec3 sum(0.0);
+        double lumSum = 0.0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const std::uint8_t* p = img.at(x, y);
+                sum += glm::dvec3(p[0], p[1], p[2]) / 255.0;
+                lumSum += luminance(p);
+            }
+        const double count = static_cast<double>(img.width) * img.height;
+        m.lum[k] = std::max(static_cast<float>(lumSum / count), 1e-3f);
+        m.colors[k] = tint * glm::vec3(sum / count);
+    }
+    return m;
+}
+}  // namespace
+
+std::array<glm::vec3, TerrainDetail::kLayers> TerrainDetail::colorsOf(const std::vector<TerrainLayer>& layers,
+                                                                      const std::array<glm::vec3, kLayers>& fallback,
+                                                                      const Textures& textures) {
+    return layerMeans(layers, fallback, textures).colors;
+}
+
 TerrainDetail TerrainDetail::make(const std::vector<TerrainLayer>& layers,
                                   const std::array<glm::vec3, kLayers>& fallback) {
+    return make(layers, fallback, texturesOf(layers));
+}
+
+TerrainDetail TerrainDetail::make(const std::vector<TerrainLayer>& layers,
+                                  const std::array<glm::vec3, kLayers>& fallback, const Textures& tex) {
     TerrainDetail d;
-    std::array<std::shared_ptr<const RgbaImage>, kLayers> tex{};
     std::array<float, kLayers> tiles{};
     float widest = 0.0f;
     for (int k = 0; k < kLayers; ++k) {
         const bool given = k < static_cast<int>(layers.size());
         tiles[k] = given ? std::max(layers[static_cast<size_t>(k)].tileSize, 0.01f) : 8.0f;
-        if (given && !layers[static_cast<size_t>(k)].texture.empty()) {
-            tex[k] = ProceduralTextures::get(layers[static_cast<size_t>(k)].texture);
-            if (tex[k] && (tex[k]->width == 0 || tex[k]->height == 0)) tex[k] = nullptr;
-        }
         if (given) widest = std::max(widest, tiles[k]);
     }
     d.tileSize = widest > 0.0f ? widest : 8.0f;
@@ -61,32 +117,14 @@ TerrainDetail TerrainDetail::make(const std::vector<TerrainLayer>& layers,
     while (n < size && n < kMaxSize) n *= 2;
     d.picture = RgbaImage(n, n);
     // Each layer's mean first; then the picture's rows, in bands on a few threads where there are threads.
-    std::array<float, kLayers> meanLum{}, sx{}, sy{};
+    const LayerMeans means = layerMeans(layers, fallback, tex);
+    const std::array<float, kLayers>& meanLum = means.lum;
+    d.colors = means.colors;
+    std::array<float, kLayers> sx{}, sy{};
     for (int k = 0; k < kLayers; ++k) {
-        const bool given = k < static_cast<int>(layers.size());
-        glm::vec3 tint = fallback[k];
-        if (given) {
-            const Color& c = layers[static_cast<size_t>(k)].color;
-            tint = {c.r, c.g, c.b};
-        }
-        if (!tex[k]) {
-            d.colors[k] = tint;
-            continue;
-        }
-        const RgbaImage& img = *tex[k];
-        glm::dvec3 sum(0.0);
-        double lumSum = 0.0;
-        for (int y = 0; y < img.height; ++y)
-            for (int x = 0; x < img.width; ++x) {
-                const std::uint8_t* p = img.at(x, y);
-                sum += glm::dvec3(p[0], p[1], p[2]) / 255.0;
-                lumSum += luminance(p);
-            }
-        const double count = static_cast<double>(img.width) * img.height;
-        meanLum[k] = std::max(static_cast<float>(lumSum / count), 1e-3f);
-        d.colors[k] = tint * glm::vec3(sum / count);
-        sx[k] = static_cast<float>(img.width * d.repeats[k]) / static_cast<float>(n);
-        sy[k] = static_cast<float>(img.height * d.repeats[k]) / static_cast<float>(n);
+        if (!tex[k]) continue;
+        sx[k] = static_cast<float>(tex[k]->width * d.repeats[k]) / static_cast<float>(n);
+        sy[k] = static_cast<float>(tex[k]->height * d.repeats[k]) / static_cast<float>(n);
     }
     auto fillRows = [&](int y0, int y1) {
         for (int k = 0; k < kLayers; ++k)

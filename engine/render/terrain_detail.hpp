@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,23 @@ struct TerrainDetail {
     /// per layer: how many times its texture repeats across the picture
     std::array<int, kLayers> repeats{};
 
+    using Textures = std::array<std::shared_ptr<const RgbaImage>, kLayers>;
+
     /// What the picture is made from, to tell when the layers changed.
     static std::string signature(const std::vector<TerrainLayer>& layers);
+    /// The layers' textures (none where a layer has none, or it names no picture), looked up in
+    /// ProceduralTextures: on the thread that owns its cache.
+    static Textures texturesOf(const std::vector<TerrainLayer>& layers);
     /// Layers past the fourth are left out; a missing layer or texture reads as flat (128) in `fallback`.
     static TerrainDetail make(const std::vector<TerrainLayer>& layers,
                               const std::array<glm::vec3, kLayers>& fallback);
+    /// The same from textures looked up already (texturesOf), so that it may run on any thread.
+    static TerrainDetail make(const std::vector<TerrainLayer>& layers,
+                              const std::array<glm::vec3, kLayers>& fallback, const Textures& textures);
+    /// Per layer the colour make() gives it (`colors`), alone: cheap beside the picture.
+    static std::array<glm::vec3, kLayers> colorsOf(const std::vector<TerrainLayer>& layers,
+                                                   const std::array<glm::vec3, kLayers>& fallback,
+                                                   const Textures& textures);
 };
 
 }  // namespace engine

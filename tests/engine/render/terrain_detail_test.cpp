@@ -82,3 +82,25 @@ TEST(TerrainDetail, LayersWithoutATextureOrNotGivenAreFlatInTheirColour) {
     EXPECT_EQ(d.colors[3], kFallback[3]);
     EXPECT_NE(TerrainDetail::signature({layer("ground", 6.0f)}), TerrainDetail::signature({layer("ground", 5.0f)}));
 }
+
+// What the first frame is sent when the picture was made on a worker thread: the same picture from the
+// textures looked up beforehand, and the same layer colours made alone (the alphamap's blended colour is
+// made ahead from those; a colour that differed would throw that work away).
+TEST(TerrainDetail, MadeFromTexturesLookedUpAheadItIsTheSameAndColorsOfGivesItsColours) {
+    const std::vector<std::vector<TerrainLayer>> cases = {
+        {layer("ground", 6.0f), layer("dirt", 3.0f), layer("gravel", 1.6f),
+         layer("grass", 4.0f, engine::Color{1.0f, 0.5f, 1.0f, 1.0f})},
+        {layer("", 5.0f, engine::Color{0.2f, 0.3f, 0.4f, 1.0f}), layer("no such texture", 2.0f)},
+        {},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const TerrainDetail::Textures tex = TerrainDetail::texturesOf(cases[c]);
+        const TerrainDetail here = TerrainDetail::make(cases[c], kFallback);
+        const TerrainDetail ahead = TerrainDetail::make(cases[c], kFallback, tex);
+        EXPECT_EQ(ahead.picture.pixels, here.picture.pixels);
+        EXPECT_EQ(ahead.colors, here.colors);
+        EXPECT_EQ(ahead.repeats, here.repeats);
+        EXPECT_EQ(TerrainDetail::colorsOf(cases[c], kFallback, tex), here.colors);
+    }
+}
