@@ -182,7 +182,7 @@ class GLRenderer final : public Renderer {
                 if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
             }
             glDepthFunc(GL_LESS);
-            if (!stop) terrain_->warmUp(vao, stop);
+            if (!stop) terrain_->warmUp(stop);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);

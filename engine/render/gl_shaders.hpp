@@ -97,8 +97,9 @@ void main() {
 inline constexpr const char* kTerrainVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
 uniform vec3 uOrigin;
+// 1 / the terrain's size in x and z: the alphamap's coordinates from the position
+uniform vec2 uUVScale;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uEye;
@@ -122,7 +123,7 @@ void main() {
     float dist = length(world - uEye);
     vLight = vec4(0.65 + 0.35 * n.y, max(dot(n, -uLightDir), 0.0),
                   clamp(1.0 - exp(-uFogDensity * dist), 0.0, 1.0), 0.0);
-    vUV = aUV;
+    vUV = aPos.xz * uUVScale;
 #ifdef TERRAIN_DETAIL
     vDetailUV = world.xz * uDetailRepeat;
     vLight.w = clamp((dist - uDetailFade.x) * uDetailFade.y, 0.0, 1.0);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <future>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -12,6 +14,24 @@
 
 namespace engine::gl {
 namespace {
+
+std::uint32_t packNormal(const glm::vec3& n) {
+    auto axis = [](float v) {
+        const int q = static_cast<int>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f));
+        return static_cast<std::uint32_t>(q) & 0x3ffu;
+    };
+    return axis(n.x) | axis(n.y) << 10 | axis(n.z) << 20;
+}
+
+/// The attributes of GroundVertex in the bound vertex array: 0 the position, 1 the normal.
+void groundVertexLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(GroundVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GroundVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(GroundVertex, normal)));
+}
 constexpr int kMaxLayers = 4;
 /// Layers the terrain does not describe: earth, dug earth, gravel, grass.
 const std::array<glm::vec3, kMaxLayers> kDefaultLayerColors = {
@@ -28,6 +48,7 @@ TerrainRenderer::Program TerrainRenderer::makeProgram(bool es, bool detail, bool
     p.id = buildProgram(es, "terrain", vs.c_str(), fs.c_str());
     auto u = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
     p.uOrigin = u("uOrigin");
+    p.uUVScale = u("uUVScale");
     p.uViewProj = u("uViewProj");
     p.uSplat = u("uSplat");
     p.uDetail = u("uDetail");
@@ -207,15 +228,18 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
             glGenBuffers(1, &g.vbo);
             glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            meshVertexLayout();
+            groundVertexLayout();
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIbos_[static_cast<size_t>(p.shape)]);
             glBindVertexArray(0);
         }
         // Made from the heights for the upload; the buffer is the only copy kept.
         t.vertices(i, vertexScratch_);
+        groundScratch_.resize(vertexScratch_.size());
+        for (size_t k = 0; k < vertexScratch_.size(); ++k)
+            groundScratch_[k] = {vertexScratch_[k].position, packNormal(vertexScratch_[k].normal)};
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexScratch_.size() * sizeof(MeshVertex)),
-                     vertexScratch_.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(groundScratch_.size() * sizeof(GroundVertex)),
+                     groundScratch_.data(), GL_STATIC_DRAW);
         ++patchUploads_;
     }
     if (plan.wholeAlphamap || blendStale_) {
@@ -272,7 +296,7 @@ bool TerrainRenderer::syncDetail(const std::vector<TerrainLayer>& layers) {
     return true;
 }
 
-void TerrainRenderer::warmUp(GLuint vao, const std::atomic<bool>& stop) const {
+void TerrainRenderer::warmUp(const std::atomic<bool>& stop) const {
     // Stand-ins with the same formats, sizes of the same kind and the same sampling as the real pictures.
     GLuint tex[3] = {0, 0, 0};
     glGenTextures(3, tex);
@@ -290,7 +314,18 @@ void TerrainRenderer::warmUp(GLuint vao, const std::atomic<bool>& stop) const {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     }
+    // A triangle in the ground's vertex layout, which the driver's vertex code depends on too.
+    GLuint vao = 0, buffers[2] = {0, 0};
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(2, buffers);
     glBindVertexArray(vao);
+    const GroundVertex vertices[3] = {};
+    const std::uint32_t indices[3] = {0, 1, 2};
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+    groundVertexLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
     for (const auto& row : programs_)
         for (const Program& p : row) {
             glUseProgram(p.id);
@@ -301,6 +336,8 @@ void TerrainRenderer::warmUp(GLuint vao, const std::atomic<bool>& stop) const {
             if (!stop) glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
         }
     glBindVertexArray(0);
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(1, &vao);
     glActiveTexture(GL_TEXTURE0);
     glDeleteTextures(3, tex);
 }
@@ -308,6 +345,10 @@ void TerrainRenderer::warmUp(GLuint vao, const std::atomic<bool>& stop) const {
 void TerrainRenderer::use(const Program& p, const TerrainDraw& t, const Scene& scene) const {
     glUseProgram(p.id);
     glUniform3fv(p.uOrigin, 1, glm::value_ptr(t.origin));
+    if (t.patches) {
+        const glm::vec3 size = t.patches->data().size();
+        glUniform2f(p.uUVScale, 1.0f / std::max(size.x, 1e-6f), 1.0f / std::max(size.z, 1e-6f));
+    }
     glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, glm::value_ptr(scene.viewProj));
     glUniform3fv(p.uLightDir, 1, glm::value_ptr(scene.light.direction));
     glUniform3fv(p.uLightColor, 1, glm::value_ptr(scene.light.color));

@@ -22,6 +22,15 @@ namespace engine::gl {
 /// Patches near the eye are drawn with the layers' textures (their relief fading out towards
 /// kDetailDistance); the rest with the pre-blended colour alone, one texture read a pixel. Patches outside
 /// the sun's shadow box are drawn by a program with no shadow lookup.
+/// A ground vertex as the GPU keeps it, half a mesh vertex: the position, and the normal in ten bits an
+/// axis. The texture coordinates follow from the position (the alphamap spans the terrain), so the
+/// shader makes them.
+struct GroundVertex {
+    glm::vec3 position;
+    std::uint32_t normal;
+};
+static_assert(sizeof(GroundVertex) == 16);
+
 class TerrainRenderer {
   public:
     explicit TerrainRenderer(bool es);
@@ -68,7 +77,7 @@ class TerrainRenderer {
     /// framebuffer with the depth test as the scene sets it: the driver makes the code for those states
     /// now rather than in the first frame. `vao` holds a few vertices in the mesh layout and their indices;
     /// once `stop` is set it draws no more.
-    void warmUp(GLuint vao, const std::atomic<bool>& stop) const;
+    void warmUp(const std::atomic<bool>& stop) const;
     /// The next draw takes what `ahead` makes.
     void prepare(Ahead ahead) { ahead_ = std::move(ahead); }
 
@@ -91,7 +100,7 @@ class TerrainRenderer {
     /// or without.
     struct Program {
         GLuint id = 0;
-        GLint uOrigin, uViewProj, uSplat, uDetail, uDetailRepeat, uLayerColor, uDetailFade, uBlend, uLightDir,
+        GLint uOrigin, uUVScale, uViewProj, uSplat, uDetail, uDetailRepeat, uLayerColor, uDetailFade, uBlend, uLightDir,
             uLightColor, uAmbient, uEye, uFogColor, uFogDensity, uShadowMap, uShadowMat, uShadowOn;
     };
     static Program makeProgram(bool es, bool detail, bool shadows);
@@ -118,6 +127,7 @@ class TerrainRenderer {
     std::vector<std::uint8_t> scratch_, blendScratch_;
     Ahead ahead_;
     std::vector<MeshVertex> vertexScratch_;
+    std::vector<GroundVertex> groundScratch_;
     std::vector<TerrainPatchDraw> byProgram_[2][2];
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;
     bool warnedLayers_ = false;
