@@ -223,12 +223,7 @@ class GLRenderer final : public Renderer {
         // The shadows' depth picture, then the scene into a picture the UI shows and into the window.
         if (!stop) {
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.5f, 2.0f);
-            glUseProgram(depth_);
+            shadowState();
             glBindVertexArray(vao);
             glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
             glDisable(GL_POLYGON_OFFSET_FILL);
@@ -591,6 +586,17 @@ class GLRenderer final : public Renderer {
         shadowFbo_ = shadowTex_ = 0;
     }
 
+    /// How the casters go into the depth picture: depth tested, both faces (thin parts, a fence or a blade,
+    /// cast from either side), pushed back a little against the surfaces they fall on.
+    void shadowState() {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(depth_);
+    }
+
     void drawShadow(const ShadowDraw& sd) {
         const int size = std::max(sd.size, 16);
         if (size != shadowSize_) {
@@ -601,13 +607,7 @@ class GLRenderer final : public Renderer {
         glViewport(0, 0, size, size);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        // Both faces: thin parts (a fence, a blade) cast from either side.
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        glUseProgram(depth_);
+        shadowState();
         const GLint model = glGetUniformLocation(depth_, "uModel");
         glUniformMatrix4fv(glGetUniformLocation(depth_, "uLightViewProj"), 1, GL_FALSE,
                            glm::value_ptr(sd.lightViewProj));

@@ -43,6 +43,21 @@ float maxScale(const glm::mat4& m) {
         {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
 
+/// Every mesh there is to draw, with its material and its place: the renderers drawn on their own, then
+/// the static batches' merged meshes.
+template <class F>
+void eachMesh(F&& f) {
+    for (MeshRenderer* mr : MeshRenderer::active())
+        if (mr->mesh && !mr->mesh->indices.empty() && !mr->batchedBy)
+            f(mr->mesh.get(), mr->material.get(), mr->transform().localToWorld());
+    for (StaticBatch* b : StaticBatch::active()) {
+        if (b->groups().empty()) continue;
+        const glm::mat4 model = b->transform().localToWorld();
+        for (const StaticBatch::Group& g : b->groups())
+            if (!g.mesh->indices.empty()) f(g.mesh.get(), g.material.get(), model);
+    }
+}
+
 }  // namespace
 
 RenderSystem::RenderSystem(std::unique_ptr<Renderer> renderer)
@@ -153,16 +168,7 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
         if (across < kSmallestPixels) return;
         (seeThrough(*d.material) ? pass.transparent : pass.opaque).push_back(d);
     };
-    for (MeshRenderer* mr : MeshRenderer::active()) {
-        if (!mr->mesh || mr->mesh->indices.empty() || mr->batchedBy) continue;
-        see(mr->mesh.get(), mr->material.get(), mr->transform().localToWorld());
-    }
-    for (StaticBatch* b : StaticBatch::active()) {
-        if (b->groups().empty()) continue;
-        const glm::mat4 model = b->transform().localToWorld();
-        for (const StaticBatch::Group& g : b->groups())
-            if (!g.mesh->indices.empty()) see(g.mesh.get(), g.material.get(), model);
-    }
+    eachMesh(see);
     std::sort(pass.transparent.begin(), pass.transparent.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return a.distance2 > b.distance2; });
     std::sort(pass.opaque.begin(), pass.opaque.end(),
@@ -186,16 +192,7 @@ ScenePass RenderSystem::gatherPass(const CameraView& v, const LightInfo& light, 
             if (2.0f * radius * perTexel < kSmallestTexels) return;
             if (box.sees(glm::vec3(d.model[3]), radius)) sd.casters.push_back(d);
         };
-        for (MeshRenderer* mr : MeshRenderer::active()) {
-            if (!mr->mesh || mr->mesh->indices.empty() || mr->batchedBy) continue;
-            cast(mr->mesh.get(), mr->material.get(), mr->transform().localToWorld());
-        }
-        for (StaticBatch* b : StaticBatch::active()) {
-            if (b->groups().empty()) continue;
-            const glm::mat4 model = b->transform().localToWorld();
-            for (const StaticBatch::Group& g : b->groups())
-                if (!g.mesh->indices.empty()) cast(g.mesh.get(), g.material.get(), model);
-        }
+        eachMesh(cast);
         pass.shadow = std::move(sd);
     }
     return pass;
