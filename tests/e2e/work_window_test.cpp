@@ -76,10 +76,6 @@ struct View {
     }
 };
 
-bool isStone(const GameObject* o) {
-    const auto* r = o ? o->getComponent<engine::MeshRenderer>() : nullptr;
-    return r && r->material && r->material->name == "stone";
-}
 bool under(const GameObject* o, const std::string& path) {
     for (; o; o = o->parent())
         if (o->path() == path) return true;
