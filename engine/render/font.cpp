@@ -228,22 +228,20 @@ std::unique_ptr<Font> Font::load(const fs::path& path, std::string& error) {
 
 int Font::atlasSide(int level) { return kAtlasSize >> std::clamp(level, 0, kAtlasMipLevels); }
 
-RgbaImage Font::atlasRows(int level, int firstRow, int rows) const {
-    level = std::clamp(level, 0, kAtlasMipLevels);
-    const int side = atlasSide(level);
-    firstRow = std::clamp(firstRow, 0, side);
-    rows = std::clamp(rows, 0, side - firstRow);
-    RgbaImage img(side, rows);
-    const std::uint8_t* from = coverage_[static_cast<size_t>(level)].data() + static_cast<size_t>(firstRow) * side;
-    for (size_t i = 0, n = static_cast<size_t>(side) * rows; i < n; ++i) {
+const std::vector<std::uint8_t>& Font::coverage(int level) const {
+    return coverage_[static_cast<size_t>(std::clamp(level, 0, kAtlasMipLevels))];
+}
+
+RgbaImage Font::atlas() const {
+    RgbaImage img(kAtlasSize, kAtlasSize);
+    const std::vector<std::uint8_t>& from = coverage_[0];
+    for (size_t i = 0; i < from.size(); ++i) {
         std::uint8_t* p = &img.pixels[i * 4];
         p[0] = p[1] = p[2] = 255;
         p[3] = from[i];
     }
     return img;
 }
-
-RgbaImage Font::atlas() const { return atlasRows(0, 0, kAtlasSize); }
 
 fs::path Font::findDefault() {
     if (const char* e = std::getenv("DELVECRAFT_FONT"); e && *e) return e;

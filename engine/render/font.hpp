@@ -47,9 +47,10 @@ class Font {
     static constexpr int kAtlasMipLevels = 2;
     /// The atlas's side in pixels at a mip level (0 the full size, to kAtlasMipLevels).
     static int atlasSide(int level);
-    /// `rows` rows of the atlas at a mip level from `firstRow` (from the bottom), as atlas() has them and
-    /// nextMipLevel() makes the smaller levels: for a renderer to send it up a strip at a time.
-    RgbaImage atlasRows(int level, int firstRow, int rows) const;
+    /// The atlas's coverage at a mip level (clamped to 0..kAtlasMipLevels), one byte a pixel, rows from
+    /// the bottom up: atlasSide(level)² bytes, the alpha of atlas() and of the levels nextMipLevel() makes
+    /// from it. A renderer sends these up as a one-channel texture.
+    const std::vector<std::uint8_t>& coverage(int level) const;
     /// pixels, for a font of `px` pixels (its em height)
     float lineHeight(float px) const;
     float ascent(float px) const;

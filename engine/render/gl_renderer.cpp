@@ -70,7 +70,8 @@ class GLRenderer final : public Renderer {
         sky_ = gl::buildProgram(es_, "sky", gl::kSkyVertex, gl::kSkyFragment);
         litShadowU_ = gl::ShadowUniforms::of(lit_);
         particle_ = gl::buildProgram(es_, "particle", gl::kParticleVertex, gl::kTintFragment);
-        ui_ = gl::buildProgram(es_, "ui", gl::kUIVertex, gl::kTintFragment);
+        ui_ = gl::buildProgram(es_, "ui", gl::kUIVertex, gl::kUIFragment);
+        uiCoverage_ = glGetUniformLocation(ui_, "uCoverage");
         auto u = [this](const char* n) { return glGetUniformLocation(lit_, n); };
         litU_ = {u("uModel"), u("uViewProj"), u("uNormalMat"),  u("uUVTransform"), u("uTex"),
                  u("uColor"), u("uLightDir"), u("uLightColor"), u("uAmbient"),     u("uUnlit"),
@@ -163,8 +164,12 @@ class GLRenderer final : public Renderer {
         // A repeating picture beside the clamped white one: the wrap is part of the state.
         const RgbaImage tile(2, 2);
         const GLuint repeat = upload(tile, true);
-        // A picture the UI shows (the map): one level, clamped.
+        // A picture the UI shows (the map): one level, clamped; and text's coverage, one channel.
         Target t = makeTarget({4, 4});
+        const std::vector<std::uint8_t> none;
+        const std::vector<std::uint8_t>* textLevels[Font::kAtlasMipLevels + 1];
+        for (auto& l : textLevels) l = &none;
+        const GLuint text = coverageTexture(4, textLevels, Font::kAtlasMipLevels + 1);
         const UIVertex uiVerts[3] = {};
         auto scene = [&](GLuint fbo) {
             glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -213,10 +218,12 @@ class GLRenderer final : public Renderer {
         glBindVertexArray(uiVao_);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
         glBufferData(GL_ARRAY_BUFFER, sizeof uiVerts, uiVerts, GL_STREAM_DRAW);
-        for (GLuint tex : {white_, repeat, t.color}) {
+        for (GLuint tex : {white_, repeat, t.color, text}) {
             glBindTexture(GL_TEXTURE_2D, tex);
+            glUniform1i(uiCoverage_, tex == text ? 1 : 0);
             if (!stop) glDrawArrays(GL_TRIANGLES, 0, 3);
         }
+        glUniform1i(uiCoverage_, 0);
         glBindVertexArray(0);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -234,6 +241,7 @@ class GLRenderer final : public Renderer {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         dropTarget(t);
         glDeleteTextures(1, &repeat);
+        glDeleteTextures(1, &text);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ibo);
         glDeleteVertexArrays(1, &vao);
@@ -316,23 +324,28 @@ class GLRenderer final : public Renderer {
         return fontTex_;
     }
 
-    /// The font's atlas as upload() sends a picture, but a strip of rows at a time: the whole picture
-    /// and its mip levels would sit in memory beside the texture at the first frame's peak.
+    /// The font's atlas as its one-channel coverage, each mip level as the font keeps it: a quarter of the
+    /// bytes of a picture, made and sent with no copy.
     GLuint uploadFont(const Font& f) {
+        const std::vector<std::uint8_t>* levels[Font::kAtlasMipLevels + 1];
+        for (int level = 0; level <= Font::kAtlasMipLevels; ++level) levels[level] = &f.coverage(level);
+        return coverageTexture(Font::atlasSide(0), levels, Font::kAtlasMipLevels + 1);
+    }
+
+    /// A one-channel texture of `count` mip levels from `side` pixels square, sampled as the font's
+    /// atlas is; a level missing its bytes is left undefined.
+    static GLuint coverageTexture(int side, const std::vector<std::uint8_t>* const* levels, int count) {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        for (int level = 0; level <= Font::kAtlasMipLevels; ++level) {
-            const int side = Font::atlasSide(level);
-            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            for (int y = 0; y < side; y += 64) {
-                const RgbaImage strip = f.atlasRows(level, y, 64);
-                glTexSubImage2D(GL_TEXTURE_2D, level, 0, y, strip.width, strip.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                                strip.pixels.data());
-            }
+        for (int level = 0; level < count; ++level, side = std::max(1, side / 2)) {
+            const std::vector<std::uint8_t>& px = *levels[level];
+            const bool whole = px.size() == static_cast<size_t>(side) * static_cast<size_t>(side);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         whole ? px.data() : nullptr);
         }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, Font::kAtlasMipLevels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, count - 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -795,8 +808,12 @@ class GLRenderer final : public Renderer {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UIVertex)),
                      uiVerts_.data(), GL_STREAM_DRAW);
         GLint first = 0;
+        bool coverage = false;
+        glUniform1i(uiCoverage_, 0);
         for (const auto& [tex, count] : runs) {
             glBindTexture(GL_TEXTURE_2D, tex);
+            const bool text = fontTex_ && tex == fontTex_;
+            if (text != coverage) glUniform1i(uiCoverage_, (coverage = text) ? 1 : 0);
             glDrawArrays(GL_TRIANGLES, first, count);
             first += count;
         }
@@ -808,6 +825,7 @@ class GLRenderer final : public Renderer {
     bool es_;
     std::string describe_;
     GLuint lit_ = 0, particle_ = 0, ui_ = 0, depth_ = 0, sky_ = 0;
+    GLint uiCoverage_ = -1;
     LitUniforms litU_{};
     gl::ShadowUniforms litShadowU_{};
     GLuint skyVao_ = 0, skyVbo_ = 0;

@@ -275,7 +275,7 @@ void main() {
 }
 )";
 
-/// Shared by particles and the UI: the texture tinted by the vertex colour.
+/// Particles: the texture tinted by the vertex colour.
 inline constexpr const char* kTintFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
@@ -283,6 +283,20 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
     fragColor = texture(uTex, vUV) * vColor;
+}
+)";
+
+/// The UI: the texture tinted by the vertex colour, or, for text (uCoverage set), white with the
+/// one-channel atlas's coverage as its alpha.
+inline constexpr const char* kUIFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform bool uCoverage;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUV);
+    fragColor = (uCoverage ? vec4(1.0, 1.0, 1.0, t.r) : t) * vColor;
 }
 )";
 

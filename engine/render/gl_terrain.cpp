@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <atomic>
 #include <future>
+#include <thread>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.hpp"
@@ -17,10 +19,40 @@ namespace {
 
 std::uint32_t packNormal(const glm::vec3& n) {
     auto axis = [](float v) {
-        const int q = static_cast<int>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f));
+        // Rounded half away from zero, as lround does, without its call.
+        const float s = std::clamp(v, -1.0f, 1.0f) * 511.0f;
+        const int q = static_cast<int>(s + (s < 0.0f ? -0.5f : 0.5f));
         return static_cast<std::uint32_t>(q) & 0x3ffu;
     };
     return axis(n.x) | axis(n.y) << 10 | axis(n.z) << 20;
+}
+
+/// Patch `i`'s vertices as the GPU takes them, made from the heights now.
+void groundVertices(const TerrainPatches& t, int i, std::vector<MeshVertex>& scratch, std::vector<GroundVertex>& out) {
+    t.vertices(i, scratch);
+    out.resize(scratch.size());
+    for (size_t k = 0; k < scratch.size(); ++k)
+        out[k] = {scratch[k].position, packNormal(scratch[k].normal)};
+}
+
+/// The vertices of `n` patches from `due`, into out[0..n): on several threads when there are many (the
+/// first frame makes every patch), as each patch reads the heights only.
+void groundVertices(const TerrainPatches& t, const int* due, size_t n, std::vector<std::vector<GroundVertex>>& out) {
+    out.resize(n);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        std::vector<MeshVertex> scratch;
+        for (size_t k; (k = next++) < n;)
+            groundVertices(t, due[k], scratch, out[k]);
+    };
+    std::vector<std::future<void>> helpers;
+#ifndef __EMSCRIPTEN__
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, n / 8 + 1});
+    for (size_t h = 1; h < threads; ++h)
+        helpers.push_back(std::async(std::launch::async, work));
+#endif
+    work();
+    for (auto& h : helpers) h.get();
 }
 
 /// The attributes of GroundVertex in the bound vertex array: 0 the position, 1 the normal.
@@ -220,27 +252,31 @@ void TerrainRenderer::sync(const TerrainPatches& t) {
         }
     }
     const TerrainUploads::Plan plan = uploads_.plan(t);
-    for (int i : plan.patches) {
-        const TerrainPatches::Patch& p = t.patches()[static_cast<size_t>(i)];
-        GpuPatch& g = patches_[static_cast<size_t>(i)];
-        if (!g.vao) {
-            glGenVertexArrays(1, &g.vao);
-            glGenBuffers(1, &g.vbo);
-            glBindVertexArray(g.vao);
+    // Made from the heights for the upload, a batch at a time (the batch's vertices are all that is held
+    // besides the buffers, which are the only copy kept).
+    constexpr size_t kBatch = 64;
+    std::vector<std::vector<GroundVertex>> made;
+    for (size_t b0 = 0; b0 < plan.patches.size(); b0 += kBatch) {
+        const size_t n = std::min(kBatch, plan.patches.size() - b0);
+        groundVertices(t, plan.patches.data() + b0, n, made);
+        for (size_t k = 0; k < n; ++k) {
+            const int i = plan.patches[b0 + k];
+            const TerrainPatches::Patch& p = t.patches()[static_cast<size_t>(i)];
+            GpuPatch& g = patches_[static_cast<size_t>(i)];
+            if (!g.vao) {
+                glGenVertexArrays(1, &g.vao);
+                glGenBuffers(1, &g.vbo);
+                glBindVertexArray(g.vao);
+                glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+                groundVertexLayout();
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIbos_[static_cast<size_t>(p.shape)]);
+                glBindVertexArray(0);
+            }
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            groundVertexLayout();
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIbos_[static_cast<size_t>(p.shape)]);
-            glBindVertexArray(0);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(made[k].size() * sizeof(GroundVertex)),
+                         made[k].data(), GL_STATIC_DRAW);
+            ++patchUploads_;
         }
-        // Made from the heights for the upload; the buffer is the only copy kept.
-        t.vertices(i, vertexScratch_);
-        groundScratch_.resize(vertexScratch_.size());
-        for (size_t k = 0; k < vertexScratch_.size(); ++k)
-            groundScratch_[k] = {vertexScratch_[k].position, packNormal(vertexScratch_[k].normal)};
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(groundScratch_.size() * sizeof(GroundVertex)),
-                     groundScratch_.data(), GL_STATIC_DRAW);
-        ++patchUploads_;
     }
     if (plan.wholeAlphamap || blendStale_) {
         uploadAlpha(d, 0, 0, d.alphamapWidth(), d.alphamapHeight(), true);

@@ -126,8 +126,6 @@ class TerrainRenderer {
     glm::vec3 detailColors_[4]{};
     std::vector<std::uint8_t> scratch_, blendScratch_;
     Ahead ahead_;
-    std::vector<MeshVertex> vertexScratch_;
-    std::vector<GroundVertex> groundScratch_;
     std::vector<TerrainPatchDraw> byProgram_[2][2];
     long long patchUploads_ = 0, alphaBlockUploads_ = 0;
     bool warnedLayers_ = false;

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "engine/data/scene_files.hpp"
 
@@ -33,11 +32,15 @@ std::string readAsset(const Json& j, std::string& name, const char* ext, const L
     SceneFiles* files = SceneFiles::current();
     if (!files) c.fail("no assets folder to read terrain/" + name + ext + " from");
     const auto path = files->assetsDir() / "terrain" / (name + ext);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) c.fail("cannot read terrain/" + name + ext);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    // Read whole at its size: the maps are megabytes.
+    const std::streamoff size = in.tellg();
+    std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    in.seekg(0);
+    if (size < 0 || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        c.fail("cannot read terrain/" + name + ext);
+    return bytes;
 }
 }  // namespace
 
@@ -83,8 +86,12 @@ bool parseTerrainAlpha(const std::string& b, TerrainAlphaFile& out, std::string&
         why = "holds " + std::to_string(b.size()) + " bytes, its header needs " + std::to_string(16 + n);
         return false;
     }
+    float unit[256];
+    for (int v = 0; v < 256; ++v) unit[v] = static_cast<float>(v) / 255.0f;
     auto weights = std::make_shared<std::vector<float>>(n);
-    for (size_t i = 0; i < n; ++i) (*weights)[i] = static_cast<unsigned char>(b[16 + i]) / 255.0f;
+    const auto* from = reinterpret_cast<const unsigned char*>(b.data() + 16);
+    float* to = weights->data();
+    for (size_t i = 0; i < n; ++i) to[i] = unit[from[i]];
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
     out.layers = static_cast<int>(layers);

@@ -188,23 +188,21 @@ TEST(Font, LoadedAheadIsTheSameFontAndABrokenOneIsStillLogged) {
     engine::Font::resetDefault();
 }
 
-// The atlas goes up to the renderer a strip of rows at a time, at each mip level: the strips put together
-// are the picture, and each smaller level is what the picture's own mip levels would be.
-TEST_F(FontTest, TheAtlasStripsMakeThePictureAndItsMipLevels) {
+// The atlas goes up to the renderer as its coverage at each mip level: the full level is the picture's
+// alpha, and each smaller one what the picture's own mip levels would be.
+TEST_F(FontTest, TheAtlasCoverageIsThePictureAndItsMipLevels) {
     const engine::RgbaImage whole = font_->atlas();
     ASSERT_EQ(whole.width, engine::Font::atlasSide(0));
     engine::RgbaImage level = whole;
     for (int l = 0; l <= engine::Font::kAtlasMipLevels; ++l) {
         const int side = engine::Font::atlasSide(l);
         ASSERT_EQ(level.width, side);
-        std::vector<std::uint8_t> joined;
-        for (int y = 0; y < side; y += 100) {
-            const engine::RgbaImage strip = font_->atlasRows(l, y, 100);
-            EXPECT_EQ(strip.width, side);
-            EXPECT_EQ(strip.height, std::min(100, side - y));
-            joined.insert(joined.end(), strip.pixels.begin(), strip.pixels.end());
-        }
-        EXPECT_EQ(joined, level.pixels) << "level " << l;
+        const std::vector<std::uint8_t>& coverage = font_->coverage(l);
+        ASSERT_EQ(coverage.size(), static_cast<size_t>(side) * side) << "level " << l;
+        std::vector<std::uint8_t> alpha(coverage.size());
+        for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = level.pixels[i * 4 + 3];
+        EXPECT_EQ(coverage, alpha) << "level " << l;
         level = engine::nextMipLevel(level);
     }
+    EXPECT_EQ(&font_->coverage(engine::Font::kAtlasMipLevels + 3), &font_->coverage(engine::Font::kAtlasMipLevels));
 }
