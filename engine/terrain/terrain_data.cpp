@@ -45,8 +45,13 @@ void TerrainData::checkBlock(const char* what, int xBase, int zBase, int width, 
 
 void TerrainData::getHeights(int xBase, int zBase, int width, int height, std::vector<float>& out) const {
     checkBlock("height", xBase, zBase, width, height, resolution(), resolution());
-    out.resize(static_cast<size_t>(width) * height);
     const int res = resolution();
+    if (width == res) {
+        const float* from = heights() + static_cast<size_t>(zBase) * res;
+        out.assign(from, from + static_cast<size_t>(width) * height);
+        return;
+    }
+    out.resize(static_cast<size_t>(width) * height);
     for (int r = 0; r < height; ++r)
         std::copy_n(heights() + static_cast<size_t>(zBase + r) * res + xBase, width, out.data() + static_cast<size_t>(r) * width);
 }
@@ -82,6 +87,12 @@ void TerrainData::setHeights(int xBase, int zBase, int width, int height, const 
 void TerrainData::getAlphamaps(int xBase, int zBase, int width, int height, std::vector<float>& out) const {
     checkBlock("alphamap", xBase, zBase, width, height, alphaWidth_, alphaHeight_);
     const size_t rowLen = static_cast<size_t>(width) * alphaLayers_;
+    if (width == alphaWidth_) {
+        // Whole rows lie end to end: one copy, with nothing zeroed first.
+        const float* from = alpha_.data() + static_cast<size_t>(zBase) * rowLen;
+        out.assign(from, from + rowLen * height);
+        return;
+    }
     out.resize(rowLen * height);
     for (int r = 0; r < height; ++r)
         std::copy_n(alpha_.data() + (static_cast<size_t>(zBase + r) * alphaWidth_ + xBase) * alphaLayers_, rowLen,

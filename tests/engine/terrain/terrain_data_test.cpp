@@ -19,6 +19,8 @@ TEST(TerrainData, BlocksAreRowsAlongZOfSamplesAlongX) {
     EXPECT_FLOAT_EQ(d.height(0, 2), 0.0f);
     EXPECT_EQ(d.getHeights(1, 2, 3, 2), block);
     EXPECT_EQ(d.getHeights(2, 3, 2, 1), (std::vector<float>{0.5f, 0.6f}));
+    // Whole rows from part-way down the map.
+    EXPECT_EQ(d.getHeights(0, 2, 5, 2), (std::vector<float>{0, 0.1f, 0.2f, 0.3f, 0, 0, 0.4f, 0.5f, 0.6f, 0}));
 
     // The alphamap: [row][column][layer]; everything starts on layer 0.
     EXPECT_EQ(d.getAlphamaps(3, 2, 1, 1), (std::vector<float>{1, 0}));
@@ -26,6 +28,7 @@ TEST(TerrainData, BlocksAreRowsAlongZOfSamplesAlongX) {
     EXPECT_FLOAT_EQ(d.alpha(2, 1, 1), 0.75f);
     EXPECT_FLOAT_EQ(d.alpha(3, 1, 0), 0.5f);
     EXPECT_EQ(d.getAlphamaps(1, 1, 3, 1), (std::vector<float>{1, 0, 0.25f, 0.75f, 0.5f, 0.5f}));
+    EXPECT_EQ(d.getAlphamaps(0, 1, 4, 1), (std::vector<float>{1, 0, 1, 0, 0.25f, 0.75f, 0.5f, 0.5f}));
 }
 
 TEST(TerrainData, KeepsValuesWithinZeroToOne) {
