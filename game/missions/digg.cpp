@@ -10,7 +10,6 @@ void Digg::start() {
     tData = terrain ? terrain->terrainData() : nullptr;
     if (!tData) return;
     xRes = yRes = tData->heightmapResolution();
-    tData->getHeights(0, 0, xRes, yRes, saved);
     if (DiggTexture) craterData = DiggTexture->getPixels();
 }
 
@@ -25,6 +24,9 @@ void Digg::DiggAt(const glm::vec3& hitPoint) {
     const int w = DiggTexture->width(), h = DiggTexture->height();
     const BrushBlock b = placeBrush(hitPoint, tData->size(), xRes, yRes, w, h);
     if (b.empty()) return;
+    // The map as it was, kept at the first stamp: nothing else in the game writes the heights, so that is
+    // the map of before the first frame, and a level that digs nothing keeps no copy.
+    if (saved.empty()) tData->getHeights(0, 0, xRes, yRes, saved);
     tData->getHeights(b.x, b.z, b.width, b.height, block_);
     for (int r = 0; r < b.height; ++r) {
         float* row = block_.data() + static_cast<size_t>(r) * b.width;
@@ -39,7 +41,7 @@ void Digg::Restore() {
         engine::Log::write("ni set hua");
         return;
     }
-    tData->setHeights(0, 0, xRes, yRes, saved);
+    if (!saved.empty()) tData->setHeights(0, 0, xRes, yRes, saved);
 }
 
 void Digg::onDisable() { Restore(); }

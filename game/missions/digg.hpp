@@ -12,8 +12,8 @@
 
 /// Lowers the terrain under the excavator's bucket: every frame the bucket is in the ground it stamps
 /// its brush into the heightmap at the dig point. It keeps the heightmap as it was before its first
-/// frame and puts it back when it is deactivated or the game quits, so dug ground does not outlive the
-/// level.
+/// stamp (the map the level began with) and puts it back when it is deactivated or the game quits, so
+/// dug ground does not outlive the level.
 class Digg : public engine::Component {
     DELVECRAFT_COMPONENT(Digg)
 public:
@@ -25,7 +25,7 @@ public:
 
     std::shared_ptr<engine::TerrainData> tData;
     int xRes = 0, yRes = 0;
-    /// The whole heightmap before the first frame: yRes rows of xRes samples.
+    /// The whole heightmap before the first stamp: yRes rows of xRes samples (empty until then).
     std::vector<float> saved;
     /// The brush's pixels, bottom row first.
     std::vector<engine::Color> craterData;

@@ -16,7 +16,6 @@ void TextureChanger::start() {
     xRes = tData->alphamapWidth();
     layers = tData->alphamapLayers();
     if (tex) craterData = tex->getPixels();
-    tData->getAlphamaps(0, 0, xRes, yRes, saved);
 }
 
 void TextureChanger::update() {
@@ -29,6 +28,9 @@ void TextureChanger::PaintAt(const glm::vec3& hitPoint) {
     const int w = tex->width(), h = tex->height();
     const BrushBlock b = placeBrush(hitPoint, tData->size(), xRes, yRes, w, h);
     if (b.empty()) return;
+    // The alphamap as it was, kept at the first stroke: nothing else in the game paints, so that is the
+    // map of before the first frame, and a level that paints nothing keeps no copy.
+    if (saved.empty()) tData->getAlphamaps(0, 0, xRes, yRes, saved);
     tData->getAlphamaps(b.x, b.z, b.width, b.height, block_);
     for (int r = 0; r < b.height; ++r)
         for (int c = 0; c < b.width; ++c) {
@@ -40,7 +42,7 @@ void TextureChanger::PaintAt(const glm::vec3& hitPoint) {
 }
 
 void TextureChanger::Restore() {
-    if (tData) tData->setAlphamaps(0, 0, xRes, yRes, saved);
+    if (tData && !saved.empty()) tData->setAlphamaps(0, 0, xRes, yRes, saved);
 }
 
 void TextureChanger::onApplicationQuit() { Restore(); }

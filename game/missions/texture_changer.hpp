@@ -12,7 +12,7 @@
 
 /// Paints dug earth (texture layer 1) onto the terrain under the excavator's bucket while it is in the
 /// ground: at every brush pixel layer 1 gains the pixel's alpha and every other layer loses it. The
-/// painted ground stays until the game quits, when the alphamap of before the first frame comes back.
+/// painted ground stays until the game quits, when the alphamap the level began with comes back.
 class TextureChanger : public engine::Component {
     DELVECRAFT_COMPONENT(TextureChanger)
 public:
@@ -21,7 +21,7 @@ public:
 
     std::shared_ptr<engine::TerrainData> tData;
     int xRes = 0, yRes = 0, layers = 0;
-    /// The whole alphamap before the first frame: [yRes][xRes][layers].
+    /// The whole alphamap before the first stroke: [yRes][xRes][layers] (empty until then).
     std::vector<float> saved;
     std::vector<engine::Color> craterData;
 

@@ -95,7 +95,7 @@ TEST(Digg, StampsTheBrushsAlphaTimesTheDepthEveryFrameTheBucketIsIn) {
     auto* digg = s.brushes->getComponent<Digg>();
     ASSERT_TRUE(digg->tData);
     EXPECT_EQ(digg->xRes, 65);
-    EXPECT_EQ(digg->saved.size(), 65u * 65u);
+    EXPECT_TRUE(digg->saved.empty()) << "no copy of the map before the first stamp";
     // Pixel (column 1, row 2) of the brush has alpha 0: it lands on sample (19, 30).
     digg->DiggTexture->setPixel(1, 2, {1, 1, 1, 0});
     digg->craterData = digg->DiggTexture->getPixels();
@@ -107,6 +107,7 @@ TEST(Digg, StampsTheBrushsAlphaTimesTheDepthEveryFrameTheBucketIsIn) {
     EXPECT_EQ(heights(*s.data), before);  // nothing yet: isdigg is false
     ExcavatorDiging::isdigg = true;
     s.env.frames(3);
+    EXPECT_EQ(digg->saved.size(), 65u * 65u);
     EXPECT_NEAR(s.data->height(18, 28), 0.47f, 1e-6f);
     EXPECT_NEAR(s.data->height(21, 31), 0.47f, 1e-6f);
     EXPECT_EQ(s.data->height(19, 30), 0.5f);  // alpha 0
@@ -147,6 +148,22 @@ TEST(Digg, QuittingRestoresAndWithoutATerrainItOnlySaysSo) {
     env.find("Bucket")->setActive(false);
     const auto& log = engine::Log::recent();
     EXPECT_NE(std::find(log.begin(), log.end(), "ni set hua"), log.end());
+}
+
+// A level that never digs nor paints keeps no copy of the maps, and switching the brushes off or quitting
+// writes nothing back.
+TEST(Digg, BrushesThatNeverStampKeepNoCopyAndWriteNothingBack) {
+    BrushScene s(R"({"type": "Digg", "DepthofDigg": 0.2, "DiggTexture": {"brush": "round", "width": 8, "height": 8}},
+                    {"type": "TextureChanger", "tex": {"brush": "square", "width": 2, "height": 2, "alpha": 0.5}})");
+    ExcavatorDiging::isdigg = false;
+    s.env.frames(2);
+    EXPECT_TRUE(s.brushes->getComponent<Digg>()->saved.empty());
+    EXPECT_TRUE(s.brushes->getComponent<TextureChanger>()->saved.empty());
+    const auto heightsVersion = s.data->heightsVersion(), alphaVersion = s.data->alphamapVersion();
+    s.brushes->setActive(false);
+    s.env.engine().shutdown();
+    EXPECT_EQ(s.data->heightsVersion(), heightsVersion);
+    EXPECT_EQ(s.data->alphamapVersion(), alphaVersion);
 }
 
 TEST(Digg, ABoxRestingOnTheTerrainDropsIntoTheHoleUnderIt) {
