@@ -15,6 +15,16 @@ namespace app {
 
 Systems::Systems(bool headless, const std::filesystem::path& dataDir, const DisplayOptions& display,
                  const std::function<void()>& devicesOpen) {
+    // The display's connection and the sound device first: either may start a helper process, which
+    // must happen before any worker thread runs (`devicesOpen` starts them). The window and its GL context,
+    // the longer part, open while they run.
+    if (!headless) engine::Window::connectDisplay();
+    // Headless runs (and screenshots) play nothing: the null output only records the calls, for the dump
+    // and tests. A window plays through the sound device, or says in the log that there is none.
+    std::unique_ptr<engine::AudioOutput> sound;
+    if (!headless && display.sound) sound = engine::openSoundOutput();
+    else sound = std::make_unique<engine::NullAudioOutput>();
+    if (devicesOpen) devicesOpen();
     if (!headless) {
         engine::WindowOptions w;
         w.title = display.title;
@@ -31,18 +41,12 @@ Systems::Systems(bool headless, const std::filesystem::path& dataDir, const Disp
     list_.push_back(std::make_unique<engine::InputSystem>());
     list_.push_back(std::make_unique<engine::PhysicsWorld>());
     list_.push_back(std::make_unique<engine::ImmediateGuiSystem>());
-    // Headless runs (and screenshots) play nothing: the null output only records the calls, for the dump
-    // and tests. A window plays through the sound device, or says in the log that there is none.
-    std::unique_ptr<engine::AudioOutput> sound;
-    if (window_ && display.sound) sound = engine::openSoundOutput();
-    else sound = std::make_unique<engine::NullAudioOutput>();
     list_.push_back(std::make_unique<engine::AudioSystem>(std::move(sound)));
     auto mediary = std::make_unique<engine::sdk::LocalMediary>(headless);
     mediary_ = mediary.get();
     list_.push_back(std::move(mediary));
     beacon_ = std::make_unique<engine::sdk::LocalBeacon>(dataDir.empty() ? dataDir : dataDir / "analytics.jsonl");
     review_ = std::make_unique<engine::sdk::LocalReview>(headless);
-    if (devicesOpen) devicesOpen();
     // Drawn last, after everything else in the frame has moved.
     if (window_) {
         auto render = std::make_unique<engine::RenderSystem>(engine::makeGLRendererAhead(*window_));

@@ -45,9 +45,9 @@ class Systems {
 public:
     /// dataDir is the user's data folder (where the analytics stand-in writes); empty keeps nothing.
     /// Opening the window can fail: engine::WindowError (no display), std::runtime_error (no usable GL).
-    /// `devicesOpen` runs once the window and the sound device are open and before the renderer is made
-    /// (its programs take a while to build): from there on nothing forks a helper process, so work can go
-    /// to worker threads.
+    /// `devicesOpen` runs once the display is connected and the sound device open, before the window and
+    /// its GL context open and before the renderer is made (those take a while): from there on nothing
+    /// forks a helper process, so work can go to worker threads.
     explicit Systems(bool headless, const std::filesystem::path& dataDir = {}, const DisplayOptions& display = {},
                      const std::function<void()>& devicesOpen = {});
     ~Systems();

@@ -58,13 +58,18 @@ bool open(Window::Impl& im, const WindowOptions& o, bool es, std::string& why) {
 }
 }  // namespace
 
-Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()) {
+void Window::connectDisplay() {
     // SDL's own handlers would turn Ctrl-C into a quit event; the program handles its signals itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Touches are routed as touches, not as a second, synthetic mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // Once connected this only counts another user of the connection; the window's SDL_Quit ends it.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw WindowError(std::string("no display: ") + SDL_GetError());
+}
+
+Window::Window(const WindowOptions& o) : impl_(std::make_unique<Impl>()) {
+    connectDisplay();
     std::string why;
     bool ok = false;
     if (o.api != GraphicsApi::ES) ok = open(*impl_, o, false, why);

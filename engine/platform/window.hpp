@@ -38,6 +38,10 @@ class Window final : public Surface {
   public:
     /// Throws WindowError.
     explicit Window(const WindowOptions& options);
+    /// Connects to the display, as opening a window does first: the part of it that may start a helper
+    /// process (the desktop bus's launcher), so that a program can do it before it starts worker threads
+    /// and open the window itself while they run. The window closing disconnects. Throws WindowError.
+    static void connectDisplay();
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
