@@ -122,6 +122,62 @@ TEST(MainMenu, FirstRunStoresDefaultsAndExitAsksForAnInterstitial) {
     EXPECT_TRUE(engine::Application::quitRequested());
 }
 
+namespace {
+glm::vec2 centreOf(engine::GameObject* o) { return o->getComponent<engine::RectTransform>()->screenRect().center(); }
+void tap(const glm::vec2& p) {
+    engine::UIEventSystem::pointerDown(0, p);
+    engine::UIEventSystem::pointerUp(0, p);
+}
+}  // namespace
+
+// CLOSE puts the settings away within a third of a second, and from the moment it is tapped the dialog takes
+// no taps: the player's next taps, meant for the menu behind it, flip no setting. Once it is gone the menu
+// takes them again.
+TEST(MainMenu, TheClosingSettingsDialogTakesNoTapsAndIsGoneWithinAThirdOfASecond) {
+    TestEnv env;
+    env.loadScene(kMainMenu);
+    env.frames(1);
+    auto* mm = component<MainMenuScipt>(env, "Canvas/Menu");
+    engine::GameObject* gears = env.find("Canvas/SettingDialoge/TransmissionBtn");
+    engine::GameObject* sound = env.find("Canvas/SettingDialoge/SoundBtn");
+    const glm::vec2 play = centreOf(env.find("Canvas/Menu/PlayBtn"));
+    tap(centreOf(env.find("Canvas/Menu/SettingBtn")));
+    env.seconds(0.5);
+    ASSERT_TRUE(shown(mm->SettingDialoge));
+    tap(centreOf(gears));  // open, the dialog works
+    ASSERT_EQ(env.store().getInt("traction"), 2);
+
+    tap(centreOf(env.find("Canvas/SettingDialoge/CloseBtn")));
+    double closedAt = -1;
+    for (int frame = 1; frame <= 30 && closedAt < 0; ++frame) {
+        // Wherever the shrinking toggles are, and where PLAY lies beneath: nothing changes.
+        if (shown(mm->SettingDialoge)) {
+            tap(centreOf(gears));
+            tap(centreOf(sound));
+            tap(play);
+        }
+        env.frames(1);
+        if (!shown(mm->SettingDialoge)) closedAt = frame / 60.0;
+    }
+    EXPECT_GT(closedAt, 0.0);
+    EXPECT_LE(closedAt, 0.3 + 1.0 / 60) << "gone by the frame after its 0.3 s shrink";
+    EXPECT_EQ(env.store().getInt("traction"), 2);
+    EXPECT_EQ(env.store().getInt("sound"), 0);
+    EXPECT_EQ(env.engine().activeScene().buildIndex(), kMainMenu);
+
+    // Opened again, its buttons work again; gone, PLAY moves on.
+    mm->SettingBtn();
+    env.seconds(0.5);
+    tap(centreOf(gears));
+    EXPECT_EQ(env.store().getInt("traction"), 1);
+    mm->SettingDialogeClose();
+    env.seconds(0.35);
+    ASSERT_FALSE(shown(mm->SettingDialoge));
+    tap(play);
+    env.seconds(2);
+    EXPECT_EQ(env.engine().activeScene().buildIndex(), kModeSelection);
+}
+
 struct LockCase {
     int unlocked;  // -1: absent
     std::vector<int> locked;
