@@ -37,7 +37,7 @@ void registerInputCommands(Session& session) {
     });
     script.add("tilt", "tilt X [Y Z]", [](const Args& a) {
         if (a.size() != 1 && a.size() != 3) throw ScriptError("usage: tilt X [Y Z]");
-        glm::vec3 g = engine::Input::acceleration();
+        glm::vec3 g = engine::Input::heldAcceleration();
         auto tilt = [](const std::string& s, const char* what) {
             ScriptRunner::toNumber(s, -kMostTilt, kMostTilt, what);
             return ScriptRunner::toFloat(s);  // to the last bit, as a recording wrote it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "engine/core/input_tap.hpp"
 
@@ -16,6 +17,7 @@ struct State {
     bool down[kKeys] = {}, up[kKeys] = {};
     int touches = 0;
     glm::vec3 accel{0.0f};
+    std::set<const void*> covers;
 };
 State& st() {
     static State s;
@@ -26,6 +28,7 @@ const char* kNames[kKeys] = {"Q", "E", "Escape", "Space", "W", "A", "S", "D", "U
 }  // namespace
 
 float Input::getAxis(std::string_view name) {
+    if (covered()) return 0.0f;
     auto it = st().axes.find(name);
     float v = it == st().axes.end() ? 0.0f : it->second;
     auto key = [](KeyCode k) { return st().held[static_cast<int>(k)] ? 1.0f : 0.0f; };
@@ -45,9 +48,9 @@ void Input::setAxis(std::string_view name, float v) {
     st().axes[std::string(name)] = value;
 }
 
-bool Input::getKey(KeyCode k) { return st().held[static_cast<int>(k)]; }
-bool Input::getKeyDown(KeyCode k) { return st().down[static_cast<int>(k)]; }
-bool Input::getKeyUp(KeyCode k) { return st().up[static_cast<int>(k)]; }
+bool Input::getKey(KeyCode k) { return !covered() && st().held[static_cast<int>(k)]; }
+bool Input::getKeyDown(KeyCode k) { return !covered() && st().down[static_cast<int>(k)]; }
+bool Input::getKeyUp(KeyCode k) { return !covered() && st().up[static_cast<int>(k)]; }
 void Input::setKey(KeyCode k, bool d) {
     const int i = static_cast<int>(k);
     if (st().held[i] == d) return;
@@ -55,17 +58,24 @@ void Input::setKey(KeyCode k, bool d) {
     st().held[i] = d;
     (d ? st().pendingDown : st().pendingUp)[i] = true;
 }
-int Input::touchCount() { return st().touches; }
+int Input::touchCount() { return covered() ? 0 : st().touches; }
 void Input::setTouchCount(int n) {
     n = std::max(0, n);
     if (const InputTap::Call tap; tap && n != st().touches) tap->touches(n);
     st().touches = n;
 }
-glm::vec3 Input::acceleration() { return st().accel; }
+glm::vec3 Input::acceleration() { return covered() ? glm::vec3(0.0f) : st().accel; }
+glm::vec3 Input::heldAcceleration() { return st().accel; }
 void Input::setAcceleration(const glm::vec3& g) {
     if (const InputTap::Call tap; tap && g != st().accel) tap->acceleration(g);
     st().accel = g;
 }
+
+void Input::setCovered(const void* owner, bool covering) {
+    if (covering) st().covers.insert(owner);
+    else st().covers.erase(owner);
+}
+bool Input::covered() { return !st().covers.empty(); }
 
 void Input::newFrame() {
     auto& s = st();

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/component.hpp"
+
 namespace engine {
 
 /// Keys the game reads. Escape is also the phone's back button.
@@ -13,6 +15,11 @@ enum class KeyCode {
 
 /// What the player does with keys, axes, touches and tilt, as the game reads it. The platform layer
 /// (window, sensors, on-screen joysticks) and the input script write it.
+///
+/// While something covers the whole screen (a full-screen ad, a consent dialog, the store's review sheet)
+/// the game underneath takes nothing from the player: its reads give every key up, every axis at 0, no
+/// tilt and no finger on the screen. What the devices hold is still kept, so a key held when the cover
+/// goes reads held again at once.
 class Input {
 public:
     /// A named axis, -1..1: the standard "Horizontal"/"Vertical" and the virtual ones on-screen joysticks
@@ -33,12 +40,26 @@ public:
     /// reads about x = 1, lying flat about (0, 0, -1)).
     static glm::vec3 acceleration();
     static void setAcceleration(const glm::vec3& g);
+    /// The acceleration last set, covered or not (for whoever sets it in parts).
+    static glm::vec3 heldAcceleration();
+
+    /// `owner` starts (true) or stops (false) covering the screen; it is covered while any owner covers it.
+    static void setCovered(const void* owner, bool covering);
+    static bool covered();
 
     /// Start of a frame: key presses and releases since the last frame become visible.
     static void newFrame();
     static void reset();
     static bool keyFromName(std::string_view name, KeyCode& out);
     static const char* keyName(KeyCode k);
+};
+
+/// On an object that covers the whole screen: while it is active the game's controls take nothing.
+class InputCover : public Component {
+    DELVECRAFT_COMPONENT(InputCover)
+public:
+    void onEnable() override { Input::setCovered(this, true); }
+    void onDisable() override { Input::setCovered(this, false); }
 };
 
 }  // namespace engine

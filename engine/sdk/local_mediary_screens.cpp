@@ -61,10 +61,7 @@ void LocalMediary::showConsentDialog() {
     }
     GameObject* screen = overlay("Consent");
     if (!screen) {
-        GameObject* screens = root()->findChild("Screens");
-        overlay::Place all;
-        all.fill = true;
-        screen = overlay::panel(screens, "Consent", all, {0, 0, 0, 0.6f});
+        screen = overlay::screen(root()->findChild("Screens"), "Consent", {0, 0, 0, 0.6f});
         overlay::Place box{{0.5f, 0.5f}, {0, 0}, {overlay::dp(300), overlay::dp(200)}};
         GameObject* p = overlay::panel(screen, "Box", box, {0.95f, 0.95f, 0.95f, 1});
         overlay::label(p, "Message", {{0.5f, 0.75f}, {0, 0}, {overlay::dp(280), overlay::dp(90)}},
@@ -93,9 +90,7 @@ void LocalMediary::showMediationDebugger() {
                  states[static_cast<int>(u.s.load)] + "\n";
     GameObject* screen = overlay("Debugger");
     if (!screen) {
-        overlay::Place all;
-        all.fill = true;
-        screen = overlay::panel(root()->findChild("Screens"), "Debugger", all, {0.1f, 0.1f, 0.15f, 0.95f});
+        screen = overlay::screen(root()->findChild("Screens"), "Debugger", {0.1f, 0.1f, 0.15f, 0.95f});
         overlay::label(screen, "Lines", {{0.5f, 0.5f}, {0, 0}, {overlay::dp(320), overlay::dp(400)}}, "",
                        overlay::dp(12));
         overlay::button(
@@ -179,10 +174,7 @@ void LocalMediary::refreshView(Unit& u) {
 void LocalMediary::showFullscreenOverlay(const Unit& u) {
     GameObject* screen = overlay("Fullscreen");
     if (!screen) {
-        overlay::Place all;
-        all.fill = true;
-        screen =
-            overlay::panel(root()->findChild("Screens"), "Fullscreen", all, {0.05f, 0.05f, 0.08f, 0.97f});
+        screen = overlay::screen(root()->findChild("Screens"), "Fullscreen", {0.05f, 0.05f, 0.08f, 0.97f});
         auto* target = root()->getComponent<MediaryOverlay>();
         overlay::button(screen, "Creative", {{0.5f, 0.5f}, {0, 0}, {overlay::dp(300), overlay::dp(300)}},
                         "Learn more", target, "clickAd", {0.3f, 0.45f, 0.7f, 1});

@@ -93,18 +93,20 @@ void LocalReview::showPrompt() {
     if (!p) {
         p = overlay::makeRoot("ReviewPrompt", kPromptOrder);
         auto* target = p->addComponent<ReviewPrompt>();
-        overlay::Place all;
-        all.fill = true;
-        GameObject* dim = overlay::panel(p, "Dim", all, {0, 0, 0, 0.5f});
+        GameObject* dim = overlay::screen(p, "Dim", {0, 0, 0, 0.5f});
         GameObject* box =
-            overlay::panel(dim, "Box", {{0.5f, 0.5f}, {0, 0}, {overlay::dp(280), overlay::dp(160)}},
+            overlay::panel(dim, "Box", {{0.5f, 0.5f}, {0, 0}, {overlay::dp(320), overlay::dp(180)}},
                            {0.97f, 0.97f, 0.97f, 1});
-        overlay::label(box, "Message", {{0.5f, 0.7f}, {0, 0}, {overlay::dp(260), overlay::dp(60)}},
+        overlay::label(box, "Message", {{0.5f, 1.0f}, {0, -overlay::dp(16)}, {overlay::dp(288), overlay::dp(80)}},
                        "Enjoying the game? Rate it in the store.", overlay::dp(16), Color::black());
-        overlay::button(box, "Rate", {{0.3f, 0.2f}, {0, 0}, {overlay::dp(100), overlay::dp(36)}}, "Rate",
-                        target, "rateGame");
-        overlay::button(box, "NotNow", {{0.7f, 0.2f}, {0, 0}, {overlay::dp(100), overlay::dp(36)}}, "Not now",
-                        target, "notNow");
+        // Two buttons a finger tells apart: each in its own corner of the box, a clear gap between them,
+        // the one that rates in a strong colour and the one that puts it off in a quiet grey.
+        const glm::vec2 size{overlay::dp(132), overlay::dp(48)};
+        const float margin = overlay::dp(16);
+        overlay::button(box, "Rate", {{0.0f, 0.0f}, {margin, margin}, size}, "Rate", target, "rateGame",
+                        {0.12f, 0.52f, 0.26f, 1});
+        overlay::button(box, "NotNow", {{1.0f, 0.0f}, {-margin, margin}, size}, "Not now", target, "notNow",
+                        {0.42f, 0.44f, 0.48f, 1});
         prompt_ = p;
     }
     overlay::fitToScreen(p);

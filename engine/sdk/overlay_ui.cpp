@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/data/reflect.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -54,6 +55,14 @@ GameObject* panel(GameObject* parent, const std::string& name, const Place& plac
     auto* img = o->addComponent<Image>();
     img->color = color;
     img->raycastTarget = blocksTouches;
+    return o;
+}
+
+GameObject* screen(GameObject* parent, const std::string& name, Color color) {
+    Place all;
+    all.fill = true;
+    GameObject* o = panel(parent, name, all, color);
+    o->addComponent<InputCover>();
     return o;
 }
 

@@ -38,6 +38,9 @@ void fitToScreen(GameObject* root);
 
 GameObject* panel(GameObject* parent, const std::string& name, const Place& place, Color color,
                   bool blocksTouches = true);
+/// A panel over the whole screen that takes every touch and, while it is shown, every key, axis and tilt
+/// from the game underneath: an ad, a consent dialog, the store's review sheet.
+GameObject* screen(GameObject* parent, const std::string& name, Color color);
 Text* label(GameObject* parent, const std::string& name, const Place& place, const std::string& text,
             float fontSize, Color color = Color::white());
 /// A button that calls `op` of `target` (a registered component type) when clicked.

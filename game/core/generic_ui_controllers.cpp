@@ -16,7 +16,7 @@
 using engine::Prefs;
 
 namespace {
-constexpr int kMainMenuScene = 1;
+constexpr int kMainMenuScene = 1, kGarageScene = 4;
 /// seconds of real time the loading screen stays before the next scene loads
 constexpr double kLoadingSeconds = 4.0;
 
@@ -94,6 +94,14 @@ void Generic_UI_Controllers::MainMenu() {
     startRoutine(loadLLevel(kMainMenuScene));
 }
 
+void Generic_UI_Controllers::FreeMode() {
+    engine::AudioListener::setVolume(1.0f);
+    click();
+    engine::Time::setTimeScale(1.0f);
+    Prefs::SetInt(SavedKeys::levelno, LevelNumbers::freeMode);
+    startRoutine(loadLLevel(kGarageScene));
+}
+
 void Generic_UI_Controllers::ObjectiveOk() {
     click();
     EventManager::ObjectiveDialogeEvent.raise(false, "");
@@ -160,6 +168,7 @@ void Generic_UI_Controllers::reflect(engine::Reflector<Generic_UI_Controllers>& 
         .op("GameRestart", &G::GameRestart)
         .op("GameCompleteRestart", &G::GameCompleteRestart)
         .op("NextLevel", &G::NextLevel)
+        .op("FreeMode", &G::FreeMode)
         .op("MainMenu", &G::MainMenu)
         .op("ObjectiveOk", &G::ObjectiveOk)
         .op("SwitchSteer", &G::SwitchSteer)

@@ -24,6 +24,8 @@ public:
     void GameCompleteRestart();
     void NextLevel();
     void MainMenu();
+    /// From the end of the career on to free mode: the garage, where the player picks what to drive.
+    void FreeMode();
     void ObjectiveOk();
     void SwitchSteer(int index);
     void SwitchControls();

@@ -93,55 +93,57 @@ void LevelManager::setUpLevel(int n) {
     switch (n) {
         case 1:
         case 9:
-            objective("Sit in the car and go to the construction site by following map");
+            objective("Get in the car and follow the map to the construction site.");
             vehicle(0);
             invoke(&LevelManager::DelaySwitchControls, 0.3f);
             EngineerTotalTasks = 1;
             break;
         case 2:
-            objective("Go to the Construction site");
+            objective("Drive the tunnel driller to the construction site.");
             activate(DrillerBtn, true);
             vehicle(1);
             drillerTotalTasks = childCountOf(0) + 1;
             break;
         case 3:
-            objective("Clear the tunnel from stones.");
+            objective("Clear the tunnel: push its stones into the marked area.");
             vehicle(2);
             plowTotalTasks = childCountOf(1) - 4;
             Log::write("plow total tasks : " + std::to_string(plowTotalTasks));
             break;
         case 4:
-            objective("Drive the dumper truck to the Tunnel site");
+            objective("Drive the dumper truck to the tunnel site.");
             vehicle(3);
             dumperTotalTasks = 1;
             showSwitch();
             break;
         case 5:
-            objective("Pick up Stones and put it into dumper truck.");
+            objective("Load the stones into the dumper truck with the excavator.");
             vehicle(4);
             dumperStonesTotalTasks = 10;
             dumperSetUp();
             showSwitch();
             break;
         case 6:
-            objective("Dump these stones on site");
+            objective("Take the stones to the dump site and tip them out there.");
             vehicle(3);
             dumperTotalTasks = 2;
             EventManager::DumperStonesEvent.raise(true);
             showSwitch();
             break;
         case 7: {
-            objective("Stone loaded truck got accident, gather all the stones and arrange the new dump truck");
+            const float spilled = static_cast<float>(childCountOf(2));
+            const int toPush = static_cast<int>(spilled / 1.5f) + 1;
+            objective("Push " + std::to_string(toPush) +
+                      " stones into the marked area, then bring the new dump truck to the accident site.");
             vehicle(2);
             dumperTotalTasks = 1;
-            const float spilled = static_cast<float>(childCountOf(2));
-            plowTotalTasks = static_cast<int>(spilled / 1.5f) + 1;
+            plowTotalTasks = toPush;
             Log::write("plow total tasks : " + std::to_string(plowTotalTasks));
             moveDumperToMarker();
             break;
         }
         case 8:
-            objective("Pick up Stone and put it into dumper truck.");
+            objective("Load the stones into the dumper truck with the excavator, then dump them at the dump site.");
             vehicle(4);
             dumperTotalTasks = 2;
             dumperStonesTotalTasks = 10;
@@ -150,13 +152,13 @@ void LevelManager::setUpLevel(int n) {
             showSwitch();
             break;
         case 10:
-            objective("Inspect the tunnel area");
+            objective("Inspect the tunnel area: pass every point on the map.");
             vehicle(0);
             invoke(&LevelManager::DelaySwitchControls, 0.3f);
             EngineerTotalTasks = 1;
             break;
         default:  // free mode (31, 32, ...) and anything else
-            objective("Drive CareFully and Explore the dangerous track!");
+            objective("Drive carefully and explore the dangerous track!");
             vehicle(chosenVehicle());
             excavatorTotalTasks = 1000;
             dumperTotalTasks = 1000;
@@ -247,13 +249,13 @@ void LevelManager::setUpStage(int levelnum) {
     };
     switch (levelnum) {
         case 1:
-            objective("Sit the car and go the construction site by following map");
+            objective("Get in the car and follow the map to the construction site.");
             vehicle(0);
             invoke(&LevelManager::DelaySwitchControls, 0.3f);
             EngineerTotalTasks = 1;
             break;
         case 2:
-            objective("Go to the Construction site");
+            objective("Drive the tunnel driller to the construction site.");
             activate(DrillerBtn, true);
             vehicle(1);
             EventManager::SwitchTpsAndVehicleControlsEvent.raise(true);
@@ -263,7 +265,7 @@ void LevelManager::setUpStage(int levelnum) {
             setActive(hud(&UIManager::GetOutTheCarBtn), false);
             break;
         case 3:
-            objective("Clear the tunnel from stones.");
+            objective("Clear the tunnel: push its stones into the marked area.");
             vehicle(2);
             plowTotalTasks = childCountOf(1) - 4;
             Log::write("plow total tasks : " + std::to_string(plowTotalTasks));
@@ -272,13 +274,13 @@ void LevelManager::setUpStage(int levelnum) {
             setActive(hud(&UIManager::drillerOffBtn), false);
             break;
         case 4:
-            objective("Drive the dumper truck on Tunnel site");
+            objective("Drive the dumper truck to the tunnel site.");
             vehicle(3);
             dumperTotalTasks = 1;
             setActive(hud(&UIManager::switchControlsBtn), true);
             break;
         case 5:
-            objective("Pick up Stone and put it into dumper truck.");
+            objective("Load the stones into the dumper truck with the excavator.");
             vehicle(4);
             dumperStonesTotalTasks = 10;
             dumperSetUp();
@@ -286,7 +288,7 @@ void LevelManager::setUpStage(int levelnum) {
             setActive(containerChild(2), false);
             break;
         case 6:
-            objective("Dump these stones on site");
+            objective("Take the stones to the dump site and tip them out there.");
             vehicle(3);
             dumperTotalTasks = 2;
             EventManager::DumperStonesEvent.raise(true);

@@ -248,6 +248,7 @@ void UIManager::GameComplete() {
     outcomeShown_ = true;
     show(GameCompleteDialoge, true);
     if (LevelManager::ActuallLevel >= kLastLevel) show(NextLevelButton, false);
+    show(careerDone, LevelManager::ActuallLevel == kLastLevel);
 }
 
 void UIManager::GameFail() {
@@ -320,6 +321,7 @@ const std::vector<std::pair<const char*, GameObject* (*)(const UIManager&)>>& UI
         {"TimeUpDialoge", [](const U& u) { return u.TimeUpDialoge.get(); }},
         {"RateUsDialoge", [](const U& u) { return u.RateUsDialoge.get(); }},
         {"NextLevelButton", [](const U& u) { return u.NextLevelButton.get(); }},
+        {"careerDone", [](const U& u) { return u.careerDone.get(); }},
         {"helpScreen", [](const U& u) { return u.helpScreen.get(); }},
         {"GetInTheCarBtn", [](const U& u) { return u.GetInTheCarBtn.get(); }},
         {"GetOutTheCarBtn", [](const U& u) { return u.GetOutTheCarBtn.get(); }},
@@ -355,6 +357,7 @@ void UIManager::reflect(engine::Reflector<UIManager>& r) {
     r.field("TimeUpDialoge", &U::TimeUpDialoge).required();
     r.field("RateUsDialoge", &U::RateUsDialoge).required();
     r.field("NextLevelButton", &U::NextLevelButton).required();
+    r.field("careerDone", &U::careerDone);
     r.field("helpScreen", &U::helpScreen).required();
     r.field("GetInTheCarBtn", &U::GetInTheCarBtn).required();
     r.field("GetOutTheCarBtn", &U::GetOutTheCarBtn).required();

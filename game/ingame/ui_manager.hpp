@@ -41,6 +41,9 @@ public:
     Obj TimeUpDialoge;
     Obj RateUsDialoge;
     Obj NextLevelButton;
+    /// On the level-complete dialog after the career's last level: the career is done, and the way on to
+    /// free mode.
+    Obj careerDone;
     Obj helpScreen;
     Obj GetInTheCarBtn;
     Obj GetOutTheCarBtn;

@@ -58,20 +58,29 @@ void MainMenuScipt::buttonUnPress(GameObject* obj) { setButtonScale(obj, 1.0f); 
 
 void MainMenuScipt::SettingBtn() {
     click();
+    // Opened again while on its way out: it stays.
+    cancelInvoke(&MainMenuScipt::DisableSettingDialoge);
+    settingClosing_ = false;
     if (SettingDialoge) SettingDialoge->setActive(true);
+    setButtonsTakeTaps(SettingDialoge.get(), true);
     MenuAnimation::setBool(SettingDialoge.get(), "in", true);
     MenuAnimation::setBool(SettingDialoge.get(), "out", false);
 }
 
 void MainMenuScipt::SettingDialogeClose() {
+    if (settingClosing_) return;
     click();
+    settingClosing_ = true;
+    // A dialog on its way out takes no taps: a tap meant for the menu behind must not flip a setting.
+    setButtonsTakeTaps(SettingDialoge.get(), false);
     MenuAnimation::setBool(SettingDialoge.get(), "in", false);
     MenuAnimation::setBool(SettingDialoge.get(), "out", true);
-    // Timed by the menu's own animator, not the dialog's.
-    invoke(&MainMenuScipt::DisableSettingDialoge, MenuAnimation::currentStateLength(&gameObject()));
+    // Gone as soon as its own shrink-away is over (not after the menu's idle loop, a second and more).
+    invoke(&MainMenuScipt::DisableSettingDialoge, MenuAnimation::stateLength(SettingDialoge.get(), "Out"));
 }
 
 void MainMenuScipt::DisableSettingDialoge() {
+    settingClosing_ = false;
     if (SettingDialoge) SettingDialoge->setActive(false);
 }
 
@@ -120,7 +129,7 @@ void MainMenuScipt::BackPressed() {
     if (ExitDialoge && ExitDialoge->activeSelf()) {
         ExitNo();
     } else if (SettingDialoge && SettingDialoge->activeSelf()) {
-        SettingDialogeClose();
+        SettingDialogeClose();  // nothing more while it is on its way out
     } else {
         ExitBtn();
     }

@@ -46,4 +46,6 @@ private:
     void Showbanner();
     void SceneChange();
     void DisableSettingDialoge();
+    /// The settings dialog is on its way out.
+    bool settingClosing_ = false;
 };

@@ -7,6 +7,7 @@
 #include "game/aids/state_dump.hpp"
 #include "game/menus/level_selection_script.hpp"
 #include "game/menus/main_menu_scipt.hpp"
+#include "game/menus/mode_selection.hpp"
 #include "game/menus/vehicle_selection.hpp"
 
 using nlohmann::json;
@@ -48,6 +49,7 @@ void addMenuDumpSection() {
             dialog(dialogs, "SettingDialoge", mm->SettingDialoge);
             dialog(dialogs, "ExitDialoge", mm->ExitDialoge);
         }
+        if (auto* ms = findInScene<ModeSelection>()) m["mode"] = ms->free ? "free" : "career";
         if (auto* ls = findInScene<LevelSelectionScript>()) {
             m["selectedLevel"] = ls->prevlevelNum;
             json locked = json::array();

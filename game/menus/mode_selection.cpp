@@ -8,10 +8,19 @@
 #include "game/menus/menu_animation.hpp"
 #include "game/services/ads_manager.hpp"
 
-void ModeSelection::start() { AdsManager::instance()->ShowInterstitial(); }
+void ModeSelection::start() {
+    showChoice();
+    AdsManager::instance()->ShowInterstitial();
+}
+
+void ModeSelection::showChoice() {
+    if (careerChosen) careerChosen->setActive(!free);
+    if (freeChosen) freeChosen->setActive(free);
+}
 
 void ModeSelection::Career() {
     free = false;
+    showChoice();
     EventManager::ClickSoundEvent.raise();
 }
 
@@ -19,6 +28,7 @@ void ModeSelection::Free() {
     EventManager::ClickSoundEvent.raise();
     engine::Prefs::SetInt(SavedKeys::levelno, LevelNumbers::freeMode);
     free = true;
+    showChoice();
 }
 
 void ModeSelection::Back() {
@@ -50,6 +60,8 @@ void ModeSelection::OpenOtherLink(const std::string& url) {
 
 void ModeSelection::reflect(engine::Reflector<ModeSelection>& r) {
     r.field("loading", &ModeSelection::loading).required();
+    r.field("careerChosen", &ModeSelection::careerChosen);
+    r.field("freeChosen", &ModeSelection::freeChosen);
     r.op("Career", &ModeSelection::Career);
     r.op("Free", &ModeSelection::Free);
     r.op("Back", &ModeSelection::Back);

@@ -10,6 +10,8 @@ class ModeSelection : public engine::Component {
     DELVECRAFT_COMPONENT(ModeSelection)
 public:
     engine::Handle<engine::GameObject> loading;
+    /// Shown on the card of the chosen mode: career's and free mode's.
+    engine::Handle<engine::GameObject> careerChosen, freeChosen;
     bool free = false;
 
     void start() override;
@@ -23,4 +25,5 @@ public:
 
 private:
     engine::Routine SceneChange(int num);
+    void showChoice();
 };

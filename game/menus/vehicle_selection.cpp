@@ -122,7 +122,13 @@ void vehicleSelection::BuyBtn(GameObject*) {
     setcash();
     SetLock();
     setActive(ConratulationDialoge, true);
-    if (ConratulationDialoge_text) ConratulationDialoge_text->text = "Congratulation! you unlocked bus succesfully.";
+    if (ConratulationDialoge_text) ConratulationDialoge_text->text = purchaseMessage(vehiclecount);
+}
+
+std::string vehicleSelection::purchaseMessage(int i) const {
+    const std::string name = at(vehicleNames, i);
+    if (name.empty()) return "Congratulations! The vehicle is yours: drive it in free mode.";
+    return "Congratulations! " + name + " unlocked: drive it in free mode.";
 }
 
 void vehicleSelection::setcash() {

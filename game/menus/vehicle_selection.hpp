@@ -46,6 +46,8 @@ public:
     int vehicleCount() const;
     /// Whether the player owns vehicle i: bought, or free (a price of 0, the starter car).
     bool owned(int i) const;
+    /// What the purchase-done dialog says after buying vehicle i, by its name.
+    std::string purchaseMessage(int i) const;
     static void reflect(engine::Reflector<vehicleSelection>& r);
 
 private:

@@ -59,7 +59,7 @@ void DumperTruckTasks::onCollisionEnter(const engine::Collision& collision) {
     if (LM::dumperStonesTasks == LM::dumperStonesTotalTasks) {
         // All stones aboard and more to do: the excavator parks, and the truck is driven from where it stands.
         LM::isChangePos = false;
-        if (ui) ui->MiniObjective(true, "Park the excavator now.");
+        if (ui) ui->MiniObjective(true, "All the stones are loaded: now park the excavator.");
         EventManager::SwitchToolControlsEvent.raise(false);
         if (GameObject* parking = activeLevelChild0()) parking->setActive(true);
         if (GameObject* load = stones.get())
@@ -79,7 +79,7 @@ void DumperTruckTasks::onTriggerEnter(engine::Collider& other) {
             // The place where the load goes: the truck stands still here and its body is tipped.
             if (auto* rb = gameObject().getComponent<engine::RigidBody>()) rb->setKinematic(true);
             EventManager::SwitchToolControlsEvent.raise(true);
-            EventManager::ObjectiveDialogeEvent.raise(true, "Now drop all Stones here");
+            EventManager::ObjectiveDialogeEvent.raise(true, "Now tip all the stones out here.");
             if (GameObject* next = activeLevelChild0()) next->setActive(true);
         } else {
             EventManager::GameCompleteEvent.raise();

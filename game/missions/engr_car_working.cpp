@@ -18,7 +18,7 @@ void EngrCarWorking::onTriggerEnter(engine::Collider& other) {
     GameObject& o = other.gameObject();
     if (o.compareTag("parking")) {
         if (auto* rb = gameObject().getComponent<engine::RigidBody>()) rb->setConstraints(engine::RigidbodyConstraints::FreezeAll);
-        if (UIManager* ui = UIManager::instance) ui->MiniObjective(true, "Follow the map to put time bomb on Rocks");
+        if (UIManager* ui = UIManager::instance) ui->MiniObjective(true, "Follow the map to the rocks and plant the time bomb.");
         if (GameController* gc = GameController::gameControllers) gc->GetOutVehicle();
         removeMapMarker(o);
         destroy(&o);

@@ -34,7 +34,7 @@ void EngrWorking::onTriggerEnter(engine::Collider& other) {
     }
     if (o.compareTag("bombtrigger")) {
         if (auto* rb = gameObject().getComponent<engine::RigidBody>()) rb->setConstraints(engine::RigidbodyConstraints::FreezeAll);
-        EventManager::ObjectiveDialogeEvent.raise(true, "Trigger the bomb");
+        EventManager::ObjectiveDialogeEvent.raise(true, "Detonate the bomb: tap BLAST.");
         if (GameController* gc = GameController::gameControllers) gc->GetOutVehicle();
         if (UIManager* ui = UIManager::instance)
             if (GameObject* btn = ui->BombTriggerBtn.get()) btn->setActive(true);
@@ -54,7 +54,7 @@ void EngrWorking::SetFixedTimeBomb() {
 void EngrWorking::RestAnimValue() {
     setActive(BombTriggerPlace, true);
     EventManager::ObjectiveDialogeEvent.raise(
-        true, "Go back to the car and follow the map to reach safe distance to detonate the bomb");
+        true, "Go back to the car and follow the map to a safe distance to detonate the bomb.");
 }
 
 void EngrWorking::Blast() {

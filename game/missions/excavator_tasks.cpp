@@ -18,7 +18,7 @@ void ExcavatorTasks::onTriggerEnter(engine::Collider& other) {
         LevelManager::excavatorTasks += 1;
         if (UIManager* ui = UIManager::instance) {
             ui->AddTask();
-            ui->MiniObjective(true, "Now dump these stones");
+            ui->MiniObjective(true, "Now take the stones to the dump site with the dumper truck.");
         }
         EventManager::DumperUpperColliderEvent.raise(false);
         EventManager::VehicleChangeEvent.raise(3);
@@ -34,14 +34,14 @@ void ExcavatorTasks::onTriggerEnter(engine::Collider& other) {
         EventManager::GameFailEvent.raise();
     }
     if (o.compareTag("stonepickpoint")) {
-        EventManager::ObjectiveDialogeEvent.raise(true, "Pick Up these Stones And put it into dumper truck");
+        EventManager::ObjectiveDialogeEvent.raise(true, "Pick up these stones and load them into the dumper truck.");
         destroy(&o);
     }
     if (o.compareTag("tunnelenter"))
         if (CameraControler* cam = CameraControler::instance) cam->SetTunnelCamera(true);
     if (o.compareTag("excavatoroperations")) {
         o.setActive(false);
-        if (UIManager* ui = UIManager::instance) ui->MiniObjective(true, "Pick these stones and dump it");
+        if (UIManager* ui = UIManager::instance) ui->MiniObjective(true, "Pick up the stones with the bucket and drop them into the dumper truck.");
         EventManager::SwitchToolControlsEvent.raise(true);
         if (CameraControler* cam = CameraControler::instance) cam->FreeCam();
         removeMapMarker(o);

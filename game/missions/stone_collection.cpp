@@ -21,7 +21,7 @@ void StoneCollection::onTriggerEnter(engine::Collider& other) {
         if (ui) ui->AddTask();
     }
     if (LevelManager::plowedStoneCount == LevelManager::plowTotalTasks) {
-        if (ui) ui->MiniObjective(true, "Good Job! now park the tractor");
+        if (ui) ui->MiniObjective(true, "Good job! Now park the tractor.");
         LevelManager* lm = LevelManager::instance;
         if (GameObject* level = lm ? lm->currentActiveLevel.get() : nullptr)
             if (GameObject* parking = level->child(0)) parking->setActive(true);

@@ -30,7 +30,7 @@ void TractorWorking::onTriggerEnter(engine::Collider& other) {
         LevelManager* lm = LevelManager::instance;
         if (LevelManager::plowedStoneCount < LevelManager::totalTasks) {
             // Other tasks remain (the accident level): the dumper truck takes over.
-            if (UIManager* ui = UIManager::instance) ui->MiniObjective(true, "Move the dumper truck to the accident site");
+            if (UIManager* ui = UIManager::instance) ui->MiniObjective(true, "Now bring the dumper truck to the accident site.");
             EventManager::VehicleChangeEvent.raise(kDumperTruck);
             activateChild(lm ? lm->currentActiveLevel.get() : nullptr, 1);
         } else if (LevelManager::ActuallLevel == LevelNumbers::combined) {

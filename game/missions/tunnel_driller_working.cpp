@@ -73,7 +73,7 @@ void TunnelDrillerWorking::onCollisionEnter(const engine::Collision& collision) 
             drillLoudness(kBiting);
             LevelManager::drillerTotalTasks += 1;
         } else if (UIManager* ui = UIManager::instance) {
-            ui->MiniObjective(true, "Activate the driller for drilling");
+            ui->MiniObjective(true, "Switch the drill on to start drilling.");
         }
     }
     if (stone->compareTag("crushedstone")) drillLoudness(kBiting);
@@ -118,7 +118,7 @@ void TunnelDrillerWorking::onTriggerEnter(engine::Collider& other) {
         EventManager::GameFailEvent.raise();
     }
     if (o.compareTag("tunnelobj")) {
-        EventManager::ObjectiveDialogeEvent.raise(true, "Drill the Stones and clear the tunnel.");
+        EventManager::ObjectiveDialogeEvent.raise(true, "Drill through the stones and clear the tunnel.");
         destroy(&o);
         removeMapMarker(o);
     }

@@ -77,10 +77,11 @@ dump
     const auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 2u);
     expectCompleted(dumps.back(), 1);
-    EXPECT_EQ(objectives(dumps), (std::vector<std::string>{
-                                     "Sit in the car and go to the construction site by following map",
-                                     "Go back to the car and follow the map to reach safe distance to detonate the bomb",
-                                     "Trigger the bomb"}));
+    EXPECT_EQ(objectives(dumps),
+              (std::vector<std::string>{
+                  "Get in the car and follow the map to the construction site.",
+                  "Go back to the car and follow the map to a safe distance to detonate the bomb.",
+                  "Detonate the bomb: tap BLAST."}));
     EXPECT_EQ(dumps.back()["level"]["EngineerTasks"], 1);
 }
 
@@ -93,7 +94,8 @@ TEST(Autoplay, LevelTenRoundTheInspectionPoints) {
     const auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 1u);
     expectCompleted(dumps.back(), 10);
-    EXPECT_EQ(objectives(dumps), std::vector<std::string>{"Inspect the tunnel area"});
+    EXPECT_EQ(objectives(dumps),
+              std::vector<std::string>{"Inspect the tunnel area: pass every point on the map."});
     // Every inspection point was passed on the way: their markers are gone from the map.
     for (const auto& m : dumps.back()["hud"]["map"]["markers"])
         EXPECT_EQ(m.get<std::string>().find("Inspect"), std::string::npos) << m;
@@ -131,18 +133,24 @@ TEST_P(AutoplayWork, PlaysTheLevelToTheEnd) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Loading, AutoplayWork,
-    testing::Values(WorkCase{4, {"Drive the dumper truck to the Tunnel site"}, 0, 0, 1},
+    testing::Values(WorkCase{4, {"Drive the dumper truck to the tunnel site."}, 0, 0, 1},
                     WorkCase{5,
-                             {"Pick up Stones and put it into dumper truck.",
-                              "Pick Up these Stones And put it into dumper truck"},
+                             {"Load the stones into the dumper truck with the excavator.",
+                              "Pick up these stones and load them into the dumper truck."},
                              10, 0, 0},
-                    WorkCase{6, {"Dump these stones on site", "Now drop all Stones here"}, 0, 0, 2},
+                    WorkCase{6,
+                             {"Take the stones to the dump site and tip them out there.",
+                              "Now tip all the stones out here."},
+                             0, 0, 2},
                     WorkCase{7,
-                             {"Stone loaded truck got accident, gather all the stones and arrange the new dump truck"},
+                             {"Push 7 stones into the marked area, then bring the new dump truck to the "
+                              "accident site."},
                              0, 0, 1, 7},
                     WorkCase{8,
-                             {"Pick up Stone and put it into dumper truck.",
-                              "Pick Up these Stones And put it into dumper truck", "Now drop all Stones here"},
+                             {"Load the stones into the dumper truck with the excavator, then dump them at the "
+                              "dump site.",
+                              "Pick up these stones and load them into the dumper truck.",
+                              "Now tip all the stones out here."},
                              10, 1, 2}),
     [](const testing::TestParamInfo<WorkCase>& i) { return "Level" + std::to_string(i.param.level); });
 
@@ -157,8 +165,8 @@ TEST(Autoplay, LevelTwoDrillsThroughTheStonesAndParks) {
     ASSERT_EQ(dumps.size(), 1u);
     const auto& d = dumps.back();
     expectCompleted(d, 2);
-    EXPECT_EQ(objectives(dumps), (std::vector<std::string>{"Go to the Construction site",
-                                                           "Drill the Stones and clear the tunnel."}));
+    EXPECT_EQ(objectives(dumps), (std::vector<std::string>{"Drive the tunnel driller to the construction site.",
+                                                           "Drill through the stones and clear the tunnel."}));
     EXPECT_EQ(d["level"]["drillerTotalTasks"], 6 + 5) << "all five stones crushed";
     EXPECT_EQ(d["level"]["taskBar"]["value"], 6);
     EXPECT_EQ(d["level"]["taskBar"]["max"], 6);
@@ -180,7 +188,8 @@ TEST(Autoplay, LevelThreePlowsTheStonesIntoTheAreaAndParks) {
     ASSERT_EQ(dumps.size(), 1u);
     const auto& d = dumps.back();
     expectCompleted(d, 3);
-    EXPECT_EQ(objectives(dumps), std::vector<std::string>{"Clear the tunnel from stones."});
+    EXPECT_EQ(objectives(dumps),
+              std::vector<std::string>{"Clear the tunnel: push its stones into the marked area."});
     EXPECT_EQ(d["level"]["plowedStoneCount"], 10);
     EXPECT_EQ(d["level"]["taskBar"]["value"], 10);
     EXPECT_EQ(d["level"]["taskBar"]["max"], 10);
@@ -205,11 +214,14 @@ TEST(Autoplay, LevelNinePlaysItsFiveStagesInOneScene) {
     EXPECT_EQ(d["level"]["ActuallLevel"], 9);
     EXPECT_EQ(objectives(dumps),
               (std::vector<std::string>{
-                  "Sit in the car and go to the construction site by following map",
-                  "Go back to the car and follow the map to reach safe distance to detonate the bomb", "Trigger the bomb",
-                  "Go to the Construction site", "Drill the Stones and clear the tunnel.", "Clear the tunnel from stones.",
-                  "Pick up Stone and put it into dumper truck.", "Pick Up these Stones And put it into dumper truck",
-                  "Dump these stones on site", "Now drop all Stones here"}));
+                  "Get in the car and follow the map to the construction site.",
+                  "Go back to the car and follow the map to a safe distance to detonate the bomb.",
+                  "Detonate the bomb: tap BLAST.", "Drive the tunnel driller to the construction site.",
+                  "Drill through the stones and clear the tunnel.",
+                  "Clear the tunnel: push its stones into the marked area.",
+                  "Load the stones into the dumper truck with the excavator.",
+                  "Pick up these stones and load them into the dumper truck.",
+                  "Take the stones to the dump site and tip them out there.", "Now tip all the stones out here."}));
     // The stages in order, each on its own level object, and no task bar to be seen on any.
     std::vector<std::string> stages;
     int completions = 0;

@@ -41,6 +41,7 @@ press PlayClicked
 wait 2.5
 ads close
 press Free
+dump
 press Play
 wait 2.5
 ads close
@@ -58,7 +59,7 @@ dump
                           data.path());
     ASSERT_EQ(run.status, 0) << run.err;
     auto d = run.dumps();
-    ASSERT_EQ(d.size(), 10u);
+    ASSERT_EQ(d.size(), 11u);
 
     // The start-up scene has moved on to the main menu, which stored the first-run settings.
     EXPECT_EQ(d[0]["scene"], 1);
@@ -67,7 +68,8 @@ dump
     EXPECT_EQ(d[0]["prefs"]["music"], 0);
     EXPECT_EQ(d[0]["menu"]["toggles"]["transmission"], "automatic");
 
-    EXPECT_EQ(d[1]["scene"], 2);  // Play reaches mode selection
+    EXPECT_EQ(d[1]["scene"], 2);  // Play reaches mode selection, career chosen
+    EXPECT_EQ(d[1]["menu"]["mode"], "career");
 
     // Career, Play: the level selection opens with only level 1.
     EXPECT_EQ(d[2]["scene"], 3);
@@ -85,27 +87,28 @@ dump
     EXPECT_EQ(d[4]["level"]["ActuallLevel"], 1);
     EXPECT_EQ(d[5]["scene"], 1);
 
-    // Free, Play: the garage, showing vehicle 0 and the cash.
-    EXPECT_EQ(d[6]["scene"], 4);
-    EXPECT_EQ(d[6]["prefs"]["levelno"], 31);
-    EXPECT_EQ(d[6]["menu"]["garage"]["vehicle"], 0);
-    EXPECT_EQ(d[6]["menu"]["garage"]["cash"], "7000");
+    // Free is the mode chosen; Play: the garage, showing vehicle 0 and the cash.
+    EXPECT_EQ(d[6]["menu"]["mode"], "free");
+    EXPECT_EQ(d[7]["scene"], 4);
+    EXPECT_EQ(d[7]["prefs"]["levelno"], 31);
+    EXPECT_EQ(d[7]["menu"]["garage"]["vehicle"], 0);
+    EXPECT_EQ(d[7]["menu"]["garage"]["cash"], "7000");
 
     // Two pages on: the tractor with its price; buying it.
-    EXPECT_EQ(d[7]["menu"]["garage"]["vehicle"], 2);
-    EXPECT_EQ(d[7]["menu"]["garage"]["price"], "5000");
-    EXPECT_EQ(d[7]["menu"]["garage"]["locked"], true);
-    EXPECT_EQ(d[8]["prefs"]["vehicle2lock"], 1);
-    EXPECT_EQ(d[8]["prefs"]["cash"], 2000);
-    EXPECT_EQ(d[8]["menu"]["garage"]["cash"], "2000");
-    EXPECT_EQ(d[8]["menu"]["garage"]["locked"], false);
-    EXPECT_NE(std::find(d[8]["menu"]["dialogs"].begin(), d[8]["menu"]["dialogs"].end(), "ConratulationDialoge"),
-              d[8]["menu"]["dialogs"].end());
+    EXPECT_EQ(d[8]["menu"]["garage"]["vehicle"], 2);
+    EXPECT_EQ(d[8]["menu"]["garage"]["price"], "5000");
+    EXPECT_EQ(d[8]["menu"]["garage"]["locked"], true);
+    EXPECT_EQ(d[9]["prefs"]["vehicle2lock"], 1);
+    EXPECT_EQ(d[9]["prefs"]["cash"], 2000);
+    EXPECT_EQ(d[9]["menu"]["garage"]["cash"], "2000");
+    EXPECT_EQ(d[9]["menu"]["garage"]["locked"], false);
+    EXPECT_NE(std::find(d[9]["menu"]["dialogs"].begin(), d[9]["menu"]["dialogs"].end(), "ConratulationDialoge"),
+              d[9]["menu"]["dialogs"].end());
 
     // Play: the level scene in free mode with the tractor.
-    EXPECT_EQ(d[9]["scene"], 5);
-    EXPECT_EQ(d[9]["level"]["ActuallLevel"], 31);
-    EXPECT_EQ(d[9]["vehicle"]["active"], 2);
+    EXPECT_EQ(d[10]["scene"], 5);
+    EXPECT_EQ(d[10]["level"]["ActuallLevel"], 31);
+    EXPECT_EQ(d[10]["vehicle"]["active"], 2);
 }
 
 namespace {

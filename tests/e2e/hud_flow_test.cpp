@@ -63,7 +63,7 @@ dump
     ASSERT_EQ(d.size(), 11u);
 
     // Level 4 starts behind its objective, frozen and silent.
-    EXPECT_EQ(d[0]["hud"]["objective"], "Drive the dumper truck to the Tunnel site");
+    EXPECT_EQ(d[0]["hud"]["objective"], "Drive the dumper truck to the tunnel site.");
     EXPECT_TRUE(visible(d[0], "ObjectiveDialoge"));
     EXPECT_EQ(d[0]["timeScale"], 0.0);
     EXPECT_EQ(d[0]["audioVolume"], 0.0);
@@ -120,7 +120,7 @@ dump
     EXPECT_TRUE(visible(d[9], "loading"));
     EXPECT_EQ(d[10]["scene"], 5);
     EXPECT_EQ(d[10]["level"]["ActuallLevel"], 5);
-    EXPECT_EQ(d[10]["hud"]["objective"], "Pick up Stones and put it into dumper truck.");
+    EXPECT_EQ(d[10]["hud"]["objective"], "Load the stones into the dumper truck with the excavator.");
     EXPECT_FALSE(visible(d[10], "loading"));
     EXPECT_TRUE(visible(d[10], "ObjectiveDialoge"));
     EXPECT_EQ(d[10]["timeScale"], 0.0);

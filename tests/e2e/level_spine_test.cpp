@@ -35,7 +35,8 @@ TEST(LevelSpineScript, LevelEightThroughTheScript) {
     // The level-8 objective was raised, first.
     ASSERT_FALSE(d["events"].empty());
     EXPECT_EQ(d["events"][0]["event"], "ObjectiveDialogeEvent");
-    EXPECT_EQ(d["events"][0]["args"][1], "Pick up Stone and put it into dumper truck.");
+    EXPECT_EQ(d["events"][0]["args"][1],
+              "Load the stones into the dumper truck with the excavator, then dump them at the dump site.");
 }
 
 TEST(LevelSpineScript, CombinedAndFreeMode) {

@@ -41,6 +41,10 @@ struct Hud {
 
 std::string xy(glm::ivec2 p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
+/// The level is loaded at once, without the start-up scene, whose app-open ad would then come up a few
+/// seconds into the drive and take the keys and the pad while it covers the game: none is filled here.
+constexpr const char* kFreeModeCar = "ads nofill appopen\npref levelno 31\npref vehicle 0\nscene 5\nframes 2\n";
+
 struct Car {
     glm::vec3 position;
     float heading, speed, yAxis, xAxis;
@@ -87,7 +91,7 @@ class Sandbox : public testing::Test {
 // axis steers), Space brakes to a stand, and a pad's right trigger pulls away again.
 TEST_F(Sandbox, TheKeyboardAndAPadDriveTheChosenVehicleAroundTheTerrain) {
     std::ostringstream s;
-    s << "pref levelno 31\npref vehicle 0\nscene 5\nframes 2\n"
+    s << kFreeModeCar
       << "window click " << xy(hud_.at("ObjectiveDialoge/Panel/OkBtn")) << "\nframes 2\n"
       << "window click " << xy(hud_.at("HowToPlayDialoge/Panel/ButtonsBtn")) << "\nframes 30\ndump\n"
       << "window key W down\nwait 3\ndump\n"
@@ -126,7 +130,7 @@ TEST_F(Sandbox, TheMouseWorksTheOnScreenPedalsAndWheel) {
                      lower = hud_.at("VehicleControls/SteeringWheel", {-0.3f, -0.3f});
     const fs::path raw = dir_.path() / "sound.raw";
     std::ostringstream s;
-    s << "pref levelno 31\npref vehicle 0\nscene 5\nframes 2\n"
+    s << kFreeModeCar
       << "window click " << xy(hud_.at("ObjectiveDialoge/Panel/OkBtn")) << "\nframes 2\n"
       << "window click " << xy(hud_.at("HowToPlayDialoge/Panel/WheelBtn")) << "\nframes 30\ndump\n"
       << "window mouse down " << xy(go) << "\nwait 3\ndump\nwindow mouse up " << xy(go) << "\n"

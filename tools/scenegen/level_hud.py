@@ -254,6 +254,7 @@ def hud():
             ("LaterBtn", "LATER", menu("RateUsLater"))]),
         ui("Loading", stretch(), "#101820", active=False, children=[label("Text", "Loading...", size=64)]),
     ])
+    career_done(canvas)
     vc = HUD + "VehicleControls/"
     return obj("HUD", components=[comp(
         "UIManager",
@@ -279,6 +280,7 @@ def hud():
         TimeUpDialoge=HUD + "TimeUpDialoge",
         RateUsDialoge=HUD + "RateUsDialoge",
         NextLevelButton=HUD + "GameCompleteDialoge/Panel/NextLevelButton",
+        careerDone=HUD + "GameCompleteDialoge/Panel/CareerDone",
         helpScreen=HUD + "HelpScreen",
         GetInTheCarBtn=HUD + "GetInTheCarBtn",
         GetOutTheCarBtn=vc + "GetOutTheCarBtn",
@@ -289,6 +291,19 @@ def hud():
     ), comp("SpeedoMeter", speedText=vc + "Speedometer/Speed", unitText=vc + "Speedometer/Unit",
             gearText=vc + "Speedometer/GearBack/Gear", taskBar=HUD + "TaskBar", taskText=HUD + "TaskCount")],
         children=[canvas])
+
+
+def career_done(canvas):
+    """After the career's last level the level-complete dialog says the career is done and offers the way on:
+    free mode, through the garage, in the place of NEXT (there is no next level)."""
+    dialog_ = next(c for c in canvas["children"] if c["name"] == "GameCompleteDialoge")
+    panel = dialog_["children"][0]
+    line = obj("Line", components=[rect(size=(900, 130), pos=(0, -25)), comp(
+        "Text", text="Career complete: that was the last level! Pick a vehicle in the garage and drive on in "
+                     "free mode.", fontSize=36.0, color=BUTTON, alignment=4)])
+    go = button("FreeModeButton", rect((0.5, 0), (0.5, 0), (-320, 40), (280, 110)), "FREE MODE",
+                menu("FreeMode"))
+    panel["children"].append(obj("CareerDone", active=False, components=[stretch()], children=[line, go]))
 
 
 def minimap_canvas():

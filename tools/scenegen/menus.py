@@ -124,6 +124,18 @@ def backdrop_scene(cam_pos=(0, 3.4, -9), cam_rot=(9, 0, 0)):
     return [camera(cam_pos, cam_rot), sun(), site_backdrop()]
 
 
+def frame(name, across, along, children=None, active=False, color=(1, 1, 1, 1)):
+    """A bright frame round a card's face (a child draws over its parent, so it is four edges), `across` and
+    `along` the shares of the card's height and width its edges take."""
+    def edge(n, a0, a1):
+        return obj(n, components=[comp("RectTransform", anchorMin=a0, anchorMax=a1, pivot=[0.5, 0.5],
+                                       anchoredPosition=[0, 0], sizeDelta=[0, 0]),
+                                  comp("Image", color=list(color), raycastTarget=False)])
+    return obj(name, active=active, components=[rect(stretch=True)], children=[
+        edge("Top", [0, 1 - across], [1, 1]), edge("Bottom", [0, 0], [1, across]),
+        edge("Left", [0, 0], [along, 1]), edge("Right", [1 - along, 0], [1, 1])] + (children or []))
+
+
 def title_band(text, y=400, font=84):
     """A menu's title on a dark band across the top."""
     return panel("TitleBand", color=(0.05, 0.07, 0.1, 0.78), anchor=(0.5, 1), size=(1920, 170), pos=(0, -95),
@@ -196,18 +208,24 @@ def mode_selection():
     def op(o, arg=None):
         return call(ms, "ModeSelection", o, arg)
 
-    def mode(name, caption, line, x, o):
+    def mode(name, caption, line, x, o, chosen):
+        # The chosen card wears a white frame and a "SELECTED" tab on its top edge.
+        tab = panel("Tab", color=(0.05, 0.07, 0.1, 0.95), anchor=(0.5, 1), pos=(0, 0), size=(240, 52),
+                    children=[label("Text", "SELECTED", size=(240, 52), font=28)])
+        tab["components"][1]["raycastTarget"] = False
         return button(name, caption, (x, 60), size=(460, 260), on_click=[op(o)], label_pos=(0, 40),
                       label_size=(440, 90), font=52, children=[
-                          label("Line", line, size=(420, 60), pos=(0, -60), font=30, color=(0.25, 0.15, 0.05, 1))])
+                          label("Line", line, size=(420, 60), pos=(0, -60), font=30, color=(0.25, 0.15, 0.05, 1)),
+                          frame("Chosen", 0.035, 0.02, children=[tab], active=chosen)])
 
     return {"name": "mode_selection", "objects": [*backdrop_scene((6, 3.0, -7), (8, -20, 0)), canvas([
         obj("ModeSelection", components=[rect(stretch=True), leave_animator(), back_key(op("Back")),
-                                         comp("ModeSelection", loading="Canvas/Loading")],
+                                         comp("ModeSelection", loading="Canvas/Loading",
+                                              careerChosen=ms + "/CareerBtn/Chosen", freeChosen=ms + "/FreeBtn/Chosen")],
             children=[
                 title_band("CHOOSE A MODE"),
-                mode("CareerBtn", "CAREER", "Ten levels at the site", -300, "Career"),
-                mode("FreeBtn", "FREE MODE", "Any vehicle, no tasks", 300, "Free"),
+                mode("CareerBtn", "CAREER", "Ten levels at the site", -300, "Career", True),
+                mode("FreeBtn", "FREE MODE", "Any vehicle, no tasks", 300, "Free", False),
                 button("PlayBtn", "PLAY", (0, -250), size=(420, 120), on_click=[op("Play")], font=48),
                 button("BackBtn", "BACK", (-760, 420), size=(240, 90), on_click=[op("Back")]),
             ]),
@@ -220,7 +238,7 @@ def mode_selection():
 # What each career level asks, as its card's preview says it.
 LEVEL_LINES = [
     "Blast the rocks with the engineer", "Drill through the stones in the tunnel", "Plow the stones off the track",
-    "Deliver the load by dumper", "Load the dumper with the excavator", "Dump the load at the dump site",
+    "Deliver the load with the dumper truck", "Load the dumper with the excavator", "Dump the load at the dump site",
     "Clear up after the accident", "Load, haul and dump", "The whole job, stage by stage", "Inspect the site",
 ]
 
@@ -236,14 +254,7 @@ def level_selection():
 
     # A card: its selection highlight first (a glowing frame behind the face), then the number.
     def highlight():
-        # A bright frame round the card's face (a child draws over its parent, so it is four edges).
-        def edge(n, a0, a1):
-            return obj(n, components=[comp("RectTransform", anchorMin=a0, anchorMax=a1, pivot=[0.5, 0.5],
-                                           anchoredPosition=[0, 0], sizeDelta=[0, 0]),
-                                      comp("Image", color=[1, 1, 1, 1], raycastTarget=False)])
-        return obj("Highlight", active=False, components=[rect(stretch=True)], children=[
-            edge("Top", [0, 0.94], [1, 1]), edge("Bottom", [0, 0], [1, 0.06]),
-            edge("Left", [0, 0], [0.05, 1]), edge("Right", [0.95, 0], [1, 1])])
+        return frame("Highlight", 0.06, 0.05)
 
     levels = [button(f"Level{i + 1}", str(i + 1), grid(i), size=(220, 180), on_click=[op("LevelSelect", i + 1)],
                      first=[highlight()], font=72, label_pos=(0, 10), children=[
@@ -280,7 +291,7 @@ def level_selection():
                    on_release=[op("ButtonReleased", ls + "/BackBtn")]),
         ]),
         dialog("LockDialog", (1100, 420), children=[
-            label("Text", "Finish the levels before to open this one.", size=(1000, 80), pos=(0, 70), font=44),
+            label("Text", "Finish the level before it to open this one.", size=(1000, 80), pos=(0, 70), font=44),
             button("OkBtn", "OK", (0, -90), on_press=[op("LockDialogeOkBtn", "Canvas/LockDialog/OkBtn")],
                    on_release=[op("ButtonReleased", "Canvas/LockDialog/OkBtn")]),
         ]),
@@ -301,6 +312,27 @@ GARAGE = [
 ]
 
 
+# Where the garage's camera stands, how it is turned (degrees) and its vertical field of view.
+GARAGE_CAMERA = ((2.7, 4.0, -17.0), (12, 0, 0), 45.0)
+# How each vehicle stands on the turntable, where it is not as it drives: its offset from the turntable's
+# axis (metres, in its own frame: the excavator stands back on its tracks so that it turns about its middle,
+# arm and all) and, for the excavator, its arm as it is parked (the boom low, the bucket down).
+GARAGE_STANDS = {"Excavator": {"pos": (0, 0, -1.8), "BigArm": (0, 0, 18.0), "SmallArm": (0, 0, 35.0)}}
+
+
+def garage_model(name, active):
+    stand = GARAGE_STANDS.get(name, {})
+    m = display_model(name, pos=stand.get("pos", (0, 0, 0)), active=active)
+
+    def pose(o):
+        if o["name"] in stand:
+            o["rotation"] = [float(x) for x in stand[o["name"]]]
+        for c in o.get("children", []):
+            pose(c)
+    pose(m)
+    return m
+
+
 def garage():
     g = "Canvas/Garage"
 
@@ -316,16 +348,18 @@ def garage():
                                  "Image", color=[0.3, 0.85, 0.3, 1], filled=True, fillAmount=0.0,
                                  raycastTarget=False)])])
 
-    # The vehicles themselves on a turntable in the garage's yard; the camera frames them left of the
-    # bars.
+    # The vehicles themselves on a turntable in the garage's yard; the camera frames them between the paging
+    # arrows, under the title and over the vehicle's name, each turned any way (a test checks it).
     turntable = obj("Turntable", pos=(0, 0, -3), components=[comp("TurnTable", degreesPerSecond=18.0)], children=[
-        display_model(name, active=(i == 0)) for i, (name, _, _, _) in enumerate(GARAGE)])
-    yard = [camera((2.8, 3.4, -14.0), (12, 0, 0), fov=45.0), sun(), site_backdrop(with_vehicles=False),
+        garage_model(name, active=(i == 0)) for i, (name, _, _, _) in enumerate(GARAGE)])
+    yard = [camera(GARAGE_CAMERA[0], GARAGE_CAMERA[1], fov=GARAGE_CAMERA[2]), sun(),
+            site_backdrop(with_vehicles=False),
             obj("Floor", pos=(0, 0.02, -3), scale=(1.0, 1.0, 1.0), components=[
                 comp("MeshRenderer", mesh="cylinder", material={"name": "turntable", "color": "#8d8f91"})],
                 children=[]),
             turntable]
     yard[3]["scale"] = [10.0, 0.02, 10.0]
+    stage_x = -290  # the middle of the vehicle's stage, between the arrows
     return {"name": "garage", "objects": [*yard, canvas([
         obj("Garage", components=[rect(stretch=True), comp(
             "vehicleSelection", vehicle="Turntable", vehiclelock=g + "/VehicleLock",
@@ -340,22 +374,26 @@ def garage():
             vehicleNames=[n for _, n, _, _ in GARAGE], vehicleNameText=g + "/NameBand/Name"),
             back_key(op("Back", g + "/BackBtn"))], children=[
             title_band("GARAGE"),
-            panel("NameBand", color=(0.05, 0.07, 0.1, 0.78), pos=(-330, -300), size=(760, 110), children=[
-                label("Name", GARAGE[0][1], size=(740, 100), font=64)]),
+            panel("NameBand", color=(0.05, 0.07, 0.1, 0.78), pos=(stage_x, -420), size=(760, 100), children=[
+                label("Name", GARAGE[0][1], size=(740, 90), font=60)]),
             # Over the vehicle while it is not owned: a lock, and a press on it says how to open it.
-            obj("VehicleLock", components=[rect(pos=(-330, 40), size=(760, 520)), comp("Image", color=[0, 0, 0, 0.0]),
+            obj("VehicleLock", components=[rect(pos=(stage_x, 20), size=(1000, 640)), comp("Image", color=[0, 0, 0, 0.0]),
                                            comp("Button", pressedScale=0.8, onClick=[op("Locked")])],
                 children=[obj("Icon", components=[rect(pos=(0, 0), size=(160, 160)), comp(
                     "Image", color=[1, 1, 1, 0.92], sprite="lock", raycastTarget=False)])]),
             obj("Bars", components=[rect(stretch=True)], children=[
                 bar("Speed", 230), bar("Engine", 130), bar("Steer", 30), bar("Power", -70)]),
+            # The balance, said to be the cash: a number alone reads as anything.
             panel("Cash", color=(0.05, 0.07, 0.1, 0.78), pos=(700, 445), size=(360, 80), children=[
-                label("Text", "0", size=(360, 80), font=44)]),
+                label("Caption", "CASH", size=(130, 80), pos=(-105, 0), font=32, color=(0.96, 0.66, 0.12, 1)),
+                label("Text", "0", size=(220, 80), pos=(60, 0), font=44)]),
+            # What the button does, and what it costs.
             button("BuyBtn", "", (620, -200), size=(360, 110), on_click=[op("BuyBtn", g + "/BuyBtn")],
-                   children=[label("Price", "0", size=(360, 110), font=44, color=INK)]),
-            button("PrevBtn", "<", (-860, 40), size=(120, 160), on_press=[op("PrevVehicle", g + "/PrevBtn")],
+                   children=[label("Caption", "BUY", size=(120, 110), pos=(-110, 0), font=44, color=INK),
+                             label("Price", "0", size=(220, 110), pos=(60, 0), font=44, color=INK)]),
+            button("PrevBtn", "<", (-880, 20), size=(120, 160), on_press=[op("PrevVehicle", g + "/PrevBtn")],
                    on_release=[op("ButtonReleased", g + "/PrevBtn")], font=64),
-            button("NextBtn", ">", (200, 40), size=(120, 160), on_press=[op("NextVehicle", g + "/NextBtn")],
+            button("NextBtn", ">", (300, 20), size=(120, 160), on_press=[op("NextVehicle", g + "/NextBtn")],
                    on_release=[op("ButtonReleased", g + "/NextBtn")], font=64),
             button("PlayBtn", "PLAY", (700, -400), size=(320, 110), on_click=[op("Play", g + "/PlayBtn")],
                    on_release=[op("ButtonReleased", g + "/PlayBtn")], font=44),
@@ -366,7 +404,7 @@ def garage():
             label("Text", "Buy this vehicle to unlock it.", size=(900, 80), pos=(0, 70), font=44),
             button("OkBtn", "OK", (0, -90), on_click=[op("lockedOKBtn", "Canvas/LockedDialoge/OkBtn")])]),
         dialog("CashWarning", (1000, 420), children=[
-            label("Text", "Not enough cash.", size=(900, 80), pos=(0, 70), font=44),
+            label("Text", "Not enough cash: complete levels to earn more.", size=(900, 80), pos=(0, 70), font=40),
             button("BackBtn", "BACK", (0, -90), on_click=[op("CashWarningBack")])]),
         dialog("Congratulation", (1300, 420), children=[
             label("Text", "", size=(1200, 80), pos=(0, 70), font=40),

@@ -83,6 +83,42 @@ TEST(ServicesScript, ReturningAfterMoreThanThirtySecondsShowsTheAppOpenAd) {
     EXPECT_EQ(d[3]["ads"]["banners"], json::array());  // the app-open ad hides the banners
 }
 
+// Back in the level after a while away, the app-open ad covers it: the accelerator key held under the ad
+// drives nothing, and once the ad is closed the same key drives on.
+TEST(ServicesScript, TheKeysDriveNothingUnderTheAppOpenAd) {
+    TempDir dir;
+    const auto run = runProgram(std::string(kOnline) + R"(wait 15
+ads close
+pref levelno 4
+scene 5
+frames 2
+press ObjectiveOk
+press SwitchSteer(2)
+wait 1
+focus lost
+clock +60
+focus gained
+frames 1
+key W down
+wait 5
+dump
+ads close
+wait 3
+dump
+)",
+                                dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto d = run.dumps();
+    ASSERT_EQ(d.size(), 2u);
+    auto speed = [](const json& dump) {
+        return dump["vehicle"]["vehicles"][dump["vehicle"]["active"].get<int>()]["speed"].get<double>();
+    };
+    EXPECT_EQ(d[0]["ads"]["overlays"], json::array({"appopen"}));
+    EXPECT_LT(speed(d[0]), 0.3);
+    EXPECT_EQ(d[1]["ads"]["overlays"], json::array());
+    EXPECT_GT(speed(d[1]), 5.0);
+}
+
 TEST(ServicesScript, LoadFailuresShowInTheRetryCounters) {
     TempDir dir;
     const auto run = runProgram(std::string(kOnline) +

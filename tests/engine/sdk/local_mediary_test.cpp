@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -341,4 +344,82 @@ TEST(LocalMediary, ConsentIsAnsweredAtOnceHeadlessAndByThePlayerInAWindow) {
     EXPECT_TRUE(windowed.hasUserConsent());
     EXPECT_TRUE(windowed.overlays().empty());
     engine::sdk::Mediary::use(&n.m);
+}
+
+namespace {
+// What the game reads of a player who holds the accelerator (W) and the brake (Space), pushes a tool stick,
+// tilts the phone and keeps two fingers down.
+struct Reads {
+    float vertical, stick, tiltX;
+    bool brake;
+    int touches;
+    static Reads now() {
+        using engine::Input;
+        return {Input::getAxis("Vertical"), Input::getAxis("Vertical1"), Input::acceleration().x,
+                Input::getKey(engine::KeyCode::Space), Input::touchCount()};
+    }
+    bool none() const { return vertical == 0 && stick == 0 && tiltX == 0 && !brake && touches == 0; }
+    bool all() const { return vertical == 1 && stick == 0.7f && tiltX == 0.5f && brake && touches == 2; }
+};
+}  // namespace
+
+// A full-screen ad, the consent dialog and the debugger cover the game: while one is up the game reads no
+// key, axis, tilt or finger (the car does not drive on under an app-open ad); once it goes, what is still
+// held reads again. Banners and MRECs cover only their corner and leave the controls alone.
+TEST(LocalMediary, FullScreenOverlaysTakeTheGamesControlsWhileTheyShow) {
+    Net n;
+    LocalMediary& m = n.m;
+    LocalMediary windowed(false);  // the consent dialog waits for a player only in a window
+    for (const char* id : {"o", "i"}) m.loadAppOpenAd(id), m.loadInterstitial(id);
+    m.createBanner("b", AdPosition::BottomCenter);
+    m.showBanner("b");
+    m.createMRec("r", AdPosition::CenterLeft);
+    m.showMRec("r");
+    n.env.seconds(0.6);
+    ASSERT_TRUE(m.unit(AdFormat::Banner, "b")->visible && m.unit(AdFormat::MRec, "r")->visible);
+
+    engine::Input::setKey(engine::KeyCode::W, true);
+    engine::Input::setKey(engine::KeyCode::Space, true);
+    engine::Input::setAxis("Vertical1", 0.7f);
+    engine::Input::setAcceleration({0.5f, 0.0f, -0.8f});
+    engine::Input::setTouchCount(2);
+    EXPECT_TRUE(Reads::now().all()) << "banners and MRECs leave the controls alone";
+
+    struct Case {
+        const char* name;
+        LocalMediary& net;
+        std::function<void()> show, close;
+    };
+    const Case cases[] = {
+        {"app-open ad", m, [&] { m.showAppOpenAd("o"); },
+         [&] { n.press(m.overlayRoot()->findPath("Screens/Fullscreen/Close")); }},
+        {"interstitial", m, [&] { m.showInterstitial("i"); }, [&] { m.closeFullscreenAd(); }},
+        {"debugger", m, [&] { m.showMediationDebugger(); }, [&] { m.closeDebugger(); }},
+        {"consent", windowed,
+         [&] {
+             engine::sdk::Mediary::use(&windowed);  // its buttons answer the network in use
+             windowed.showConsentDialog();
+         },
+         [&] {
+             n.press(windowed.overlayRoot()->findPath("Screens/Consent/Box/Deny"));
+             engine::sdk::Mediary::use(&m);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        n.env.frames(1);
+        ASSERT_FALSE(c.net.overlays().empty());
+        EXPECT_TRUE(Reads::now().none());
+        // A key pressed under the cover is not seen going down either.
+        engine::Input::setKey(engine::KeyCode::Escape, true);
+        n.env.frames(1);
+        EXPECT_FALSE(engine::Input::getKeyDown(engine::KeyCode::Escape));
+        EXPECT_FALSE(engine::Input::getKey(engine::KeyCode::Escape));
+        engine::Input::setKey(engine::KeyCode::Escape, false);
+        c.close();
+        n.env.frames(1);
+        EXPECT_TRUE(c.net.overlays().empty());
+        EXPECT_TRUE(Reads::now().all());
+    }
 }

@@ -4,7 +4,9 @@
 
 #include "engine/core/application.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -75,5 +77,53 @@ TEST(LocalReview, InAWindowThePlayerDismissesThePrompt) {
     engine::UIEventSystem::pointerUp(0, p);
     EXPECT_FALSE(windowed.promptVisible());
     EXPECT_TRUE(*done);
+    InAppReview::use(installed);
+}
+
+// The prompt is the store's sheet over the whole game: while it asks, the game's controls take nothing. Its
+// two answers are two buttons a finger tells apart: apart, each big enough to hit, each taking its own tap.
+TEST(LocalReview, ThePromptCoversTheGameAndItsAnswersAreTwoSeparateButtons) {
+    TestEnv env;
+    engine::Canvas::setScreenSize({1280, 720});
+    LocalReview windowed(false);
+    InAppReview* installed = InAppReview::current();
+    InAppReview::use(&windowed);
+    for (const bool rate : {true, false}) {
+        SCOPED_TRACE(rate ? "rate" : "not now");
+        engine::Input::setKey(engine::KeyCode::W, true);
+        auto done = requestAndLaunch(windowed);
+        env.frames(2);
+        ASSERT_TRUE(windowed.promptVisible());
+        EXPECT_EQ(engine::Input::getAxis("Vertical"), 0.0f);
+
+        auto rectOf = [&](const char* path) {
+            engine::GameObject* o = env.engine().persistentScene().find(path);
+            return o ? o->getComponent<engine::RectTransform>()->screenRect() : engine::Rect{};
+        };
+        const engine::Rect a = rectOf("ReviewPrompt/Dim/Box/Rate"), b = rectOf("ReviewPrompt/Dim/Box/NotNow"),
+                           box = rectOf("ReviewPrompt/Dim/Box");
+        for (const engine::Rect& r : {a, b}) {
+            EXPECT_GE(r.height, 44.0f) << "a finger's height";
+            EXPECT_GE(r.width, 110.0f);
+            EXPECT_TRUE(r.x >= box.x && r.x + r.width <= box.x + box.width && r.y >= box.y) << "inside the box";
+        }
+        EXPECT_GE(b.x - (a.x + a.width), 16.0f) << "a clear gap between Rate and Not now";
+        const engine::GameObject* rateBtn = env.engine().persistentScene().find("ReviewPrompt/Dim/Box/Rate");
+        const engine::GameObject* notNowBtn = env.engine().persistentScene().find("ReviewPrompt/Dim/Box/NotNow");
+        EXPECT_NE(rateBtn->getComponent<engine::Image>()->color, notNowBtn->getComponent<engine::Image>()->color)
+            << "each its own colour";
+        EXPECT_EQ(engine::UIEventSystem::hit(a.center()), rateBtn);
+        EXPECT_EQ(engine::UIEventSystem::hit(b.center()), notNowBtn);
+
+        const glm::vec2 p = (rate ? a : b).center();
+        engine::UIEventSystem::pointerDown(0, p);
+        engine::UIEventSystem::pointerUp(0, p);
+        EXPECT_FALSE(windowed.promptVisible());
+        EXPECT_TRUE(*done);
+        EXPECT_EQ(engine::Log::take().back(),
+                  rate ? "in-app review: prompt answered (rated)" : "in-app review: prompt answered (not now)");
+        EXPECT_EQ(engine::Input::getAxis("Vertical"), 1.0f) << "the game's controls are back";
+        engine::Input::setKey(engine::KeyCode::W, false);
+    }
     InAppReview::use(installed);
 }

@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"RestartCombinedAtStage3", 9, 3, false, &Generic_UI_Controllers::GameRestart, 9, 5},
         LeaveCase{"ReplayAfterCompletingLevel1", 1, 0, true, &Generic_UI_Controllers::GameCompleteRestart, 1, 5},
         LeaveCase{"NextAfterCompletingLevel4", 4, 0, true, &Generic_UI_Controllers::NextLevel, 5, 5},
-        LeaveCase{"MainMenuAfterCompletingLevel4", 4, 0, true, &Generic_UI_Controllers::MainMenu, 5, 1}),
+        LeaveCase{"MainMenuAfterCompletingLevel4", 4, 0, true, &Generic_UI_Controllers::MainMenu, 5, 1},
+        // After the career's last level: free mode, from the garage.
+        LeaveCase{"FreeModeAfterCompletingLevel10", 10, 0, true, &Generic_UI_Controllers::FreeMode, 31, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InGameMenu, ALevelStartsWithTheMenusBannerHidden) {
@@ -133,13 +135,15 @@ TEST(InGameMenu, ALevelStartsWithTheMenusBannerHidden) {
     EXPECT_FALSE(backShown());
 }
 
-TEST(InGameMenu, MainMenuBringsTheSoundBackAfterALevelEnd) {
-    LevelScene s(4);
-    s.play();
-    EventManager::GameFailEvent.raise();
-    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
-    menu(s).MainMenu();
-    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+TEST(InGameMenu, MainMenuAndFreeModeBringTheSoundBackAfterALevelEnd) {
+    for (auto leave : {&Generic_UI_Controllers::MainMenu, &Generic_UI_Controllers::FreeMode}) {
+        LevelScene s(leave == &Generic_UI_Controllers::MainMenu ? 4 : 10);
+        s.play();
+        EventManager::GameCompleteEvent.raise();
+        EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+        (menu(s).*leave)();
+        EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+    }
 }
 
 TEST(InGameMenu, TheHowToPlayDialogFollowsOnlyTheFirstObjectiveOfTheScene) {

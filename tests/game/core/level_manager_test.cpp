@@ -68,6 +68,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{31, 0, 2000, true, nullptr}, LevelCase{32, 0, 2000, true, nullptr}),
     [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
+// The accident level's objective says how many stones to push, as the level counts them from the stones
+// it spills: 10 spilled ask for 7, 6 for 5.
+TEST(LevelManager, TheAccidentLevelsObjectiveNamesTheStonesItsOwnCountAsksFor) {
+    struct Case {
+        int spilled, toPush;
+    };
+    for (const Case c : {Case{10, 7}, Case{6, 5}}) {
+        TestEnv env;
+        env.store().setInt("levelno", 7);
+        env.loadScene(kLevelScene);
+        engine::GameObject* stones = env.find("LevelManager/Level7/SpilledStones");
+        ASSERT_TRUE(stones);
+        while (static_cast<int>(stones->childCount()) > c.spilled) stones->child(0)->setParent(nullptr, true);
+        env.frames(1);
+        EXPECT_EQ(L::plowTotalTasks, c.toPush);
+        EXPECT_EQ(UIManager::instance->objectiveDialogeText->text,
+                  "Push " + std::to_string(c.toPush) +
+                      " stones into the marked area, then bring the new dump truck to the accident site.");
+    }
+}
+
 TEST(LevelManager, CombinedLevelStartsAtStageOne) {
     TestEnv env;
     env.store().setInt("levelno", 9);

@@ -118,7 +118,7 @@ TEST(MiniObjective, EveryCallSchedulesItsOwnSlideOutSixSecondsLater) {
 TEST(ObjectiveDialog, ShowingStopsTimeAndSoundAndHidingEmptiesTheText) {
     LevelScene s(4);
     EXPECT_TRUE(s.shown(H + "ObjectiveDialoge"));
-    EXPECT_EQ(s.ui().objectiveDialogeText->text, "Drive the dumper truck to the Tunnel site");
+    EXPECT_EQ(s.ui().objectiveDialogeText->text, "Drive the dumper truck to the tunnel site.");
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
 
@@ -189,16 +189,20 @@ TEST(HelpScreen, IsOfferedOnceWithTheFirstToolControlsOfEachHud) {
     }
 }
 
-TEST(EndDialogs, NextLevelButtonHidesAfterTheLastLevelAndALevelEndsOnce) {
+// After the last level there is no NEXT: the dialog says the career is done and offers free mode in its
+// place. A level ends once.
+TEST(EndDialogs, AfterTheLastLevelTheCareerIsDoneAndFreeModeTakesNextsPlaceAndALevelEndsOnce) {
     struct Case {
         int level;
-        bool nextShown;
+        bool last;
     };
-    for (Case c : {Case{9, true}, Case{10, false}}) {
+    for (Case c : {Case{9, false}, Case{10, true}}) {
         LevelScene s(c.level);
         EventManager::GameCompleteEvent.raise();
         EXPECT_TRUE(s.shown(H + "GameCompleteDialoge")) << c.level;
-        EXPECT_EQ(s.shown(H + "GameCompleteDialoge/Panel/NextLevelButton"), c.nextShown) << c.level;
+        EXPECT_EQ(s.shown(H + "GameCompleteDialoge/Panel/NextLevelButton"), !c.last) << c.level;
+        EXPECT_EQ(s.shown(H + "GameCompleteDialoge/Panel/CareerDone"), c.last) << c.level;
+        EXPECT_EQ(s.shown(H + "GameCompleteDialoge/Panel/CareerDone/FreeModeButton"), c.last) << c.level;
     }
     LevelScene s(3);
     EventManager::GameFailEvent.raise();

@@ -2,6 +2,9 @@
 
 #include "engine/core/application.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/camera_view.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
@@ -11,6 +14,7 @@
 #include "game/menus/level_selection_script.hpp"
 #include "game/menus/main_menu_scipt.hpp"
 #include "game/menus/mode_selection.hpp"
+#include "game/menus/turn_table.hpp"
 #include "game/menus/vehicle_selection.hpp"
 #include "tests/game/services/ads_fixture.hpp"
 #include "tests/support/test_env.hpp"
@@ -122,6 +126,62 @@ TEST(MainMenu, FirstRunStoresDefaultsAndExitAsksForAnInterstitial) {
     EXPECT_TRUE(engine::Application::quitRequested());
 }
 
+namespace {
+glm::vec2 centreOf(engine::GameObject* o) { return o->getComponent<engine::RectTransform>()->screenRect().center(); }
+void tap(const glm::vec2& p) {
+    engine::UIEventSystem::pointerDown(0, p);
+    engine::UIEventSystem::pointerUp(0, p);
+}
+}  // namespace
+
+// CLOSE puts the settings away within a third of a second, and from the moment it is tapped the dialog takes
+// no taps: the player's next taps, meant for the menu behind it, flip no setting. Once it is gone the menu
+// takes them again.
+TEST(MainMenu, TheClosingSettingsDialogTakesNoTapsAndIsGoneWithinAThirdOfASecond) {
+    TestEnv env;
+    env.loadScene(kMainMenu);
+    env.frames(1);
+    auto* mm = component<MainMenuScipt>(env, "Canvas/Menu");
+    engine::GameObject* gears = env.find("Canvas/SettingDialoge/TransmissionBtn");
+    engine::GameObject* sound = env.find("Canvas/SettingDialoge/SoundBtn");
+    const glm::vec2 play = centreOf(env.find("Canvas/Menu/PlayBtn"));
+    tap(centreOf(env.find("Canvas/Menu/SettingBtn")));
+    env.seconds(0.5);
+    ASSERT_TRUE(shown(mm->SettingDialoge));
+    tap(centreOf(gears));  // open, the dialog works
+    ASSERT_EQ(env.store().getInt("traction"), 2);
+
+    tap(centreOf(env.find("Canvas/SettingDialoge/CloseBtn")));
+    double closedAt = -1;
+    for (int frame = 1; frame <= 30 && closedAt < 0; ++frame) {
+        // Wherever the shrinking toggles are, and where PLAY lies beneath: nothing changes.
+        if (shown(mm->SettingDialoge)) {
+            tap(centreOf(gears));
+            tap(centreOf(sound));
+            tap(play);
+        }
+        env.frames(1);
+        if (!shown(mm->SettingDialoge)) closedAt = frame / 60.0;
+    }
+    EXPECT_GT(closedAt, 0.0);
+    EXPECT_LE(closedAt, 0.3 + 1.0 / 60) << "gone by the frame after its 0.3 s shrink";
+    EXPECT_EQ(env.store().getInt("traction"), 2);
+    EXPECT_EQ(env.store().getInt("sound"), 0);
+    EXPECT_EQ(env.engine().activeScene().buildIndex(), kMainMenu);
+
+    // Opened again, its buttons work again; gone, PLAY moves on.
+    mm->SettingBtn();
+    env.seconds(0.5);
+    tap(centreOf(gears));
+    EXPECT_EQ(env.store().getInt("traction"), 1);
+    mm->SettingDialogeClose();
+    env.seconds(0.35);
+    ASSERT_FALSE(shown(mm->SettingDialoge));
+    tap(play);
+    env.seconds(2);
+    EXPECT_EQ(env.engine().activeScene().buildIndex(), kModeSelection);
+}
+
 struct LockCase {
     int unlocked;  // -1: absent
     std::vector<int> locked;
@@ -186,7 +246,16 @@ TEST(ModeSelection, FreeModeShowsTheLoadingPanelAndGoesToTheGarageCareerToTheLev
         env.frames(1);
         auto* ms = component<ModeSelection>(env, "Canvas/ModeSelection");
         ASSERT_TRUE(ms);
+        // The chosen mode's card says so, and only that one: career when the scene opens, then the player's
+        // last choice.
+        EXPECT_TRUE(shown(ms->careerChosen));
+        EXPECT_FALSE(shown(ms->freeChosen));
+        c.free ? ms->Career() : ms->Free();  // the other one first
+        EXPECT_EQ(shown(ms->careerChosen), c.free);
+        EXPECT_EQ(shown(ms->freeChosen), !c.free);
         c.free ? ms->Free() : ms->Career();
+        EXPECT_EQ(shown(ms->careerChosen), !c.free);
+        EXPECT_EQ(shown(ms->freeChosen), c.free);
         ms->Play();
         EXPECT_EQ(shown(ms->loading), c.loading);
         env.seconds(3);
@@ -226,6 +295,16 @@ TEST_F(Garage, PagingWrapsAroundBothWaysAndStoresTheShownVehicle) {
     vs->NextVehicle(nullptr);
     EXPECT_EQ(shownVehicle(), 2);
     EXPECT_EQ(vs->vehicleprice->text, std::to_string(vs->vehicleprices[2]));
+    // The button says what it does beside the price, and the balance says it is the cash.
+    auto texts = [](engine::GameObject* o) {
+        std::vector<engine::Text*> all;
+        o->getComponentsInChildren(all, false);
+        std::vector<std::string> out;
+        for (engine::Text* t : all) out.push_back(t->text);
+        return out;
+    };
+    EXPECT_EQ(texts(vs->Buybtn.get()), (std::vector<std::string>{"BUY", std::to_string(vs->vehicleprices[2])}));
+    EXPECT_EQ(texts(vs->cashtext->gameObject().parent()), (std::vector<std::string>{"CASH", "0"}));
 }
 
 TEST_F(Garage, CashEqualToThePriceBuysAndOneLessWarns) {
@@ -248,7 +327,8 @@ TEST_F(Garage, CashEqualToThePriceBuysAndOneLessWarns) {
     EXPECT_FALSE(vs->Buybtn->activeSelf());
     EXPECT_FALSE(vs->vehiclelock->activeSelf());
     EXPECT_TRUE(vs->ConratulationDialoge->activeSelf());
-    EXPECT_EQ(vs->ConratulationDialoge_text->text, "Congratulation! you unlocked bus succesfully.");
+    // It names the vehicle bought.
+    EXPECT_EQ(vs->ConratulationDialoge_text->text, "Congratulations! Tractor unlocked: drive it in free mode.");
     // Paging away and back shows it owned.
     vs->NextVehicle(nullptr);
     EXPECT_TRUE(vs->Buybtn->activeSelf());
@@ -277,6 +357,53 @@ TEST_F(Garage, BarsFillByStepsAndRestartFromEmptyOnEveryPageTurn) {
     vs->NextVehicle(nullptr);
     env.frames(120);
     EXPECT_EQ(vs->Powerbar->fillAmount(), 1.0f);
+}
+
+// Seen from the garage's camera, every vehicle, turned any way on its turntable, stands clear of the paging
+// arrows either side of it, under the title bar and above its name, on a desktop's screen and a phone's.
+TEST(GarageView, EveryVehicleTurnedAnyWayStaysClearOfTheArrowsTheTitleAndItsName) {
+    for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2340, 1080)}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        TestEnv fresh;
+        engine::Canvas::setScreenSize(screen);
+        fresh.loadScene(kGarage);
+        fresh.frames(1);
+        auto* garage = component<vehicleSelection>(fresh, "Canvas/Garage");
+        auto* camera = component<engine::Camera>(fresh, "Camera");
+        ASSERT_TRUE(garage && camera);
+        auto rectOf = [&](const char* path) {
+            return fresh.find(path)->getComponent<engine::RectTransform>()->screenRect();
+        };
+        const engine::Rect prev = rectOf("Canvas/Garage/PrevBtn"), next = rectOf("Canvas/Garage/NextBtn");
+        const engine::Rect title = rectOf("Canvas/Garage/TitleBand"), name = rectOf("Canvas/Garage/NameBand");
+        const engine::CameraView view = engine::cameraViewOf(*camera, screen.x / screen.y);
+        engine::GameObject* table = garage->vehicle.get();
+        table->getComponent<TurnTable>()->setEnabled(false);
+        for (int v = 0; v < garage->vehicleCount(); ++v) {
+            if (v > 0) garage->NextVehicle(nullptr);
+            engine::GameObject* shown = table->child(v);
+            for (int degrees = 0; degrees < 360; degrees += 15) {
+                table->transform().setLocalEulerAngles({0.0f, float(degrees), 0.0f});
+                glm::vec2 lo(1e9f), hi(-1e9f);
+                std::vector<engine::MeshRenderer*> parts;
+                shown->getComponentsInChildren(parts, false);
+                for (engine::MeshRenderer* r : parts) {
+                    const glm::mat4 m = view.proj * view.view * r->transform().localToWorld();
+                    for (const engine::MeshVertex& vx : r->mesh->vertices) {
+                        const glm::vec4 c = m * glm::vec4(vx.position, 1.0f);
+                        const glm::vec2 p = (glm::vec2(c) / c.w * 0.5f + 0.5f) * screen;
+                        lo = glm::min(lo, p);
+                        hi = glm::max(hi, p);
+                    }
+                }
+                const std::string at = shown->name + " at " + std::to_string(degrees) + " degrees";
+                EXPECT_GT(lo.x, prev.x + prev.width) << at << ": under the < arrow";
+                EXPECT_LT(hi.x, next.x) << at << ": under the > arrow";
+                EXPECT_LT(hi.y, title.y) << at << ": up into the title bar";
+                EXPECT_GT(lo.y, name.y + name.height) << at << ": down over its name";
+            }
+        }
+    }
 }
 
 // The starter car costs nothing and is the player's from a fresh install on; Play on a vehicle not owned

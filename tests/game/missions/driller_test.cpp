@@ -70,7 +70,7 @@ struct Driller : LevelScene {
         standAt(at.x, at.z - 5.6f - 2.0f);
         body()->setVelocity({0.0f, 0.0f, 2.0f});
         bool touched = false;
-        until([&] { return touched = touched || s->tag != "stone" || miniObjectiveText() == "Activate the driller for drilling"; }, 2.0);
+        until([&] { return touched = touched || s->tag != "stone" || miniObjectiveText() == "Switch the drill on to start drilling."; }, 2.0);
         return touched;
     }
     /// Drives into a stone that is already crushed and stays against it.
@@ -156,7 +156,7 @@ TEST(Driller, RammingWithTheDrillOffOnlySaysToSwitchItOn) {
     for (int i = 0; i < 2; ++i) {
         d.ui().MiniObjective(true, "");
         ASSERT_TRUE(d.ram(s)) << i;
-        EXPECT_EQ(d.miniObjectiveText(), "Activate the driller for drilling") << i;
+        EXPECT_EQ(d.miniObjectiveText(), "Switch the drill on to start drilling.") << i;
         EXPECT_EQ(s->tag, "stone");
         EXPECT_FALSE(s->child(0)->activeSelf());
         d.backAway();
@@ -206,7 +206,7 @@ TEST(Driller, TheTunnelsObjectivePointAndItsInside) {
     d.moveTo(kL2 + "TunnelObjective");
     d.env.frames(2);
     EXPECT_TRUE(d.shown("HUD/Canvas/ObjectiveDialoge"));
-    EXPECT_EQ(d.ui().objectiveDialogeText->text, "Drill the Stones and clear the tunnel.");
+    EXPECT_EQ(d.ui().objectiveDialogeText->text, "Drill through the stones and clear the tunnel.");
     for (engine::MapItem* m : engine::MapItem::shown()) EXPECT_NE(m->gameObject().name, "TunnelObjective");
     d.env.frames(1);
     EXPECT_FALSE(d.find(kL2 + "TunnelObjective"));

@@ -68,7 +68,7 @@ TEST(DumperStones, LevelEightTheTenthStoneSendsTheExcavatorToPark) {
     t.dropInBody(t.stone(1));
     t.until([&] { return LM::dumperStonesTasks == 10; }, 2.0);
     EXPECT_EQ(complete.count, 0);
-    EXPECT_EQ(t.ui().miniObjectiveText(), "Park the excavator now.");
+    EXPECT_EQ(t.ui().miniObjectiveText(), "All the stones are loaded: now park the excavator.");
     EXPECT_FALSE(LM::isChangePos);
     EXPECT_TRUE(t.shown("HUD/Canvas/VehicleControls")) << "back to driving, the brake let go";
     EXPECT_TRUE(t.active(t.level() + "ExcavatorParking"));
@@ -125,7 +125,7 @@ TEST(DumperParking, LevelSixTheDumpAndARaiseAgain) {
     EXPECT_EQ(LM::dumperTasks, 1);
     EXPECT_TRUE(t.truck()->getComponent<engine::RigidBody>()->isKinematic);
     EXPECT_TRUE(t.shown("HUD/Canvas/VehicleToolControls/DumperTruckTools"));
-    EXPECT_EQ(t.ui().objectiveDialogeText->text, "Now drop all Stones here");
+    EXPECT_EQ(t.ui().objectiveDialogeText->text, "Now tip all the stones out here.");
     EXPECT_TRUE(t.active(t.level() + "DumpMark")) << "child 0 shows where the load goes";
     t.play();
     t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 20.0f; }, 2.0);

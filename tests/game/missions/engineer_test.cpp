@@ -68,7 +68,7 @@ TEST(EngineerMissions, TheCarStopsAtTheRocksAndStaysFrozenUntilDrivenAgain) {
     EXPECT_EQ(rb->constraints(), engine::RigidbodyConstraints::FreezeAll);
     EXPECT_FALSE(GameController::driving) << "sent on foot";
     EXPECT_EQ(l.ui().miniObjective->child(0)->getComponent<engine::Text>()->text,
-              "Follow the map to put time bomb on Rocks");
+              "Follow the map to the rocks and plant the time bomb.");
     EXPECT_EQ(l.markerCount("Parking"), 0);
     l.env.frames(1);
     EXPECT_FALSE(l.find(std::string(kL1) + "Parking")) << "the place is gone";
@@ -93,7 +93,7 @@ TEST(EngineerMissions, PlantingTakesOneSecondThenTheBombSitsOnTheRocks) {
     EXPECT_NEAR(t, 1.0, 0.05) << "the safe-distance point after one clip's second";
     EXPECT_TRUE(l.shown("HUD/Canvas/ObjectiveDialoge"));
     EXPECT_EQ(l.ui().objectiveDialogeText->text,
-              "Go back to the car and follow the map to reach safe distance to detonate the bomb");
+              "Go back to the car and follow the map to a safe distance to detonate the bomb.");
     EXPECT_FALSE(l.active(std::string(kL1) + "FixedTimeBomb")) << "not yet on the rocks";
     l.env.seconds(2.0);
     EXPECT_FALSE(l.active(std::string(kL1) + "FixedTimeBomb")) << "the dialog holds time";
@@ -116,7 +116,7 @@ TEST(EngineerMissions, TheBlastTimings) {
     l.env.frames(2);
     EXPECT_EQ(l.player->getComponent<engine::RigidBody>()->constraints(), engine::RigidbodyConstraints::FreezeAll);
     EXPECT_FALSE(GameController::driving);
-    EXPECT_EQ(l.ui().objectiveDialogeText->text, "Trigger the bomb");
+    EXPECT_EQ(l.ui().objectiveDialogeText->text, "Detonate the bomb: tap BLAST.");
     EXPECT_TRUE(l.active(std::string(kL1) + "BlastCamera"));
     l.play();
     l.env.frames(1);
@@ -145,7 +145,7 @@ TEST(EngineerMissions, TheCombinedLevelsBlastMovesOnToTheDriller) {
     EXPECT_EQ(l.env.store().getInt("levelno"), 2);
     EXPECT_EQ(LevelManager::ActuallLevel, 9);
     EXPECT_EQ(LevelManager::instance->currentActiveLevel->name, "Level2");
-    EXPECT_EQ(l.ui().objectiveDialogeText->text, "Go to the Construction site");
+    EXPECT_EQ(l.ui().objectiveDialogeText->text, "Drive the tunnel driller to the construction site.");
     EXPECT_FALSE(l.player->activeSelf()) << "the engineer leaves the level";
     EXPECT_FALSE(l.car->activeSelf());
     EXPECT_FALSE(l.active(std::string(kL1) + "BlastCamera")) << "the blast's view goes with its stage";

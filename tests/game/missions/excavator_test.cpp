@@ -285,7 +285,7 @@ TEST(ExcavatorMissions, ParkingHandsOverToTheTruckAndBringsUpTheNextPlace) {
     l.env.frames(2);
     EXPECT_EQ(LevelManager::excavatorTasks, 1);
     EXPECT_EQ(l.ui().taskBar->value(), bar + 1.0f);
-    EXPECT_EQ(l.ui().miniObjectiveText(), "Now dump these stones");
+    EXPECT_EQ(l.ui().miniObjectiveText(), "Now take the stones to the dump site with the dumper truck.");
     EXPECT_EQ(change.count, 1);
     EXPECT_EQ(VehicleManager::instance->currentVehicle.get(), l.truck());
     EXPECT_EQ(l.truck()->tag, "Vehicle");
@@ -327,7 +327,7 @@ TEST(ExcavatorMissions, ThePickUpPointAndTheOperationsArea) {
     l.moveTo(l.excavator(), l.level() + "StonePickPoint");
     l.env.frames(2);
     EXPECT_TRUE(l.shown("HUD/Canvas/ObjectiveDialoge"));
-    EXPECT_EQ(l.ui().objectiveDialogeText->text, "Pick Up these Stones And put it into dumper truck");
+    EXPECT_EQ(l.ui().objectiveDialogeText->text, "Pick up these stones and load them into the dumper truck.");
     EXPECT_FALSE(l.find(l.level() + "StonePickPoint"));
     l.play();
     Raises<bool> tools(EventManager::SwitchToolControlsEvent);
@@ -337,7 +337,7 @@ TEST(ExcavatorMissions, ThePickUpPointAndTheOperationsArea) {
     EXPECT_TRUE(l.shown("HUD/Canvas/VehicleToolControls/ExcavatorTools"));
     EXPECT_FALSE(l.shown("HUD/Canvas/VehicleControls"));
     EXPECT_TRUE(l.shown("HUD/Canvas/HelpScreen"));
-    EXPECT_EQ(l.ui().miniObjectiveText(), "Pick these stones and dump it");
+    EXPECT_EQ(l.ui().miniObjectiveText(), "Pick up the stones with the bucket and drop them into the dumper truck.");
     auto* in = l.excavator()->getComponent<engine::VehicleController>()->inputs<Inputs>();
     EXPECT_TRUE(in->BreakPress);
     EXPECT_TRUE(CameraControler::instance->orbitCam->enabled()) << "the free view";

@@ -88,7 +88,7 @@ TEST(Plowing, TheTenthStoneBringsUpTheParkingAndParkingEndsTheLevel) {
     EXPECT_TRUE(p.area());
     p.putIn(p.stone(10), 9);
     EXPECT_EQ(LevelManager::plowedStoneCount, 10);
-    EXPECT_EQ(p.miniObjectiveText(), "Good Job! now park the tractor");
+    EXPECT_EQ(p.miniObjectiveText(), "Good job! Now park the tractor.");
     EXPECT_TRUE(p.active(parking));
     EXPECT_FALSE(p.area()) << "the area is gone";
     EXPECT_EQ(p.markers("CollectionArea"), 0);
@@ -194,7 +194,7 @@ TEST(Plowing, TheAccidentLevelsParkingHandsOverToTheDumper) {
     GameObject* level = LevelManager::instance->currentActiveLevel.get();
     level->child(0)->setActive(true);
     p.driveOnto(p.base + level->child(0)->name);
-    EXPECT_EQ(p.miniObjectiveText(), "Move the dumper truck to the accident site");
+    EXPECT_EQ(p.miniObjectiveText(), "Now bring the dumper truck to the accident site.");
     EXPECT_EQ(VehicleManager::instance->activeVehicleNo, 3);
     EXPECT_TRUE(level->child(1)->activeInHierarchy());
     EXPECT_FALSE(p.shown("HUD/Canvas/GameCompleteDialoge"));
