@@ -61,7 +61,8 @@ void DumperToolWorking::update() {
         tipOutStones();
         if (sand) startRoutine(empty(0.0f));
         if (!atDumpSite_) {
-            Game_EndStatus_Manager::failLevel(kTippedShort);
+            // The player watches it go, then hears what it means.
+            invoke(&DumperToolWorking::LoadLost, kLoadLostAfter);
             return;
         }
         if (sand) return;  // a load of sand counts once it has run out
@@ -161,6 +162,8 @@ void DumperToolWorking::landSand() {
 
 void DumperToolWorking::LevelComplete() { EventManager::GameCompleteEvent.raise(); }
 
+void DumperToolWorking::LoadLost() { Game_EndStatus_Manager::failLevel(kTippedShort); }
+
 void DumperToolWorking::reflect(engine::Reflector<DumperToolWorking>& r) {
     using D = DumperToolWorking;
     r.field("dumperBack", &D::dumperBack)
@@ -174,5 +177,5 @@ void DumperToolWorking::reflect(engine::Reflector<DumperToolWorking>& r) {
         .field("dumperParticles", &D::dumperParticles)
         .field("DumperStones", &D::DumperStones)
         .field("tailgate", &D::tailgate);
-    r.op("LevelComplete", &D::LevelComplete).op("DumpSiteReached", &D::DumpSiteReached);
+    r.op("LevelComplete", &D::LevelComplete).op("LoadLost", &D::LoadLost).op("DumpSiteReached", &D::DumpSiteReached);
 }

@@ -5,8 +5,8 @@
 /// The dumper truck's tipper: its body and the hydraulic bar that lifts it follow the tool panel's stick.
 /// Raised past 20 degrees with a load aboard, the body tips its load out: the stones slide out as loose
 /// stones and the sand runs out step by step onto the ground behind it. At the dump site that is a dump
-/// and counts; anywhere short of it the load is lost and the level fails. Only the truck being driven
-/// answers the stick.
+/// and counts; anywhere short of it the load is lost and the level fails 2 s later. Only the truck being
+/// driven answers the stick.
 class DumperToolWorking : public engine::Component {
     DELVECRAFT_COMPONENT(DumperToolWorking)
 public:
@@ -50,6 +50,10 @@ public:
 
     void update() override;
     void LevelComplete();
+    /// The load was tipped out short of the dump site: the level fails.
+    void LoadLost();
+    /// seconds from a load tipped out short of the dump site to the level's failure
+    static constexpr float kLoadLostAfter = 2.0f;
 
     /// The truck has reached the place where its load goes: a tip counts as a dump from now on.
     void DumpSiteReached() { atDumpSite_ = true; }

@@ -219,10 +219,11 @@ def hud():
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=v(1920, 1080))], children=[
         obj("TaskBar", components=[rect((0, 1), (0, 1), (360, -20), (400, 30)), comp("Image", color=PEDAL),
                                    comp("Slider", minValue=0, maxValue=1, value=0)]),
-        obj("TaskCount", components=[rect((0, 1), (0, 1), (780, -12), (300, 46)),
-                                     comp("Text", text="TASKS 0/0", fontSize=34.0, color=TEXT, alignment=3)]),
-        # Under the bar in the combined level: which of its stages is being played.
-        obj("StageCount", active=False, components=[rect((0, 1), (0, 1), (360, -56), (400, 40)),
+        # Under the bar, clear of the banner ad at the top's middle: the tasks done, and in the combined level
+        # which of its stages is being played.
+        obj("TaskCount", components=[rect((0, 1), (0, 1), (360, -54), (400, 40)),
+                                     comp("Text", text="TASKS 0/0", fontSize=30.0, color=TEXT, alignment=3)]),
+        obj("StageCount", active=False, components=[rect((0, 1), (0, 1), (360, -92), (400, 40)),
                                                     comp("Text", text="", fontSize=30.0, color=TEXT, alignment=3)]),
         vehicle_controls(),
         tool_panels(),

@@ -165,16 +165,20 @@ TEST(DumperParking, LevelSixTheDumpTipsTheStonesOutOntoTheGround) {
     }
 }
 
-// Raised short of the dump site, the body tips its load out all the same: that is no dump (nothing counts)
-// and the level fails, saying why.
+// Raised short of the dump site, the body tips its load out all the same: that is no dump (nothing counts),
+// and 2 s later, the load seen to go, the level fails, saying why.
 TEST(DumperParking, LevelSixARaiseShortOfTheDumpSiteFails) {
     Truck t(6);
     Raises<> fail(EventManager::GameFailEvent);
     GameObject* load = t.find(std::string(WorkLevel::kBody) + "/Stones");
     t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 20.0f; }, 2.0);
+    const double tipped = t.env.engine().gameTime();
     EXPECT_EQ(LM::dumperTasks, 0);
     EXPECT_EQ(t.ui().taskBar->value(), 0.0f);
+    EXPECT_EQ(fail.count, 0);
+    t.until([&] { return fail.count > 0; }, 3.0);
     EXPECT_EQ(fail.count, 1);
+    EXPECT_NEAR(fail.lastTime - tipped, 2.0, 0.05);
     EXPECT_TRUE(t.shown("HUD/Canvas/GameFailDialoge"));
     EXPECT_EQ(Game_EndStatus_Manager::failReason(), "The load was tipped out short of the dump site.");
     EXPECT_FALSE(load->activeSelf());
