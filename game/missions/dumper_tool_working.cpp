@@ -124,7 +124,8 @@ void DumperToolWorking::sandDumped() {
     if (!atDumpSite_) return;  // tipped out on the way: the level has failed already
     LM::dumperTasks += 1;
     if (UIManager* ui = UIManager::instance) ui->AddTask();
-    if (LM::dumperTasks + LM::excavatorTasks >= LM::totalTasks)
+    // Counted as a load of stones is: stones that came aboard with the sand count too.
+    if (LM::dumperStonesTasks + LM::dumperTasks + LM::excavatorTasks >= LM::totalTasks)
         invoke(&DumperToolWorking::LevelComplete, 4.0f);
     else
         Game_EndStatus_Manager::failLevel(kTippedEarly);

@@ -57,7 +57,6 @@ public:
 
     /// The truck has reached the place where its load goes: a tip counts as a dump from now on.
     void DumpSiteReached() { atDumpSite_ = true; }
-    bool atDumpSite() const { return atDumpSite_; }
     /// The sand that has run out of the body, heaped on the ground behind it; nullptr before any has.
     engine::GameObject* landedSand() const { return landedSand_.get(); }
 

@@ -279,6 +279,24 @@ TEST(SandHeap, GrowsByPointThreeOneAndRunsOutOntoTheGround) {
     EXPECT_EQ(t.tipper()->counter, 1.0f);
 }
 
+// Sand poured over a load of stones: the dump counts the stones aboard too, and finishing the level's tasks
+// completes it 4 s after the sand has run out instead of failing it.
+TEST(SandHeap, StonesLoadedWithTheSandCountInItsDump) {
+    Truck t(4);
+    t.tipper()->DumpSiteReached();
+    LM::totalTasks = 5;
+    LM::dumperStonesTasks = 4;
+    EventManager::fillUpDumperSandEvent.raise();
+    t.env.seconds(1.0);
+    Raises<> fail(EventManager::GameFailEvent);
+    Raises<> complete(EventManager::GameCompleteEvent);
+    t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 20.0f; }, 2.0);
+    t.until([&] { return complete.count > 0; }, 8.0);
+    EXPECT_EQ(LM::dumperTasks, 1);
+    EXPECT_EQ(fail.count, 0);
+    EXPECT_EQ(complete.count, 1);
+}
+
 // The hub's requests: the upper boards up and down, the load of stones aboard and not.
 TEST(DumperLoads, TheHubSwitchesTheBoardsAndTheLoad) {
     Truck t(4);
