@@ -115,7 +115,8 @@ json section() {
     j["sounds"] = soundsPart();
     j["speedometer"] = speedometerPart();
     j["beacon"] = beaconPart();
-    j["failReason"] = ui && Game_EndStatus_Manager::failed() ? json(Game_EndStatus_Manager::failReason()) : json(nullptr);
+    const bool failed = ui && Game_EndStatus_Manager::failed();
+    j["failReason"] = failed ? json(Game_EndStatus_Manager::failReason()) : json(nullptr);
     return j;
 }
 

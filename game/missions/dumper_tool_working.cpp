@@ -178,5 +178,7 @@ void DumperToolWorking::reflect(engine::Reflector<DumperToolWorking>& r) {
         .field("dumperParticles", &D::dumperParticles)
         .field("DumperStones", &D::DumperStones)
         .field("tailgate", &D::tailgate);
-    r.op("LevelComplete", &D::LevelComplete).op("LoadLost", &D::LoadLost).op("DumpSiteReached", &D::DumpSiteReached);
+    r.op("LevelComplete", &D::LevelComplete)
+        .op("LoadLost", &D::LoadLost)
+        .op("DumpSiteReached", &D::DumpSiteReached);
 }

@@ -60,7 +60,8 @@ void EngrWorking::onTriggerEnter(engine::Collider& other) {
         destroy(&o);
     }
     // Riding, the car meets the water for him.
-    if (o.compareTag("water") && onFoot()) Game_EndStatus_Manager::failLevel("The engineer walked into the water.");
+    if (o.compareTag("water") && onFoot())
+        Game_EndStatus_Manager::failLevel("The engineer walked into the water.");
 }
 
 void EngrWorking::SetFixedTimeBomb() {
