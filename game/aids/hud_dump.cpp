@@ -6,6 +6,7 @@
 #include "engine/ui/animator.hpp"
 #include "game/aids/state_dump.hpp"
 #include "game/core/constants.hpp"
+#include "game/core/game_end_status_manager.hpp"
 #include "game/ingame/camera_controler.hpp"
 #include "game/ingame/mini_map_manager.hpp"
 #include "game/ingame/objective_beacon.hpp"
@@ -62,8 +63,10 @@ json text(const engine::Handle<engine::Text>& t) { return t ? json(t->text) : js
 json speedometerPart() {
     const SpeedoMeter* s = findInScene<SpeedoMeter>();
     if (!s) return nullptr;
+    const engine::Text* stage = s->stageText.get();
     return {{"speed", text(s->speedText)}, {"unit", text(s->unitText)}, {"gear", text(s->gearText)},
-            {"tasks", text(s->taskText)}};
+            {"tasks", text(s->taskText)},
+            {"stage", stage && stage->gameObject().activeInHierarchy() ? json(stage->text) : json(nullptr)}};
 }
 
 json beaconPart() {
@@ -112,6 +115,8 @@ json section() {
     j["sounds"] = soundsPart();
     j["speedometer"] = speedometerPart();
     j["beacon"] = beaconPart();
+    const bool failed = ui && Game_EndStatus_Manager::failed();
+    j["failReason"] = failed ? json(Game_EndStatus_Manager::failReason()) : json(nullptr);
     return j;
 }
 

@@ -1,6 +1,7 @@
 #include "game/core/game_end_status_manager.hpp"
 
 #include <limits>
+#include <utility>
 
 #include "engine/audio/audio_listener.hpp"
 #include "engine/core/engine.hpp"
@@ -42,6 +43,9 @@ void Game_EndStatus_Manager::onDisable() {
 }
 
 void Game_EndStatus_Manager::start() {
+    failReason_.clear();
+    pendingReason_.clear();
+    failed_ = false;
     if (!Prefs::HasKey(SavedKeys::rateuscount)) Prefs::SetInt(SavedKeys::rateuscount, 0);
     const char* mode = Prefs::GetInt(SavedKeys::levelno) == LevelNumbers::freeMode ? kFreeMode : kCareerMode;
     if (BeaconManager* b = BeaconManager::instance) b->AnalyticsLevelStart(mode, LevelManager::ActuallLevel);
@@ -75,16 +79,32 @@ void Game_EndStatus_Manager::LevelComplete() {
     AdsManager::instance()->ShowInterstitial();
 }
 
+void Game_EndStatus_Manager::failLevel(const std::string& reason) {
+    pendingReason_ = reason;
+    EventManager::GameFailEvent.raise();
+    pendingReason_.clear();
+}
+
 void Game_EndStatus_Manager::LevelFail() {
+    // A reason belongs to the failure it came with, handled or not.
+    const std::string reason = std::exchange(pendingReason_, {});
+    fail(reason);
+}
+
+void Game_EndStatus_Manager::TimesUp() { fail(kTimeUpReason); }
+
+void Game_EndStatus_Manager::fail(const std::string& reason) {
     if (isdone) return;
+    failed_ = true;
+    failReason_ = reason;
+    if (engine::Text* t = failReasonText.get()) t->text = reason;
     endOfLevel();
     AdsManager::instance()->Show_mRecBanner();
     AdsManager::instance()->ShowInterstitial();
 }
 
-void Game_EndStatus_Manager::TimesUp() { LevelFail(); }
-
 void Game_EndStatus_Manager::reflect(engine::Reflector<Game_EndStatus_Manager>& r) {
+    r.field("failReasonText", &Game_EndStatus_Manager::failReasonText);
     r.op("LevelComplete", &Game_EndStatus_Manager::LevelComplete)
         .op("LevelFail", &Game_EndStatus_Manager::LevelFail)
         .op("TimesUp", &Game_EndStatus_Manager::TimesUp);

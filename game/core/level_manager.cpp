@@ -73,16 +73,32 @@ void LevelManager::start() {
     isChangePos = true;
     clearCounters();
     UIManager* ui = UIManager::instance;
-    if (ActuallLevel == LevelNumbers::combined && ui && ui->taskBar) ui->taskBar->gameObject().setActive(false);
 
     const int n = Prefs::GetInt(SavedKeys::levelno);
     if (n >= 1 && n <= levelCount() && n != LevelNumbers::combined) {
         currentActiveLevel = levelObject(n);
         currentActiveLevel->setActive(true);
     }
+    noteStage(n);
     setUpLevel(n);
     sumTotals();
+    // The combined level's bar, like any other's, counts the tasks of what is being played: its stage.
     if (ui && ui->taskBar) ui->taskBar->setMaxValue(static_cast<float>(totalTasks));
+}
+
+void LevelManager::noteStage(int levelnum) {
+    stage_ = 0;
+    if (ActuallLevel != LevelNumbers::combined) return;
+    for (int i = 0; i < kCombinedStageCount; ++i)
+        if (kCombinedStages[i] == levelnum) stage_ = i + 1;
+}
+
+int LevelManager::taggedChildren(const char* tag) const {
+    const GameObject* level = currentActiveLevel.get();
+    int n = 0;
+    if (level)
+        for (const GameObject* c : level->children()) n += c->compareTag(tag);
+    return n;
 }
 
 void LevelManager::setUpLevel(int n) {
@@ -155,7 +171,8 @@ void LevelManager::setUpLevel(int n) {
             objective("Inspect the tunnel area: pass every point on the map.");
             vehicle(0);
             invoke(&LevelManager::DelaySwitchControls, 0.3f);
-            EngineerTotalTasks = 1;
+            // Every inspection point is a task, and the end point, which opens once they are all passed.
+            EngineerTotalTasks = taggedChildren("inspectarea") + 1;
             break;
         default:  // free mode (31, 32, ...) and anything else
             objective("Drive carefully and explore the dangerous track!");
@@ -232,9 +249,14 @@ void LevelManager::ResetValues(int levelnum) {
         currentActiveLevel = levelObject(levelnum);
         currentActiveLevel->setActive(true);
     }
+    noteStage(levelnum);
     setUpStage(levelnum);
     sumTotals();
-    if (UIManager* ui = UIManager::instance; ui && ui->taskBar) ui->taskBar->setValue(0.0f);
+    // The bar starts again for the new stage, out of that stage's tasks.
+    if (UIManager* ui = UIManager::instance; ui && ui->taskBar) {
+        ui->taskBar->setValue(0.0f);
+        ui->taskBar->setMaxValue(static_cast<float>(totalTasks));
+    }
 }
 
 void LevelManager::setUpStage(int levelnum) {

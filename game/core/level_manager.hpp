@@ -1,4 +1,5 @@
 #pragma once
+#include <iterator>
 #include <string>
 
 #include "engine/core/component.hpp"
@@ -50,6 +51,12 @@ public:
     void DelayInSwitching();
 
     int levelCount() const { return static_cast<int>(gameObject().childCount()); }
+    /// The combined level's stages, in the order it plays them (the level numbers whose places they use).
+    static constexpr int kCombinedStages[] = {1, 2, 3, 5, 6};
+    static constexpr int kCombinedStageCount = static_cast<int>(std::size(kCombinedStages));
+    /// Where the combined level is: its running stage's place in the chain (1 to kCombinedStageCount), or
+    /// 0 in any other level (and for a stage the chain does not play).
+    int stage() const { return stage_; }
     /// Level object of level n (1-based), or nullptr.
     engine::GameObject* levelObject(int n) const;
 
@@ -71,4 +78,8 @@ private:
     void objective(const std::string& text);
     void vehicle(int index);
     void activate(engine::Handle<engine::GameObject>& h, bool on);
+    /// Children of the active level object tagged so.
+    int taggedChildren(const char* tag) const;
+    void noteStage(int levelnum);
+    int stage_ = 0;
 };

@@ -174,6 +174,18 @@ AudioClip drill() {
     synth::fadeEdges(s, kRate, 0.004f);
     return clipOf(std::move(s));
 }
+
+// A task place passed: two bright notes rising a fifth, the second held a little longer.
+AudioClip pointPassed() {
+    std::vector<float> s;
+    synth::addTone(s, kRate, 0.0f, 0.12f, 880.0f, 0.5f, Wave::Triangle);
+    synth::envelope(s, kRate, 0.0f, 0.12f, 0.004f, 0.08f);
+    synth::addTone(s, kRate, 0.1f, 0.3f, 1318.5f, 0.5f, Wave::Triangle);
+    synth::envelope(s, kRate, 0.1f, 0.3f, 0.004f, 0.25f);
+    synth::normalize(s, 0.7f);
+    synth::fadeEdges(s, kRate, 0.003f);
+    return clipOf(std::move(s));
+}
 }  // namespace
 
 void defineSoundClips() {
@@ -186,4 +198,5 @@ void defineSoundClips() {
     engine::AudioClips::define("site_ambience", siteAmbience);
     engine::AudioClips::define("blast", blast);
     engine::AudioClips::define("drill", drill);
+    engine::AudioClips::define("point_passed", pointPassed);
 }

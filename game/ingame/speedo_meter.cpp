@@ -26,6 +26,12 @@ int SpeedoMeter::shownSpeed(float kmh) const {
 
 std::string SpeedoMeter::gearName(int gear) { return gear < 0 ? "R" : std::to_string(std::max(gear, 1)); }
 
+std::string SpeedoMeter::stageName() {
+    const LevelManager* lm = LevelManager::instance;
+    if (!lm || lm->stage() == 0) return {};
+    return "STAGE " + std::to_string(lm->stage()) + "/" + std::to_string(LevelManager::kCombinedStageCount);
+}
+
 void SpeedoMeter::update() {
     const VehicleManager* vm = VehicleManager::instance;
     const engine::GameObject* v = vm ? vm->currentVehicle.get() : nullptr;
@@ -41,6 +47,10 @@ void SpeedoMeter::update() {
                       ? "FREE MODE"
                       : "TASKS " + std::to_string(done) + "/" + std::to_string(all);
     }
+    if (engine::Text* t = stageText.get()) {
+        t->text = stageName();
+        if (t->gameObject().activeSelf() == t->text.empty()) t->gameObject().setActive(!t->text.empty());
+    }
 }
 
 void SpeedoMeter::reflect(engine::Reflector<SpeedoMeter>& r) {
@@ -49,6 +59,7 @@ void SpeedoMeter::reflect(engine::Reflector<SpeedoMeter>& r) {
         .field("gearText", &SpeedoMeter::gearText)
         .field("unitType", &SpeedoMeter::unitType)
         .field("taskBar", &SpeedoMeter::taskBar)
-        .field("taskText", &SpeedoMeter::taskText);
+        .field("taskText", &SpeedoMeter::taskText)
+        .field("stageText", &SpeedoMeter::stageText);
     r.op("SetUnit", &SpeedoMeter::SetUnit);
 }

@@ -4,8 +4,10 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/game_end_status_manager.hpp"
 #include "game/core/level_manager.hpp"
 #include "game/ingame/ui_manager.hpp"
+#include "game/missions/dumper_tool_working.hpp"
 #include "game/missions/mission_places.hpp"
 
 using engine::GameObject;
@@ -78,6 +80,7 @@ void DumperTruckTasks::onTriggerEnter(engine::Collider& other) {
         if (LM::dumperStonesTasks + LM::dumperTasks + LM::excavatorTasks + LM::plowedStoneCount < LM::totalTasks) {
             // The place where the load goes: the truck stands still here and its body is tipped.
             if (auto* rb = gameObject().getComponent<engine::RigidBody>()) rb->setKinematic(true);
+            if (auto* tipper = gameObject().getComponent<DumperToolWorking>()) tipper->DumpSiteReached();
             EventManager::SwitchToolControlsEvent.raise(true);
             EventManager::ObjectiveDialogeEvent.raise(true, "Now tip all the stones out here.");
             if (GameObject* next = activeLevelChild0()) next->setActive(true);
@@ -91,7 +94,7 @@ void DumperTruckTasks::onTriggerEnter(engine::Collider& other) {
     }
     if (o.compareTag("water")) {
         o.tag = "Untagged";
-        EventManager::GameFailEvent.raise();
+        Game_EndStatus_Manager::failLevel("The dumper truck went into the water.");
     }
 }
 

@@ -4,6 +4,8 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/ui/animator.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/game_end_status_manager.hpp"
+#include "game/ingame/drive_vehicle.hpp"
 #include "game/ingame/game_controller.hpp"
 #include "game/ingame/ui_manager.hpp"
 #include "game/missions/mission_places.hpp"
@@ -19,19 +21,34 @@ void setActive(engine::Handle<GameObject>& h, bool on) {
 void EngrWorking::onEnable() { EventManager::DetonateBombEvent.add<&EngrWorking::Blast>(this); }
 void EngrWorking::onDisable() { EventManager::DetonateBombEvent.remove<&EngrWorking::Blast>(this); }
 
+bool EngrWorking::onFoot() const {
+    // Getting in, sitting and getting out he rides with the car: the places he walks to are not for him.
+    const DriveVehicle* dv = gameObject().getComponent<DriveVehicle>();
+    return !dv || !dv->gettingOnCar;
+}
+
+void EngrWorking::onTriggerStay(engine::Collider& other) {
+    // He may have got out of the car inside the spot: it takes the bomb as soon as he stands there.
+    GameObject& o = other.gameObject();
+    if (o.compareTag("timebomb") && onFoot()) plant(o);
+}
+
+void EngrWorking::plant(GameObject& spot) {
+    spot.tag = "Untagged";  // the spot is used: it goes at the end of the frame
+    setActive(characterTimeBomb, true);
+    auto* anim = gameObject().getComponent<engine::Animator>();
+    // As long as the clips playing now: one clip, one second; none, at once.
+    const float d = anim ? static_cast<float>(anim->clipCount(0)) : 0.0f;
+    if (anim) anim->setBool("BombFit", true);
+    invoke(&EngrWorking::SetFixedTimeBomb, 1.5f);
+    invoke(&EngrWorking::RestAnimValue, d);
+    removeMapMarker(spot);
+    destroy(&spot);
+}
+
 void EngrWorking::onTriggerEnter(engine::Collider& other) {
     GameObject& o = other.gameObject();
-    if (o.compareTag("timebomb")) {
-        setActive(characterTimeBomb, true);
-        auto* anim = gameObject().getComponent<engine::Animator>();
-        // As long as the clips playing now: one clip, one second; none, at once.
-        const float d = anim ? static_cast<float>(anim->clipCount(0)) : 0.0f;
-        if (anim) anim->setBool("BombFit", true);
-        invoke(&EngrWorking::SetFixedTimeBomb, 1.5f);
-        invoke(&EngrWorking::RestAnimValue, d);
-        removeMapMarker(o);
-        destroy(&o);
-    }
+    if (o.compareTag("timebomb") && onFoot()) plant(o);
     if (o.compareTag("bombtrigger")) {
         if (auto* rb = gameObject().getComponent<engine::RigidBody>()) rb->setConstraints(engine::RigidbodyConstraints::FreezeAll);
         EventManager::ObjectiveDialogeEvent.raise(true, "Detonate the bomb: tap BLAST.");
@@ -42,7 +59,9 @@ void EngrWorking::onTriggerEnter(engine::Collider& other) {
         removeMapMarker(o);
         destroy(&o);
     }
-    if (o.compareTag("water")) EventManager::GameFailEvent.raise();
+    // Riding, the car meets the water for him.
+    if (o.compareTag("water") && onFoot())
+        Game_EndStatus_Manager::failLevel("The engineer walked into the water.");
 }
 
 void EngrWorking::SetFixedTimeBomb() {

@@ -4,7 +4,8 @@
 
 /// The engineer on foot in the blasting mission: plants the bomb on the rocks (with the planting
 /// animation), reaches the safe distance (which brings up the bomb button and the view of the blast
-/// site), and leaves dust and crushed stones when the bomb goes off. Water fails the level.
+/// site), and leaves dust and crushed stones when the bomb goes off. Water fails the level. The planting
+/// spot and the water are his only on foot: riding in the car he passes over them.
 class EngrWorking : public engine::Component {
     DELVECRAFT_COMPONENT(EngrWorking)
 public:
@@ -24,6 +25,7 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onTriggerEnter(engine::Collider& other) override;
+    void onTriggerStay(engine::Collider& other) override;
 
     void SetFixedTimeBomb();
     void RestAnimValue();
@@ -31,4 +33,10 @@ public:
     void ActiveCrushedStones();
 
     static void reflect(engine::Reflector<EngrWorking>& r);
+
+private:
+    /// He walks (not riding in, getting into or out of the car).
+    bool onFoot() const;
+    /// The bomb goes onto the rocks at the planting spot.
+    void plant(engine::GameObject& spot);
 };

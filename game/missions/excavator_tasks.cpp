@@ -4,6 +4,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/game_end_status_manager.hpp"
 #include "game/core/level_manager.hpp"
 #include "game/ingame/camera_controler.hpp"
 #include "game/ingame/ui_manager.hpp"
@@ -31,7 +32,7 @@ void ExcavatorTasks::onTriggerEnter(engine::Collider& other) {
     }
     if (o.compareTag("water")) {
         o.tag = "Untagged";
-        EventManager::GameFailEvent.raise();
+        Game_EndStatus_Manager::failLevel("The excavator went into the water.");
     }
     if (o.compareTag("stonepickpoint")) {
         EventManager::ObjectiveDialogeEvent.raise(true, "Pick up these stones and load them into the dumper truck.");

@@ -2,6 +2,7 @@
 
 #include "engine/physics/collider.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/game_end_status_manager.hpp"
 #include "game/core/level_manager.hpp"
 #include "game/core/saved_keys.hpp"
 #include "game/ingame/camera_controler.hpp"
@@ -48,7 +49,7 @@ void TractorWorking::onTriggerEnter(engine::Collider& other) {
     if (o.compareTag("ploweractivate")) workingPart(true);
     if (o.compareTag("stone"))
         if (GameObject* dust = dustparticles.get()) dust->setActive(true);
-    if (o.compareTag("water")) EventManager::GameFailEvent.raise();
+    if (o.compareTag("water")) Game_EndStatus_Manager::failLevel("The tractor went into the water.");
 }
 
 void TractorWorking::onTriggerExit(engine::Collider& other) {

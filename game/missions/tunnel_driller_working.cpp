@@ -4,6 +4,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/ui/animator.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/game_end_status_manager.hpp"
 #include "game/core/level_manager.hpp"
 #include "game/core/saved_keys.hpp"
 #include "game/ingame/camera_controler.hpp"
@@ -115,7 +116,7 @@ void TunnelDrillerWorking::onTriggerEnter(engine::Collider& other) {
     }
     if (o.compareTag("water")) {
         o.tag = "Untagged";
-        EventManager::GameFailEvent.raise();
+        Game_EndStatus_Manager::failLevel("The tunnel driller went into the water.");
     }
     if (o.compareTag("tunnelobj")) {
         EventManager::ObjectiveDialogeEvent.raise(true, "Drill through the stones and clear the tunnel.");

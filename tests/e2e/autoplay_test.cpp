@@ -96,9 +96,11 @@ TEST(Autoplay, LevelTenRoundTheInspectionPoints) {
     expectCompleted(dumps.back(), 10);
     EXPECT_EQ(objectives(dumps),
               std::vector<std::string>{"Inspect the tunnel area: pass every point on the map."});
-    // Every inspection point was passed on the way: their markers are gone from the map.
+    // Every inspection point was passed on the way, then the end point: their markers are gone from the
+    // map and each counted.
     for (const auto& m : dumps.back()["hud"]["map"]["markers"])
         EXPECT_EQ(m.get<std::string>().find("Inspect"), std::string::npos) << m;
+    EXPECT_EQ(dumps.back()["hud"]["speedometer"]["tasks"], "TASKS 5/5");
 }
 
 // The levels of the excavator and the dumper truck, each from its own start with the levels before it
@@ -197,8 +199,9 @@ TEST(Autoplay, LevelThreePlowsTheStonesIntoTheAreaAndParks) {
 }
 
 // Level 9, the combined level: the stages of levels 1, 2, 3, 5 and 6 one after another in the same scene, each
-// with its objectives, the task bar hidden throughout, and one completion at the end of the last. The
-// autopilot plays it in goes of 45 s, the state looked at between them.
+// with its objectives, the counter saying which stage it is and counting that stage's tasks, and one
+// completion at the end of the last. The autopilot plays it in goes of 45 s, the state looked at between
+// them.
 TEST(Autoplay, LevelNinePlaysItsFiveStagesInOneScene) {
     TempDir data;
     std::string script = "pref unlocklevelno 9\npref levelno 9\nscene 5\nframes 2\ndump\n";
@@ -222,18 +225,23 @@ TEST(Autoplay, LevelNinePlaysItsFiveStagesInOneScene) {
                   "Load the stones into the dumper truck with the excavator.",
                   "Pick up these stones and load them into the dumper truck.",
                   "Take the stones to the dump site and tip them out there.", "Now tip all the stones out here."}));
-    // The stages in order, each on its own level object, and no task bar to be seen on any.
-    std::vector<std::string> stages;
+    // The stages in order, each on its own level object, with its number and its own tasks on the counter.
+    std::vector<std::string> stages, labels;
     int completions = 0;
     bool review = false;
     for (const auto& dump : dumps) {
         const std::string at = dump["level"]["activeLevel"];
         if (stages.empty() || stages.back() != at) stages.push_back(at);
-        EXPECT_FALSE(dump["level"]["taskBar"]["visible"].get<bool>()) << at;
+        const std::string label = dump["hud"]["speedometer"]["stage"];
+        if (labels.empty() || labels.back() != label) labels.push_back(label);
+        EXPECT_TRUE(dump["level"]["taskBar"]["visible"].get<bool>()) << at;
+        EXPECT_EQ(dump["level"]["taskBar"]["max"], dump["level"]["totalTasks"]) << at;
         for (const auto& e : dump["events"]) completions += e["event"] == "GameCompleteEvent" ? e.value("count", 1) : 0;
         for (const auto& line : dump["log"]) review = review || line == "in-app review: review flow requested";
     }
     EXPECT_EQ(stages, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level5", "Level6"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"STAGE 1/5", "STAGE 2/5", "STAGE 3/5", "STAGE 4/5", "STAGE 5/5"}));
+    EXPECT_EQ(d["hud"]["speedometer"]["tasks"], "TASKS 2/2") << "the last stage's dump and its parking";
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(review) << "level 9 is odd: the store's review is asked for";
     EXPECT_EQ(d["level"]["dumperTasks"], 2);

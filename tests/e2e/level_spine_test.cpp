@@ -50,7 +50,11 @@ TEST(LevelSpineScript, CombinedAndFreeMode) {
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0]["prefs"]["levelno"], 1);
     EXPECT_EQ(d[0]["level"]["ActuallLevel"], 9);
-    EXPECT_EQ(d[0]["level"]["taskBar"]["visible"], false);
+    // The combined level's bar counts its running stage's tasks, and the counter says which stage it is.
+    EXPECT_EQ(d[0]["level"]["taskBar"]["visible"], true);
+    EXPECT_EQ(d[0]["level"]["taskBar"]["max"], 1.0);
+    EXPECT_EQ(d[0]["hud"]["speedometer"]["stage"], "STAGE 1/5");
+    EXPECT_TRUE(d[1]["hud"]["speedometer"]["stage"].is_null());
     EXPECT_EQ(d[1]["vehicle"]["active"], 2);
     EXPECT_EQ(d[1]["level"]["taskBar"]["max"], 2000.0);
     EXPECT_TRUE(d[1]["level"]["activeLevel"].is_null());

@@ -3,7 +3,7 @@ from .common import obj, comp
 from .looks import part
 from . import world as W
 from .level_bounds import level_bounds
-from .level_hud import hud, minimap_canvas, map_canvas
+from .level_hud import hud, minimap_canvas, map_canvas, FAIL_REASON
 from .level_props import site
 from .level_sites import crushed_stones, level_objects
 from .level_vehicles import player, vehicles_root
@@ -83,7 +83,7 @@ def level_scene():
         "name": "level",
         "objects": [
             # The level outcome subscribes before the HUD, so a completion is stored before its dialog shows.
-            obj("GameManager", components=[comp("Constants"), comp("Game_EndStatus_Manager"),
+            obj("GameManager", components=[comp("Constants"), comp("Game_EndStatus_Manager", failReasonText=FAIL_REASON),
                                            comp("Generic_UI_Controllers"), comp("FPSDisplay", enabled=False),
                                            # Off the phone, escape pauses the level instead of quitting.
                                            comp("BackKey", onBack=[{"target": "GameManager",

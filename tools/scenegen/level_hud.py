@@ -109,6 +109,18 @@ def dialog(name, title, buttons, size=(1000, 560)):
     return ui(name, stretch(), BACKDROP, children=[panel], active=False)
 
 
+# The line under "Level failed" that says why; the level outcome writes it.
+FAIL_REASON = HUD + "GameFailDialoge/Panel/Reason"
+
+
+def fail_dialog():
+    d = dialog("GameFailDialoge", "Level failed", [
+        ("RestartBtn", "RETRY", menu("GameRestart")),
+        ("MainMenuBtn", "MENU", menu("MainMenu"))])
+    d["children"][0]["children"].append(label("Reason", "", rect((0.5, 1), (0.5, 1), (0, -250), (920, 100)), size=36))
+    return d
+
+
 def vehicle_controls():
     br = lambda pos, size: rect((1, 0), (1, 0), pos, size)
     bl = lambda pos, size: rect((0, 0), (0, 0), pos, size)
@@ -207,8 +219,12 @@ def hud():
     canvas = obj("Canvas", components=[comp("Canvas", referenceResolution=v(1920, 1080))], children=[
         obj("TaskBar", components=[rect((0, 1), (0, 1), (360, -20), (400, 30)), comp("Image", color=PEDAL),
                                    comp("Slider", minValue=0, maxValue=1, value=0)]),
-        obj("TaskCount", components=[rect((0, 1), (0, 1), (780, -12), (300, 46)),
-                                     comp("Text", text="TASKS 0/0", fontSize=34.0, color=TEXT, alignment=3)]),
+        # Under the bar, clear of the banner ad at the top's middle: the tasks done, and in the combined level
+        # which of its stages is being played.
+        obj("TaskCount", components=[rect((0, 1), (0, 1), (360, -54), (400, 40)),
+                                     comp("Text", text="TASKS 0/0", fontSize=30.0, color=TEXT, alignment=3)]),
+        obj("StageCount", active=False, components=[rect((0, 1), (0, 1), (360, -92), (400, 40)),
+                                                    comp("Text", text="", fontSize=30.0, color=TEXT, alignment=3)]),
         vehicle_controls(),
         tool_panels(),
         obj("ThirdPersonControls", active=False, components=[stretch()], children=[joystick("Joystick", HUD + "ThirdPersonControls/")]),
@@ -243,9 +259,7 @@ def hud():
             ("NextLevelButton", "NEXT", menu("NextLevel")),
             ("RestartBtn", "REPLAY", menu("GameCompleteRestart")),
             ("MainMenuBtn", "MENU", menu("MainMenu"))]),
-        dialog("GameFailDialoge", "Level failed", [
-            ("RestartBtn", "RETRY", menu("GameRestart")),
-            ("MainMenuBtn", "MENU", menu("MainMenu"))]),
+        fail_dialog(),
         dialog("TimeUpDialoge", "Time is up", [
             ("RestartBtn", "RETRY", menu("GameRestart")),
             ("MainMenuBtn", "MENU", menu("MainMenu"))]),
@@ -289,7 +303,8 @@ def hud():
         switchControlsBtn=HUD + "SwitchControlsBtn",
         loading=HUD + "Loading",
     ), comp("SpeedoMeter", speedText=vc + "Speedometer/Speed", unitText=vc + "Speedometer/Unit",
-            gearText=vc + "Speedometer/GearBack/Gear", taskBar=HUD + "TaskBar", taskText=HUD + "TaskCount")],
+            gearText=vc + "Speedometer/GearBack/Gear", taskBar=HUD + "TaskBar", taskText=HUD + "TaskCount",
+            stageText=HUD + "StageCount")],
         children=[canvas])
 
 

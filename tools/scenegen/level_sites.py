@@ -20,8 +20,9 @@ from .level_loading import delivery_level, loading_level, dumping_level, acciden
 
 def blasting():
     """The engineer's blasting: park short of the rocks, plant the bomb on them, drive back to a safe
-    distance and blast. Children: Parking, TimeBomb, BombTrigger (the safe-distance point, off until the
-    bomb is planted), the rocks, the bomb on them, the blast, the blast camera, vehiclepos."""
+    distance and blast. Children: Parking, TimeBomb (the planting spot, off until the car is parked),
+    BombTrigger (the safe-distance point, off until the bomb is planted), the rocks, the bomb on them, the
+    blast, the blast camera, vehiclepos."""
     rx, rz = ROCKS
     rocks = obj("Rocks", pos=on_ground(rx, rz), children=[
         obj(f"Rock{i}", pos=(dx, s / 2 - 0.2, dz), rot=(7 * i, 23 * i, 5 * i), scale=(s * 1.3, s, s * 1.1),
@@ -48,7 +49,8 @@ def blasting():
                        rot=(9, heading(cam_at, ROCKS), 0), components=[comp("Camera", depth=2, fieldOfView=50.0)])
     return [
         trigger("Parking", "parking", (BLAST[0] - 1.0, BLAST[1] - 10.0), size=(7.0, 4.0, 7.0)),
-        trigger("TimeBomb", "timebomb", bomb_spot, size=(4.0, 3.0, 3.0)),
+        # Off until the car is parked: the level goes parking, planting, the safe point.
+        trigger("TimeBomb", "timebomb", bomb_spot, size=(4.0, 3.0, 3.0), active=False),
         trigger("BombTrigger", "bombtrigger", safe, size=(8.0, 4.0, 8.0), active=False),
         rocks,
         fixed_bomb,
@@ -85,9 +87,11 @@ INSPECTION_END = (350.0, 184.0)
 
 def inspection():
     """Drive round the tunnel area: four inspection points along the site road, the tunnel road, the
-    apron and the north link, ending at the loading area."""
+    apron and the north link, in any order, then the end point at the loading area, which opens once they
+    are all passed."""
     kids = [trigger(f"InspectArea{i + 1}", "inspectarea", p, size=(8.0, 4.0, 8.0)) for i, p in enumerate(INSPECTION)]
-    kids.append(trigger("InspectEnd", "inspectend", INSPECTION_END, size=(8.0, 4.0, 8.0)))
+    # The end point opens once the four are passed.
+    kids.append(trigger("InspectEnd", "inspectend", INSPECTION_END, size=(8.0, 4.0, 8.0), active=False))
     kids.append(vehiclepos(CAR_START, (104, 125)))
     return kids
 

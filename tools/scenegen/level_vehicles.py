@@ -259,7 +259,8 @@ TOOLS = {"TunnelDriller": driller_tools, "Tractor": tractor_tools}
 def engineer_car_missions(base):
     return [comp("CarComponents", handleTrigger=base + "Handle", door=base + "Door", sitPoint=base + "Seat",
                  DoorTrigger=base + "DoorZone"),
-            comp("EngrCarWorking", blast="LevelManager/Level1/Blast", stoneDestroyer="LevelManager/Level1/Rocks")]
+            comp("EngrCarWorking", blast="LevelManager/Level1/Blast", stoneDestroyer="LevelManager/Level1/Rocks",
+                 timeBombPlace="LevelManager/Level1/TimeBomb", pointPassedSound="point_passed")]
 
 
 def driller_missions(base):

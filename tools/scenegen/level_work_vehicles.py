@@ -135,9 +135,10 @@ def dumper_body():
         plate("SideL", (wd / 2 - 0.05, 0.1 + hh / 2, mid), (0.1, hh, ln)),
         plate("SideR", (-wd / 2 + 0.05, 0.1 + hh / 2, mid), (0.1, hh, ln)),
         plate("Front", (0, 0.1 + hh / 2 + 0.1, -ln + 0.05), (wd, hh + 0.2, 0.1)),
-        # A low lip at the back: the load rides over it when the body is raised.
-        plate("Lip", (0, 0.25, -0.05), (wd, 0.3, 0.1)),
     ]
+    # The tailgate, hung at the back along the top of the sides: shut it keeps the load in on the road; it
+    # swings open as the body rises, and the load slides out under it.
+    tailgate = obj("Tailgate", pos=(0, 0.1 + hh, -0.05), children=[plate("Gate", (0, -hh / 2, 0), (wd, hh, 0.1))])
     # Boards above the sides while the excavator loads, so that what it drops stays in; not drawn.
     up = 0.5
     upper = obj("UpperCollider", active=False, children=[
@@ -145,7 +146,7 @@ def dumper_body():
             ("BoardL", (wd / 2 - 0.05, 0.1 + hh + up / 2, mid), (0.1, up, ln)),
             ("BoardR", (-wd / 2 + 0.05, 0.1 + hh + up / 2, mid), (0.1, up, ln)),
             ("BoardFront", (0, 0.3 + hh + up / 2, -ln + 0.05), (wd, up, 0.1)),
-            ("BoardBack", (0, 0.4 + (hh + up - 0.3) / 2, -0.05), (wd, hh + up - 0.3, 0.1))]])
+            ("BoardBack", (0, 0.1 + hh + up / 2, -0.05), (wd, up, 0.1))]])
     trigger = obj("LoadTrigger", tag="dumpertrigger", components=[
         comp("BoxCollider", isTrigger=True, center=[0.0, 1.8, mid], size=[wd + 0.1, 3.2, ln + 0.1])])
     sand = obj("Sand", active=False, pos=(0, 0.1, mid), children=[
@@ -158,7 +159,7 @@ def dumper_body():
         "ParticleSystem", emissionRate=60.0, lifetime=1.6, lifetimeRandom=0.4, startSpeed=2.0, speedRandom=0.5,
         spread=35.0, radius=0.9, startSize=0.5, endSize=1.4, startColor="#8a7a66ff", endColor="#b0a49000",
         gravity=[0.0, -5.0, 0.0], drag=0.3)])
-    body = obj("DumperBack", children=plates + [upper, trigger, sand, load, pour])
+    body = obj("DumperBack", children=plates + [tailgate, upper, trigger, sand, load, pour])
     return obj("Tipper", pos=HINGE, rot=(0, 180, 0), children=[body])
 
 
@@ -188,4 +189,4 @@ def dumper_missions(base):
                  stones=BODY_PATH + "/Stones"),
             comp("DumperToolWorking", dumperBack=BODY_PATH, dumperBackBar=DUMPER + "Model/BarMount/Bar",
                  dumperSand=BODY_PATH + "/Sand", dumperParticles=BODY_PATH + "/DumpParticles",
-                 DumperStones=BODY_PATH + "/Stones")]
+                 DumperStones=BODY_PATH + "/Stones", tailgate=BODY_PATH + "/Tailgate")]

@@ -4,6 +4,8 @@
 
 #include "engine/audio/audio_listener.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ui/text.hpp"
+#include "game/aids/hud_dump.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/core/game_end_status_manager.hpp"
 #include "game/core/level_manager.hpp"
@@ -90,5 +92,47 @@ TEST(LevelOutcome, TheFirstLevelSceneCreatesTheRatingKeyAndLaterOnesKeepIt) {
         s.env.loadScene(LevelScene::kBuildIndex);
         s.env.frames(1);
         EXPECT_EQ(s.env.store().getInt("rateuscount"), -1);
+    }
+}
+
+// A failed level says why under "Level failed": each of the vehicles, and the engineer on foot, in the
+// water. The first failure's reason stands; a later one changes nothing. The dump tells it too.
+TEST(LevelOutcome, AFailedLevelSaysWhy) {
+    struct Case {
+        int level;
+        const char* who;
+        const char* pond;
+        const char* reason;
+    };
+    const std::string site = "World/Ponds/SitePond/WaterTrigger", dump = "World/Ponds/DumpPond/WaterTrigger";
+    for (const Case& c : {Case{1, "Vehicles/EngineerCar", site.c_str(), "The engineer's car went into the water."},
+                          Case{1, "Player", site.c_str(), "The engineer walked into the water."},
+                          Case{2, "Vehicles/TunnelDriller", site.c_str(), "The tunnel driller went into the water."},
+                          Case{3, "Vehicles/Tractor", site.c_str(), "The tractor went into the water."},
+                          Case{5, "Vehicles/Excavator", dump.c_str(), "The excavator went into the water."},
+                          Case{5, "Vehicles/DumperTruck", dump.c_str(), "The dumper truck went into the water."}}) {
+        SCOPED_TRACE(c.who);
+        LevelScene s(c.level, 10);
+        s.play();
+        s.env.seconds(0.5);
+        EXPECT_TRUE(HudDump::section()["failReason"].is_null()) << "still playing";
+        s.find(c.who)->transform().setPosition(s.find(c.pond)->transform().position() + glm::vec3(0.0f, -0.3f, 0.0f));
+        s.env.frames(2);
+        ASSERT_TRUE(s.shown("HUD/Canvas/GameFailDialoge"));
+        EXPECT_EQ(s.find("HUD/Canvas/GameFailDialoge/Panel/Reason")->getComponent<engine::Text>()->text, c.reason);
+        EXPECT_EQ(HudDump::section()["failReason"], c.reason);
+        Game_EndStatus_Manager::failLevel("Something else.");
+        EXPECT_EQ(Game_EndStatus_Manager::failReason(), c.reason);
+    }
+}
+
+// The time running out says so; a failure raised without a reason leaves the line empty.
+TEST(LevelOutcome, TimeUpAndAFailureWithoutAReason) {
+    for (bool timeUp : {true, false}) {
+        LevelScene s(4, 4);
+        s.play();
+        timeUp ? EventManager::GameTimeUpEvent.raise() : EventManager::GameFailEvent.raise();
+        EXPECT_TRUE(Game_EndStatus_Manager::failed());
+        EXPECT_EQ(HudDump::section()["failReason"], timeUp ? "The time ran out." : "");
     }
 }

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{3, 2, 10, true, "Level3"}, LevelCase{4, 3, 1, true, "Level4"},
                       LevelCase{5, 4, 10, true, "Level5"}, LevelCase{6, 3, 2, true, "Level6"},
                       LevelCase{7, 2, 8, true, "Level7"}, LevelCase{8, 4, 13, true, "Level8"},
-                      LevelCase{9, 0, 1, false, "Level1"}, LevelCase{10, 0, 1, true, "Level10"},
+                      LevelCase{9, 0, 1, true, "Level1"}, LevelCase{10, 0, 5, true, "Level10"},
                       LevelCase{31, 0, 2000, true, nullptr}, LevelCase{32, 0, 2000, true, nullptr}),
     [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 

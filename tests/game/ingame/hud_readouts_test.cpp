@@ -14,7 +14,9 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "game/aids/hud_dump.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/level_manager.hpp"
 #include "game/core/generic_ui_controllers.hpp"
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/game_controller.hpp"
@@ -72,6 +74,39 @@ TEST(HudReadouts, TheTaskCounterCountsFinishedTasksOutOfTheLevels) {
     s.ui().AddTask();
     s.env.frames(1);
     EXPECT_EQ(text(s, "HUD/Canvas/TaskCount"), "TASKS 1/" + std::to_string(total));
+}
+
+// The combined level says which of its five stages is played, and counts that stage's own tasks on the
+// bar and the counter, from nought again at each stage; other levels show no stage.
+TEST(HudReadouts, TheCombinedLevelShowsItsStageAndTheStagesOwnTasks) {
+    {
+        LevelScene one(1);
+        one.env.frames(1);
+        EXPECT_FALSE(one.shown("HUD/Canvas/StageCount"));
+        EXPECT_TRUE(HudDump::section()["speedometer"]["stage"].is_null());
+    }
+    LevelScene s(9);
+    s.env.frames(1);
+    struct Row {
+        int levelnum;  // 0: as the level starts
+        const char* stage;
+        const char* tasks;
+    };
+    for (const Row& r : {Row{0, "STAGE 1/5", "TASKS 0/1"}, Row{2, "STAGE 2/5", "TASKS 0/6"},
+                         Row{3, "STAGE 3/5", "TASKS 0/10"}, Row{5, "STAGE 4/5", "TASKS 0/10"},
+                         Row{6, "STAGE 5/5", "TASKS 0/2"}}) {
+        SCOPED_TRACE(r.stage);
+        if (r.levelnum) LevelManager::instance->ResetValues(r.levelnum);
+        s.env.frames(1);
+        EXPECT_TRUE(s.shown("HUD/Canvas/TaskBar"));
+        EXPECT_TRUE(s.shown("HUD/Canvas/StageCount"));
+        EXPECT_EQ(text(s, "HUD/Canvas/StageCount"), r.stage);
+        EXPECT_EQ(text(s, "HUD/Canvas/TaskCount"), r.tasks);
+        EXPECT_EQ(HudDump::section()["speedometer"]["stage"], r.stage);
+        s.ui().AddTask();  // the stage's first task: the next stage starts from nought again
+        s.env.frames(1);
+        EXPECT_EQ(text(s, "HUD/Canvas/TaskCount").substr(0, 8), "TASKS 1/");
+    }
 }
 
 TEST(HudReadouts, TheSteeringWheelTurnsAboutItsOwnCentre) {

@@ -1,12 +1,14 @@
 // The dumper truck's missions in the real level scene: the stones landing on it (each once, on any of its
 // colliders, the level's last one), its parking places (delivery, dump site) and water, the tipper (its
-// limits, the dump, an empty body), and the sand heap's filling and emptying.
+// limits, the dump only at the dump site, the load tipped out onto the ground, an empty body), and the sand
+// heap's filling and emptying.
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/game_end_status_manager.hpp"
 #include "game/core/level_manager.hpp"
 #include "game/missions/dumper_tool_working.hpp"
 #include "game/missions/dumper_truck_tasks.hpp"
@@ -34,6 +36,15 @@ struct Truck : WorkLevel {
     void dropInBody(GameObject* s) { drop(s, {0.0f, 2.6f, -1.2f}); }
     float bodyAngle() { return body()->transform().localEulerAngles().x; }
     float barAngle() { return find("Vehicles/DumperTruck/Model/BarMount/Bar")->transform().localEulerAngles().x; }
+    /// Out of the body and down on the ground behind the truck.
+    bool landedBehind(const GameObject* stone) {
+        const glm::vec3 p = stone->transform().position();
+        const glm::vec3 local = truck()->transform().inverseTransformPoint(p);
+        const float ground = engine::Terrain::activeTerrain()->sampleHeight(p);
+        return local.z < kBack && p.y - ground < 0.8f;
+    }
+    /// The truck's back, where the body's hinge is: metres along it from its origin.
+    static constexpr float kBack = -3.6f;
     /// Holds the tipper's stick for one frame of dt seconds.
     void tip(float v, double dt = 1.0 / 60.0) {
         Input::setAxis("Vertical1", v);
@@ -115,11 +126,13 @@ TEST(DumperParking, LevelFourTheDeliveryCompletes) {
 }
 
 // Level 6: at the dump site the truck stands still with its tool panel up; the first raise past 20 degrees
-// counts the dump and completes the level 4 s later. Lowered below 20 and raised again before then, it
-// counts again.
-TEST(DumperParking, LevelSixTheDumpAndARaiseAgain) {
+// counts the dump and completes the level 4 s later. The stones shown in the body slide out as it rises
+// and land behind the truck: they are no longer its load, so lowering the body and raising it again counts
+// nothing more.
+TEST(DumperParking, LevelSixTheDumpTipsTheStonesOutOntoTheGround) {
     Truck t(6);
     Raises<> complete(EventManager::GameCompleteEvent);
+    Raises<> fail(EventManager::GameFailEvent);
     t.moveTo(t.truck(), t.level() + "Parking");
     t.env.frames(2);
     EXPECT_EQ(LM::dumperTasks, 1);
@@ -128,19 +141,72 @@ TEST(DumperParking, LevelSixTheDumpAndARaiseAgain) {
     EXPECT_EQ(t.ui().objectiveDialogeText->text, "Now tip all the stones out here.");
     EXPECT_TRUE(t.active(t.level() + "DumpMark")) << "child 0 shows where the load goes";
     t.play();
+    GameObject* load = t.find(std::string(WorkLevel::kBody) + "/Stones");
+    ASSERT_TRUE(load->activeSelf());
+    const std::vector<GameObject*> stones = load->children();
+    ASSERT_FALSE(stones.empty());
     t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 20.0f; }, 2.0);
     EXPECT_EQ(LM::dumperTasks, 2);
     EXPECT_TRUE(t.active(std::string(WorkLevel::kBody) + "/DumpParticles"));
+    EXPECT_FALSE(load->activeSelf()) << "the load has left the body";
     const double dumped = t.env.engine().gameTime();
     t.until([&] { t.tip(-1.0f); return t.bodyAngle() < 20.0f; }, 1.0);
     EXPECT_FALSE(t.active(std::string(WorkLevel::kBody) + "/DumpParticles"));
-    t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 20.0f; }, 1.0);
-    EXPECT_EQ(LM::dumperTasks, 3) << "a new raise past 20 degrees counts again";
+    t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 54.0f; }, 3.0);
+    EXPECT_EQ(LM::dumperTasks, 2) << "raised again with nothing aboard";
     t.until([&] { return complete.count > 0; }, 5.0);
-    ASSERT_GE(complete.count, 1);
+    ASSERT_EQ(complete.count, 1);
     EXPECT_NEAR(complete.lastTime - dumped, 4.0, 0.05);
+    EXPECT_EQ(fail.count, 0);
+    for (GameObject* s : stones) {
+        EXPECT_TRUE(s->activeInHierarchy()) << s->name;
+        EXPECT_TRUE(t.landedBehind(s)) << s->name << " lies at " << s->transform().position().x << ", "
+                                       << s->transform().position().y << ", " << s->transform().position().z;
+    }
 }
 
+// Raised short of the dump site, the body tips its load out all the same: that is no dump (nothing counts),
+// and 2 s later, the load seen to go, the level fails, saying why.
+TEST(DumperParking, LevelSixARaiseShortOfTheDumpSiteFails) {
+    Truck t(6);
+    Raises<> fail(EventManager::GameFailEvent);
+    GameObject* load = t.find(std::string(WorkLevel::kBody) + "/Stones");
+    t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 20.0f; }, 2.0);
+    const double tipped = t.env.engine().gameTime();
+    EXPECT_EQ(LM::dumperTasks, 0);
+    EXPECT_EQ(t.ui().taskBar->value(), 0.0f);
+    EXPECT_EQ(fail.count, 0);
+    t.until([&] { return fail.count > 0; }, 3.0);
+    EXPECT_EQ(fail.count, 1);
+    EXPECT_NEAR(fail.lastTime - tipped, 2.0, 0.05);
+    EXPECT_TRUE(t.shown("HUD/Canvas/GameFailDialoge"));
+    EXPECT_EQ(Game_EndStatus_Manager::failReason(), "The load was tipped out short of the dump site.");
+    EXPECT_FALSE(load->activeSelf());
+}
+
+// Level 8: the stones the excavator loaded ride loose in the body (the models in it are hidden). Tipped at
+// the dump site, they slide out and land behind the truck, however long they lay still on the way.
+TEST(DumperParking, LevelEightTheLoadedStonesSlideOut) {
+    Truck t(8);
+    LM::dumperStonesTasks = 7;
+    std::vector<GameObject*> loaded;
+    for (int i = 1; i <= 3; ++i) {
+        loaded.push_back(t.stone(i));
+        t.drop(t.stone(i), {-0.6f + 0.6f * static_cast<float>(i - 1), 2.6f, -1.2f + 0.8f * static_cast<float>(i - 2)});
+        t.env.seconds(0.5);
+    }
+    ASSERT_EQ(LM::dumperStonesTasks, 10);
+    t.env.seconds(6.0);  // loaded, and lying still long enough to sleep
+    for (GameObject* s : loaded) ASSERT_FALSE(t.landedBehind(s)) << s->name << " is in the body";
+    EventManager::VehicleChangeEvent.raise(3);
+    t.tipper()->DumpSiteReached();
+    t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 54.0f; }, 3.0);
+    EXPECT_EQ(LM::dumperTasks, 1);
+    t.env.seconds(3.0);
+    for (GameObject* s : loaded)
+        EXPECT_TRUE(t.landedBehind(s)) << s->name << " lies at " << s->transform().position().x << ", "
+                                       << s->transform().position().y << ", " << s->transform().position().z;
+}
 // The body stops at 55 degrees (54 + 2.5 ends at 55) and the bar moves 7 degrees in the same 0.1 s.
 TEST(Tipper, TheBodyStopsAtItsLimitAndTheBarKeepsItsPace) {
     Truck t(4);
@@ -161,11 +227,12 @@ TEST(Tipper, AnEmptyBodyCountsNothing) {
     EXPECT_FALSE(t.active(std::string(WorkLevel::kBody) + "/DumpParticles"));
 }
 
-// A dump of stones that leaves tasks to do fails the level only when the body stands at 30 degrees or more
-// as it counts (the load came aboard with the body already raised).
+// At the dump site, a dump of stones that leaves tasks to do fails the level only when the body stands at
+// 30 degrees or more as it counts (the load came aboard with the body already raised).
 TEST(Tipper, AStoneDumpShortOfTheTotalFailsOnlyFromThirtyDegrees) {
     for (float angle : {25.0f, 35.0f}) {
         Truck t(4);
+        t.tipper()->DumpSiteReached();
         LM::totalTasks = 5;
         Raises<> fail(EventManager::GameFailEvent);
         t.body()->transform().setLocalEulerAngles({angle, 0.0f, 0.0f});
@@ -176,9 +243,10 @@ TEST(Tipper, AStoneDumpShortOfTheTotalFailsOnlyFromThirtyDegrees) {
     }
 }
 
-// One pour grows the heap from (1, 1, 1) to (1.31, 1.31, 1.31); tipping it out then lowers its height to
-// 0.60, its other sides staying, and, short of the level's total, fails the level.
-TEST(SandHeap, GrowsByPointThreeOneAndEmptiesToPointSix) {
+// One pour grows the heap from (1, 1, 1) to (1.31, 1.31, 1.31). Tipped at the dump site, it runs out of
+// the body onto the ground behind the truck, the body's heap shrinking and the one on the ground growing,
+// until the body is empty; short of the level's total that fails the level.
+TEST(SandHeap, GrowsByPointThreeOneAndRunsOutOntoTheGround) {
     Truck t(4);
     GameObject* heap = t.find(std::string(WorkLevel::kBody) + "/Sand");
     EXPECT_FALSE(heap->activeSelf());
@@ -190,17 +258,43 @@ TEST(SandHeap, GrowsByPointThreeOneAndEmptiesToPointSix) {
     EXPECT_NEAR(full.y, 1.31f, 1e-4f);
     EXPECT_NEAR(full.z, 1.31f, 1e-4f);
     EXPECT_EQ(t.tasks()->counter, 0.0f);
+    EXPECT_FALSE(t.tipper()->landedSand());
+    t.tipper()->DumpSiteReached();
     LM::totalTasks = 5;
     Raises<> fail(EventManager::GameFailEvent);
     t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 20.0f; }, 2.0);
+    t.env.frames(10);
+    ASSERT_TRUE(t.tipper()->landedSand()) << "running out";
+    EXPECT_LT(heap->transform().localScale().y, 1.31f);
+    const float early = t.tipper()->landedSand()->transform().localScale().y;
+    EXPECT_GT(early, 0.0f);
     t.env.seconds(2.0);
-    const glm::vec3 out = heap->transform().localScale();
-    EXPECT_NEAR(out.y, 0.60f, 1e-4f);
-    EXPECT_NEAR(out.x, 1.31f, 1e-4f);
-    EXPECT_TRUE(heap->activeSelf()) << "the heap stays, only lower";
+    EXPECT_FALSE(heap->activeSelf()) << "the body is empty";
+    const GameObject* ground = t.tipper()->landedSand();
+    EXPECT_GT(ground->transform().localScale().y, early);
+    EXPECT_NEAR(ground->transform().localScale().y, 0.42f, 0.03f);
+    EXPECT_TRUE(t.landedBehind(ground));
     EXPECT_EQ(LM::dumperTasks, 1);
     EXPECT_EQ(fail.count, 1);
     EXPECT_EQ(t.tipper()->counter, 1.0f);
+}
+
+// Sand poured over a load of stones: the dump counts the stones aboard too, and finishing the level's tasks
+// completes it 4 s after the sand has run out instead of failing it.
+TEST(SandHeap, StonesLoadedWithTheSandCountInItsDump) {
+    Truck t(4);
+    t.tipper()->DumpSiteReached();
+    LM::totalTasks = 5;
+    LM::dumperStonesTasks = 4;
+    EventManager::fillUpDumperSandEvent.raise();
+    t.env.seconds(1.0);
+    Raises<> fail(EventManager::GameFailEvent);
+    Raises<> complete(EventManager::GameCompleteEvent);
+    t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 20.0f; }, 2.0);
+    t.until([&] { return complete.count > 0; }, 8.0);
+    EXPECT_EQ(LM::dumperTasks, 1);
+    EXPECT_EQ(fail.count, 0);
+    EXPECT_EQ(complete.count, 1);
 }
 
 // The hub's requests: the upper boards up and down, the load of stones aboard and not.

@@ -13,6 +13,7 @@
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/drive_vehicle.hpp"
 #include "game/ingame/game_controller.hpp"
+#include "game/ingame/sound_manager.hpp"
 #include "tests/game/ingame/level_fixture.hpp"
 
 using engine::GameObject;
@@ -51,6 +52,27 @@ struct Level : LevelScene {
         for (engine::MapItem* m : engine::MapItem::shown()) n += m->gameObject().name == name;
         return n;
     }
+    DriveVehicle* feet() { return player->getComponent<DriveVehicle>(); }
+    /// He walks into the car's door zone and asks to drive; true once he sits at the wheel.
+    bool getIn() {
+        player->transform().setPosition(onGround(find("Vehicles/EngineerCar/DoorZone")->transform().position()));
+        until([&] { return shown("HUD/Canvas/GetInTheCarBtn"); }, 1.0);
+        GameController::gameControllers->GetInVehicle();
+        until([&] { return feet()->isSit; }, 15.0);
+        return feet()->isSit;
+    }
+    /// He asks to walk; true once he stands on his own feet again.
+    bool getOut() {
+        until([&] { return GameController::gameControllers->drivingTimer == 0.0f; }, 4.0);
+        GameController::gameControllers->GetOutVehicle();
+        until([&] { return !feet()->gettingOnCar; }, 15.0);
+        return !feet()->gettingOnCar;
+    }
+    /// The last one-shot the interface's sound source was asked for, or "".
+    std::string lastOneShot() {
+        const auto& shots = find("SoundManager")->getComponent<SoundManager>()->generalMusicSource->oneShots();
+        return shots.empty() || !shots.back().clip ? std::string() : shots.back().clip->name;
+    }
 };
 
 const char* kL1 = "LevelManager/Level1/";
@@ -78,11 +100,47 @@ TEST(EngineerMissions, TheCarStopsAtTheRocksAndStaysFrozenUntilDrivenAgain) {
     EXPECT_EQ(rb->constraints(), engine::RigidbodyConstraints::None);
 }
 
+// The level goes parking, planting, the safe point. Before the car is parked the spot on the rocks is
+// not there: the engineer who walks straight to it plants nothing, and it shows on no map. Parking opens it
+// with its marker. The engineer riding in the car over it plants nothing either; once he has got out where
+// he stands in it, it takes the bomb.
+TEST(EngineerMissions, TheBombSpotOpensWhenTheCarIsParkedAndTakesTheBombOnlyOnFoot) {
+    Level l(1);
+    const std::string spot = std::string(kL1) + "TimeBomb", bomb = "Player/Model/Hips/Chest/ArmR/Bomb";
+    const glm::vec3 at = l.find(spot)->transform().position();
+    EXPECT_FALSE(l.active(spot));
+    EXPECT_EQ(l.markerCount("TimeBomb"), 0);
+    l.player->transform().setPosition(Level::onGround(at));
+    l.env.seconds(1.0);
+    EXPECT_FALSE(l.active(bomb)) << "on foot at the rocks before the car is parked";
+    EXPECT_FALSE(l.active(std::string(kL1) + "FixedTimeBomb"));
+
+    ASSERT_TRUE(l.getIn());
+    l.moveTo(l.car, std::string(kL1) + "Parking");
+    l.env.frames(2);
+    EXPECT_TRUE(l.active(spot)) << "parked: the spot opens";
+    EXPECT_EQ(l.markerCount("TimeBomb"), 1);
+    // He would get out here; he stays in and the car is driven over the spot instead.
+    GameController::driving = true;
+    l.car->transform().setPosition(Level::onGround(at));
+    l.env.seconds(2.0);
+    EXPECT_TRUE(l.feet()->isSit);
+    EXPECT_FALSE(l.active(bomb)) << "riding over it";
+    EXPECT_FALSE(l.active(std::string(kL1) + "FixedTimeBomb"));
+    EXPECT_TRUE(l.active(spot));
+
+    ASSERT_TRUE(l.getOut());
+    const double t = l.until([&] { return l.active(bomb); }, 1.0);
+    EXPECT_LT(t, 0.1) << "on his feet inside the spot";
+    EXPECT_EQ(l.markerCount("TimeBomb"), 0);
+}
+
 // Planting, with one clip playing on the animator's layer 0: the bomb comes into his hands, the planting
 // clip plays, the safe-distance point and its dialog come 1 s later, and the bomb sits on the rocks at 1.5 s
 // (the dialog's stop waits too).
 TEST(EngineerMissions, PlantingTakesOneSecondThenTheBombSitsOnTheRocks) {
     Level l(1);
+    l.find(std::string(kL1) + "TimeBomb")->setActive(true);  // as when the car has been parked
     auto* anim = l.player->getComponent<engine::Animator>();
     ASSERT_EQ(anim->clipCount(0), 1) << "walking: one clip plays";
     l.moveTo(l.player, std::string(kL1) + "TimeBomb");
@@ -152,20 +210,38 @@ TEST(EngineerMissions, TheCombinedLevelsBlastMovesOnToTheDriller) {
     EXPECT_TRUE(l.active("BlastRemains/CrushedStones")) << "what the blast left stays";
 }
 
-// Level 10: the inspection points only vanish, with their markers; the last one completes the level at once.
-TEST(EngineerMissions, InspectionPointsVanishAndTheLastCompletes) {
+// Level 10: each inspection point passed is a task the counter shows, its marker goes and a chime sounds;
+// the end point is shut until the four are passed (driving to it first does nothing) and completes the
+// level as the last task.
+TEST(EngineerMissions, InspectionPointsCountAndTheEndOpensAfterTheLast) {
     Level l(10, 10);
     const std::string base = "LevelManager/Level10/";
-    l.moveTo(l.car, base + "InspectArea2");
+    EXPECT_EQ(LevelManager::totalTasks, 5);
+    EXPECT_FALSE(l.active(base + "InspectEnd"));
+    EXPECT_EQ(l.markerCount("InspectEnd"), 0);
+    l.moveTo(l.car, base + "InspectEnd");
     l.env.frames(2);
-    EXPECT_EQ(l.markerCount("InspectArea2"), 0);
-    EXPECT_EQ(l.markerCount("InspectArea1"), 1);
+    EXPECT_FALSE(l.shown("HUD/Canvas/GameCompleteDialoge")) << "straight to the end point";
+    for (int i : {2, 1, 4, 3}) {
+        SCOPED_TRACE(i);
+        const std::string point = "InspectArea" + std::to_string(i);
+        EXPECT_FALSE(l.active(base + "InspectEnd"));
+        l.moveTo(l.car, base + point);
+        l.env.frames(2);
+        EXPECT_EQ(l.markerCount(point), 0);
+        EXPECT_EQ(l.lastOneShot(), "point_passed");
+        l.env.frames(1);
+        EXPECT_FALSE(l.find(base + point));
+    }
+    EXPECT_EQ(LevelManager::EngineerTasks, 4);
+    EXPECT_EQ(l.ui().taskBar->value(), 4.0f);
     EXPECT_FALSE(l.shown("HUD/Canvas/GameCompleteDialoge"));
-    l.env.frames(1);
-    EXPECT_FALSE(l.find(base + "InspectArea2"));
+    EXPECT_TRUE(l.active(base + "InspectEnd")) << "the four passed: the end point opens";
+    EXPECT_EQ(l.markerCount("InspectEnd"), 1);
     l.moveTo(l.car, base + "InspectEnd");
     l.env.frames(2);
     EXPECT_TRUE(l.shown("HUD/Canvas/GameCompleteDialoge"));
+    EXPECT_EQ(l.ui().taskBar->value(), 5.0f);
     EXPECT_EQ(l.env.store().getInt("unlocklevelno"), 11);
 }
 
