@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/engine.hpp"
+#include "engine/sdk/local_mediary.hpp"
 #include "game/ingame/ui_manager.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -15,6 +16,10 @@ struct LevelScene {
         env.store().setInt("levelno", level);
         if (unlocked >= 0) env.store().setInt("unlocklevelno", unlocked);
         env.loadScene(kBuildIndex);
+        // The start-up's app-open ad would cover the game a few seconds in (a level loaded straight, with
+        // no start-up screen before it), and the game takes no input under it.
+        if (auto* network = engine::sdk::LocalMediary::active())
+            network->setLoadOutcome(engine::sdk::AdFormat::AppOpen, engine::sdk::AdLoadOutcome::NoFill);
         env.frames(1);
     }
     UIManager& ui() { return *UIManager::instance; }
