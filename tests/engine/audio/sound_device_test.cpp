@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/audio/audio_listener.hpp"
+#include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/sdl_audio_output.hpp"
 #include "engine/audio/synth.hpp"
@@ -106,7 +107,8 @@ TEST(SoundDevice, PlaysTheSourcesAtTheirPitchAndVolumeAndTheGlobalVolumeSilences
     const auto windows = analyse(raw, rate, rate / 50);  // 20 ms each
     ASSERT_GT(windows.size(), 20u) << "the device wrote " << windows.size() << " windows";
     // In order: the tone at 441 Hz, then an octave up, then silence (before the tone, the device ran a
-    // moment in silence too); each tone as loud as 0.5 × 0.8 of a sine. Windows across a change are left out.
+    // moment in silence too); each tone as loud as 0.5 × 0.8 of a sine on the effects bus. Windows across a
+    // change are left out.
     std::string story;
     std::map<char, int> count;
     for (const Window& w : windows) {
@@ -115,7 +117,7 @@ TEST(SoundDevice, PlaysTheSourcesAtTheirPitchAndVolumeAndTheGlobalVolumeSilences
         else if (std::abs(w.frequency - 441.0) < 30) c = 'A';
         else if (std::abs(w.frequency - 882.0) < 30) c = 'B';
         if (c == 'A' || c == 'B') {
-            EXPECT_NEAR(w.rms, 0.4 / std::sqrt(2.0), 0.02) << c;
+            EXPECT_NEAR(w.rms, 0.4 * engine::AudioMixer::kBusHeadroom[0] / std::sqrt(2.0), 0.02) << c;
         }
         if (c == '?') continue;
         ++count[c];
