@@ -61,12 +61,18 @@ AudioMixer::Voice* AudioMixer::freeVoice() {
 
 void AudioMixer::apply(const MixCommand& c) {
     switch (c.kind) {
+        // With nothing sounding there is nothing to fade: the new volume holds at once (so a voice started
+        // right after a mute is not heard while the mute still fades in).
         case MixCommand::Kind::Master:
             masterTarget_ = std::clamp(c.volume, 0.0f, 1.0f);
+            if (voicesPlaying() == 0) master_ = masterTarget_;
             return;
         case MixCommand::Kind::Bus: {
             const auto b = static_cast<size_t>(c.bus);
-            if (b < busTarget_.size()) busTarget_[b] = std::clamp(c.volume, 0.0f, 1.0f);
+            if (b >= busTarget_.size()) return;
+            busTarget_[b] = std::clamp(c.volume, 0.0f, 1.0f);
+            if (std::none_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.used && v.bus == c.bus; }))
+                busGain_[b] = busTarget_[b] * kBusHeadroom[b];
             return;
         }
         case MixCommand::Kind::Stop:

@@ -30,10 +30,10 @@ class VehicleEffects : public engine::Component {
     float idlePitch = 0.8f;
     float maxPitch = 1.9f;
     /// the engine sound's volume at idle, and with the throttle down at the governed speed
-    float idleVolume = 0.32f;
-    float fullVolume = 0.6f;
+    float idleVolume = 0.45f;
+    float fullVolume = 0.9f;
     /// the volume of an engine left running in a vehicle nobody sits in
-    float parkedVolume = 0.2f;
+    float parkedVolume = 0.3f;
     /// seconds of game time a driver sits at the controls before the engine starts
     float startDelay = 0.5f;
     /// seconds in which the loudness follows most of a change of the throttle

@@ -216,7 +216,8 @@ def driller_tools(base):
         part("Cone", "cylinder", "steel", (0, 0, 0.85), (0.6, 0.3, 0.6), rot=(90, 0, 0)),
         box("Flute", "dark_steel", (0, 0, 0.45), (1.06, 0.14, 0.9)), *teeth])
     drill = obj("Drill", pos=(0, 1.3, 4.6), components=[
-        comp("AudioSource", clip="drill", loop=True, volume=0.5, pitch=0.5, spatialBlend=1.0, minDistance=10.0,
+        # At full loudness from the chase camera behind the driller; heard from outside the tunnel too.
+        comp("AudioSource", clip="drill", loop=True, volume=0.5, pitch=0.5, spatialBlend=1.0, minDistance=16.0,
              maxDistance=300.0)], children=[head])
     lights = obj("WorkLights", active=False, children=[
         box("LampL", "lamp", (-0.8, 3.15, -1.45), (0.35, 0.22, 0.1)),
