@@ -8,7 +8,8 @@
 # scripts stay there), ASSETS to the program's own. MIX_SOUND=1 / MIX_MUSIC=1 in the environment record with
 # the "sound" / "music" setting off. Each scene gets there undrawn (`draw off`, faster than real time) and
 # is measured over its last seconds, drawn (frames drawn by Mesa's software renderer come slower than real
-# time, so the seconds measured are all the scene's), the silence of the program closing left out.
+# time, so the seconds measured are all the scene's), the blast around its loudest moment; the silence of
+# the program closing is left out.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$here/build/release/app/delvecraft}
@@ -92,18 +93,23 @@ EOF
 
 measure() {
     name=$1
-    last=$2
+    window=$2
     rm -f "$out/$name.raw"
     set -- --size 1280x720 --data-dir "$out/data-$name" --script "$out/$name.txt"
     if [ -n "$assets" ]; then set -- "$@" --assets "$assets"; fi
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/$name.raw" \
         xvfb-run -a -s '-screen 0 1280x720x24' "$program" "$@" > "$out/$name.out" 2> "$out/$name.err" ||
         echo "$name: the run ended with status $?" >&2
-    echo "$name, last $last s:"
-    python3 "$here/tools/mix_stats.py" --trim --last "$last" "$out/$name.raw"
+    echo "$name ($window):"
+    # shellcheck disable=SC2086
+    python3 "$here/tools/mix_stats.py" --trim $window "$out/$name.raw"
 }
 
-for scene in startup:5 menu:7 onfoot:5 driving:6 blast:2.5 drilling:15 excavator:15; do
-    measure "${scene%%:*}" "${scene##*:}"
-done
+measure startup "--last 5"
+measure menu "--last 7"
+measure onfoot "--last 5"
+measure driving "--last 6"
+measure blast "--around-peak 0.5 3"
+measure drilling "--last 15"
+measure excavator "--last 15"
 echo "raw files and scripts in $out"

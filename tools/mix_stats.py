@@ -12,7 +12,8 @@ default. Record a run in a window under a virtual X server, for example:
 
 `--last S` measures only the last S seconds (the moment a script played after getting there undrawn),
 `--skip S` leaves out the first S seconds; with `--trim` they count from the last sound in the file (the
-silence of a closing program left out). `--timeline S` prints the peak and RMS of every S seconds. `--markdown` prints one table row a file, `--json` the figures.
+silence of a closing program left out). `--around-peak B A` measures from B seconds before the loudest
+sample to A seconds after it (a blast). `--timeline S` prints the peak and RMS of every S seconds. `--markdown` prints one table row a file, `--json` the figures.
 Only the standard library is used.
 """
 import argparse
@@ -126,6 +127,8 @@ def main():
     p.add_argument("--skip", type=float, default=0.0, help="leave out the first SECONDS")
     p.add_argument("--trim", action="store_true", help="leave out the silence at the end")
     p.add_argument("--timeline", type=float, help="also the peak and RMS of every SECONDS")
+    p.add_argument("--around-peak", nargs=2, type=float, metavar=("BEFORE", "AFTER"),
+                   help="measure only from BEFORE seconds ahead of the loudest sample to AFTER seconds past it")
     p.add_argument("--json", action="store_true")
     p.add_argument("--markdown", action="store_true")
     a = p.parse_args()
@@ -141,6 +144,11 @@ def main():
         if a.last is not None:
             first = max(first, frames - int(a.last * a.rate))
         s = s[first * a.channels:]
+        if a.around_peak and len(s):
+            loudest = max(range(len(s)), key=lambda i: abs(s[i])) // a.channels
+            lo = max(0, loudest - int(a.around_peak[0] * a.rate))
+            hi = loudest + int(a.around_peak[1] * a.rate)
+            s = s[lo * a.channels:hi * a.channels]
         results[path] = measure(s, a.rate, a.channels)
         if a.timeline:
             w = max(1, int(a.timeline * a.rate)) * a.channels
@@ -158,7 +166,7 @@ def main():
     for path, r in results.items():
         name = os.path.basename(path)
         if r["frames"] == 0:
-            print(f"{name}: empty")
+            print(f"| {name} | 0 | silence | | | | | | | |" if a.markdown else f"{name}: silence")
             continue
         lr = r.get("leftRight", {})
         corr = lr.get("correlation")

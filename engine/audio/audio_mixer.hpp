@@ -61,9 +61,9 @@ class AudioMixer {
     /// seconds over which a voice, a bus or the global volume goes from silent to full (or back); smaller
     /// changes take less
     static constexpr double kRampSeconds = 0.004;
-    /// Each bus's share of full scale: headroom, so that the effects, the music and the ambience together
-    /// rarely need the limiter.
-    static constexpr std::array<float, kAudioBusCount> kBusHeadroom{0.7f, 0.7f};
+    /// Each bus's share of full scale: headroom, most of it on the effects (the engines, the tools, the
+    /// blast and the ambience add up), so that together with the music they rarely need the limiter.
+    static constexpr std::array<float, kAudioBusCount> kBusHeadroom{0.7f, 0.85f};
     /// The limiter holds the mix's peaks near this level...
     static constexpr float kLimit = 0.85f;
     /// ...and what its attack lets past is bent softly from `kKnee` towards `kCeiling`, which no sample

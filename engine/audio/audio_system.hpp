@@ -19,8 +19,8 @@ struct AudioCall {
     std::string call;
     /// the clip's name; empty when none
     std::string clip;
-    /// for play and playOneShot: whether it could be heard when it was made (global volume and source
-    /// volume above 0, not muted); false for stop
+    /// for play and playOneShot: whether it could be heard when it was made (the global volume, its bus's
+    /// volume and the source's volume above 0, not muted; where it is aside); false for stop
     bool heard = false;
 };
 
