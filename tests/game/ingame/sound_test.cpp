@@ -11,12 +11,14 @@
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
 #include "game/aids/autopilot.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/game_controller.hpp"
 #include "game/ingame/sound_manager.hpp"
 #include "game/ingame/ui_manager.hpp"
+#include "game/ingame/vehicle_effects.hpp"
 #include "tests/support/mix_capture.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -210,4 +212,41 @@ TEST(VehicleEngine, LoudnessFollowsTheThrottleAndTheMeanStaysAtZero) {
         for (const MixStats* s : {&idle, &full, &released})
             for (double mean : s->mean) EXPECT_NEAR(mean, 0.0, 0.001);
     }
+}
+
+// A vehicle left for another (the vehicle switch) keeps its engine running, idling quietly where it stands,
+// while the new one's starts; heard from the new one's camera, the old one is quieter the farther it is.
+TEST(VehicleEngine, AVehicleLeftForAnotherIdlesQuietlyWhereItStands) {
+    HeardLevel l(4, 0, 1, true);
+    l.play();
+    l.env.seconds(1.0);
+    auto engineOf = [&](const char* vehicle) {
+        return l.env.find(std::string("Vehicles/") + vehicle + "/Model")->getComponent<VehicleEffects>();
+    };
+    VehicleEffects* dumper = engineOf("DumperTruck");
+    ASSERT_TRUE(dumper->engineRunning());
+    EventManager::VehicleChangeEvent.raise(4);
+    l.env.seconds(1.0);
+    VehicleEffects* excavator = engineOf("Excavator");
+    EXPECT_TRUE(excavator->engineRunning());
+    EXPECT_TRUE(dumper->engineRunning()) << "left running";
+    EXPECT_FLOAT_EQ(dumper->engineSound->volume, dumper->parkedVolume);
+    EXPECT_FLOAT_EQ(dumper->engineSound->pitch, dumper->idlePitch);
+    // Only the dumper heard, from a camera held near it and then farther off.
+    excavator->engineSound->mute = true;
+    engine::GameObject* eye = &engine::Camera::main()->gameObject();
+    for (const auto& c : eye->components())  // it follows the excavator no more
+        if (!dynamic_cast<engine::Camera*>(c.get())) c->setEnabled(false);
+    auto heard = [&](float metres) {
+        const glm::vec3 at = dumper->engineSound->transform().position();
+        eye->transform().setPosition(at - glm::vec3(0.0f, 0.0f, metres));
+        eye->transform().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        l.env.seconds(0.2);
+        l.take();
+        l.env.seconds(0.5);
+        return statsOf(l.take()).rms[0];
+    };
+    const double near = heard(20.0f), far = heard(40.0f);
+    EXPECT_GT(near, 0.002);
+    EXPECT_NEAR(far, near / 2, near * 0.1);
 }
