@@ -2,14 +2,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/audio/audio_bus.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/core/component.hpp"
 #include "engine/data/reflect.hpp"
 
 namespace engine {
 
+struct ListenerPose;
+
+/// How loud a placed source is in each ear, 0 to 1.
+struct StereoGains {
+    float left = 1.0f, right = 1.0f;
+};
+
 /// Plays a clip in the world or the interface. Sounds run on real time: stopping game time does not pause
-/// them (the global volume mutes them instead). A source plays only while it is active and enabled.
+/// them (the global volume mutes them instead). A source plays only while it is active and enabled. It is
+/// mixed on its bus (the effects unless the scene says otherwise), and, when placed in the world
+/// (`spatialBlend` 1), panned by its direction from the listener and quieter with distance.
 class AudioSource : public Component {
     DELVECRAFT_COMPONENT(AudioSource)
 public:
@@ -24,6 +34,15 @@ public:
     float pitch = 1.0f;
     bool mute = false;
     bool playOnAwake = false;
+    /// the bus it is mixed on: its volume and headroom (a player's setting that switches effects or music
+    /// off acts there)
+    AudioBus bus = AudioBus::Effects;
+    /// 0: heard the same wherever it is (music, the interface); 1: placed where its object is
+    float spatialBlend = 0.0f;
+    /// metres: full loudness up to `minDistance`, then half as loud at twice the distance, and so on;
+    /// past `maxDistance` it is out of hearing (it fades out over the last fifth before it)
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
 
     /// Starts the clip from its beginning (restarting it if it plays).
     void play();
@@ -36,8 +55,11 @@ public:
     /// seconds into the clip
     float time() const { return static_cast<float>(time_); }
     int oneShotsPlaying() const { return static_cast<int>(oneShots_.size()); }
-    /// Loudness as heard now: volume × the global volume, 0 when muted.
+    /// Loudness as heard now: volume × the global volume × its bus's volume, 0 when muted (where it is
+    /// aside).
     float audibleVolume() const;
+    /// Each ear's share of it heard from the listener: 1 for an unplaced source.
+    StereoGains placement(const ListenerPose& listener) const;
 
     /// Moves the clip and the one-shots on by `seconds` of real time (the audio system calls it).
     void advance(double seconds);
@@ -70,7 +92,11 @@ public:
             .field("volume", &AudioSource::volume)
             .field("pitch", &AudioSource::pitch)
             .field("mute", &AudioSource::mute)
-            .field("playOnAwake", &AudioSource::playOnAwake);
+            .field("playOnAwake", &AudioSource::playOnAwake)
+            .field("bus", &AudioSource::bus)
+            .field("spatialBlend", &AudioSource::spatialBlend)
+            .field("minDistance", &AudioSource::minDistance)
+            .field("maxDistance", &AudioSource::maxDistance);
         r.op("Play", &AudioSource::play).op("Stop", &AudioSource::stop);
     }
 

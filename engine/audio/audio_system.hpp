@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_listener.hpp"
+#include "engine/audio/audio_mixer.hpp"
 #include "engine/core/engine.hpp"
 
 namespace engine {
@@ -17,8 +19,8 @@ struct AudioCall {
     std::string call;
     /// the clip's name; empty when none
     std::string clip;
-    /// for play and playOneShot: whether it could be heard when it was made (global volume and source
-    /// volume above 0, not muted); false for stop
+    /// for play and playOneShot: whether it could be heard when it was made (the global volume, its bus's
+    /// volume and the source's volume above 0, not muted; where it is aside); false for stop
     bool heard = false;
 };
 
@@ -44,8 +46,32 @@ public:
     void mix(const std::vector<AudioSource*>&, double) override {}
 };
 
-/// Moves every playing source on by the frame's real time and hands the mix to the output. One at a time;
-/// sources report their calls to the current one.
+/// Mixes the sources in step with the frames, into memory: each frame's real time becomes as many sample
+/// frames, with the commands of that frame applied first. What a device would have played, the same on
+/// every run, for tests and tools that look at the mix without a device or its clock.
+class MemoryAudioOutput : public AudioOutput {
+public:
+    explicit MemoryAudioOutput(int sampleRate = 48000, int channels = 2);
+    ~MemoryAudioOutput() override;
+    void mix(const std::vector<AudioSource*>& sources, double seconds) override;
+    /// Interleaved samples mixed so far.
+    const std::vector<float>& samples() const { return samples_; }
+    /// Takes the samples mixed so far (and starts afresh).
+    std::vector<float> takeSamples() { return std::exchange(samples_, {}); }
+    AudioMixer& mixer() { return *mixer_; }
+    int sampleRate() const;
+    int channels() const;
+
+private:
+    std::unique_ptr<AudioMixer> mixer_;
+    AudioFeed feed_;
+    std::vector<float> samples_;
+    /// the part of a sample frame that the frames' times have not filled yet
+    double carry_ = 0.0;
+};
+
+/// Puts the listener where the active camera is, moves every playing source on by the frame's real time
+/// and hands the mix to the output. One at a time; sources report their calls to the current one.
 class AudioSystem : public EngineSystem {
 public:
     explicit AudioSystem(std::unique_ptr<AudioOutput> output);
@@ -53,6 +79,12 @@ public:
 
     static AudioSystem* current();
     AudioOutput& output() { return *output_; }
+    /// Plays through another output from the next frame on (the record of calls starts afresh with it).
+    void useOutput(std::unique_ptr<AudioOutput> output) { output_ = std::move(output); }
+    /// Where the world is heard from: the camera that shows the screen, the enabled one drawn last (the
+    /// highest depth; of equal ones the latest enabled), leaving out orthographic ones (a map is no place
+    /// to listen from). Not placed when there is none.
+    static ListenerPose activeCameraPose();
     /// The record of calls made on sources (every output keeps one).
     AudioOutput* recorder() { return output_.get(); }
 

@@ -68,7 +68,7 @@ SdlAudioOutput::~SdlAudioOutput() {
 }
 
 void SdlAudioOutput::mix(const std::vector<AudioSource*>& sources, double) {
-    impl_->feed.update(sources, AudioListener::volume(), [this](const MixCommand& c) {
+    impl_->feed.update(sources, Listening::now(), [this](const MixCommand& c) {
         if (!impl_->queue.push(c)) impl_->dropped.fetch_add(1, std::memory_order_relaxed);
     });
 }

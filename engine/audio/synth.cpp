@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace engine::synth {
 namespace {
@@ -73,6 +74,32 @@ void lowPass(std::vector<float>& out, int rate, float cutoff) {
     const float rc = 1.0f / (kTwoPi * cutoff), dt = 1.0f / rate, a = dt / (rc + dt);
     float y = out[0];
     for (float& s : out) s = y += a * (s - y);
+}
+
+void highPass(std::vector<float>& out, int rate, float cutoff) {
+    if (out.empty() || rate <= 0 || cutoff <= 0.0f) return;
+    const float rc = 1.0f / (kTwoPi * cutoff), dt = 1.0f / rate, a = rc / (rc + dt);
+    float y = 0.0f, x0 = 0.0f;
+    for (float& s : out) {
+        y = a * (y + s - x0);
+        x0 = s;
+        s = y;
+    }
+}
+
+void filterLoop(std::vector<float>& loop, void (*filter)(std::vector<float>&, int, float), int rate, float cutoff) {
+    std::vector<float> twice(loop);
+    twice.insert(twice.end(), loop.begin(), loop.end());
+    filter(twice, rate, cutoff);
+    loop.assign(twice.begin() + static_cast<std::ptrdiff_t>(loop.size()), twice.end());
+}
+
+void centre(std::vector<float>& out) {
+    if (out.empty()) return;
+    double sum = 0.0;
+    for (float s : out) sum += s;
+    const auto mean = static_cast<float>(sum / static_cast<double>(out.size()));
+    for (float& s : out) s -= mean;
 }
 
 void normalize(std::vector<float>& out, float peak) {

@@ -24,6 +24,15 @@ void addNoise(std::vector<float>& out, int sampleRate, float start, float second
 void envelope(std::vector<float>& out, int sampleRate, float start, float seconds, float attack, float release);
 /// A one-pole low-pass over the whole buffer (cut-off in hertz).
 void lowPass(std::vector<float>& out, int sampleRate, float cutoff);
+/// A one-pole high-pass over the whole buffer (cut-off in hertz): takes out the offset (DC) and the rumble
+/// below the cut-off.
+void highPass(std::vector<float>& out, int sampleRate, float cutoff);
+/// A filter run over a loop as it plays, over and over: the buffer is filtered twice in a row and the second
+/// pass kept, so the loop's end leads into its start as its start leads on (no seam).
+void filterLoop(std::vector<float>& loop, void (*filter)(std::vector<float>&, int, float), int sampleRate,
+                float cutoff);
+/// Takes the mean away: a loop then averages exactly zero.
+void centre(std::vector<float>& out);
 /// Scales so the loudest sample has the given peak.
 void normalize(std::vector<float>& out, float peak);
 /// Fades the first and last `seconds` so a looping clip joins without a click.

@@ -14,6 +14,8 @@ using synth::Wave;
 
 namespace {
 constexpr int kRate = 22050;
+/// hertz: below it every clip is high-passed, so none carries an offset (DC) or inaudible rumble into the mix
+constexpr float kLowest = 20.0f;
 
 AudioClip clipOf(std::vector<float> s) {
     AudioClip c;
@@ -28,6 +30,7 @@ AudioClip click() {
     synth::addTone(s, kRate, 0.0f, 0.025f, 2400.0f, 0.6f);
     synth::addNoise(s, kRate, 0.0f, 0.008f, 0.3f, 7);
     synth::envelope(s, kRate, 0.0f, 0.025f, 0.001f, 0.02f);
+    synth::highPass(s, kRate, kLowest);
     synth::normalize(s, 0.8f);
     return clipOf(std::move(s));
 }
@@ -40,6 +43,7 @@ AudioClip doorOpen() {
     synth::addGlide(s, kRate, 0.05f, 0.45f, 320.0f, 520.0f, 0.25f, Wave::Saw);
     synth::envelope(s, kRate, 0.05f, 0.45f, 0.05f, 0.2f);
     synth::lowPass(s, kRate, 2500.0f);
+    synth::highPass(s, kRate, kLowest);
     synth::normalize(s, 0.7f);
     return clipOf(std::move(s));
 }
@@ -53,6 +57,7 @@ AudioClip doorClose() {
     synth::addNoise(s, kRate, 0.12f, 0.03f, 0.3f, 29);
     synth::envelope(s, kRate, 0.12f, 0.03f, 0.001f, 0.02f);
     synth::lowPass(s, kRate, 1800.0f);
+    synth::highPass(s, kRate, kLowest);
     synth::normalize(s, 0.8f);
     return clipOf(std::move(s));
 }
@@ -84,6 +89,8 @@ AudioClip music() {
         }
     }
     synth::lowPass(s, kRate, 3000.0f);
+    synth::filterLoop(s, synth::highPass, kRate, kLowest);
+    synth::centre(s);
     synth::normalize(s, 0.7f);
     synth::fadeEdges(s, kRate, 0.005f);
     return clipOf(std::move(s));
@@ -98,6 +105,8 @@ AudioClip siteAmbience() {
         const float t = static_cast<float>(i) / kRate;
         s[i] *= 0.7f + 0.3f * std::sin(6.2831853f * t / 4.0f);
     }
+    synth::filterLoop(s, synth::highPass, kRate, kLowest);
+    synth::centre(s);
     synth::normalize(s, 0.5f);
     synth::fadeEdges(s, kRate, 0.01f);
     return clipOf(std::move(s));
@@ -117,11 +126,12 @@ AudioClip engineLoop(int firing, float tone, float cutoff, std::uint32_t seed) {
         const float gain = k % 2 ? 0.8f : 1.0f;
         for (size_t i = 0; i < knock.size() && i < period; ++i) s[static_cast<size_t>(k) * period + i] += knock[i] * gain;
     }
-    // A second pass of the filter over the joined ends keeps the loop seamless at its seam too.
-    std::vector<float> twice(s);
-    twice.insert(twice.end(), s.begin(), s.end());
-    synth::lowPass(twice, kRate, cutoff);
-    s.assign(twice.begin() + static_cast<std::ptrdiff_t>(s.size()), twice.end());
+    // Filtered as the loop plays, so it stays seamless at its seam too. A saw's knocks that decay leave
+    // the wave mostly on one side: the high-pass and the centring take that offset out, so the engine
+    // averages zero (an offset in the mix shifts the whole mix, and every start and stop of it clicks).
+    synth::filterLoop(s, synth::lowPass, kRate, cutoff);
+    synth::filterLoop(s, synth::highPass, kRate, kLowest);
+    synth::centre(s);
     synth::normalize(s, 0.6f);
     return clipOf(std::move(s));
 }
@@ -144,6 +154,7 @@ AudioClip blast() {
     if (s.size() < rumble.size()) s.resize(rumble.size(), 0.0f);
     for (size_t i = 0; i < rumble.size(); ++i) s[i] += rumble[i];
     synth::lowPass(s, kRate, 2200.0f);
+    synth::highPass(s, kRate, kLowest);
     synth::normalize(s, 0.95f);
     synth::fadeEdges(s, kRate, 0.005f);
     return clipOf(std::move(s));
@@ -170,6 +181,8 @@ AudioClip drill() {
     for (size_t i = 0; i < grind.size(); ++i) s[i] += grind[i];
     synth::addTone(s, kRate, 0.0f, length, 880.0f, 0.06f, Wave::Triangle);
     synth::lowPass(s, kRate, 3200.0f);
+    synth::filterLoop(s, synth::highPass, kRate, kLowest);
+    synth::centre(s);
     synth::normalize(s, 0.8f);
     synth::fadeEdges(s, kRate, 0.004f);
     return clipOf(std::move(s));

@@ -1,11 +1,13 @@
 #include "game/ingame/sound_manager.hpp"
 
+#include "engine/audio/audio_listener.hpp"
 #include "engine/data/key_value_store.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/core/saved_keys.hpp"
 
 void SoundManager::awake() {
     instance = this;
+    applyBuses();
     // Before the sources wake: music or sound that is switched off must not start on its own (the
     // general source's own clip is the site's ambience, a sound effect).
     if (auto* music = backGroundMusicSource.get(); music && !musicOn()) {
@@ -38,7 +40,14 @@ void follow(engine::AudioSource* source, bool on) {
 }
 }  // namespace
 
+void SoundManager::applyBuses() {
+    // Where the mix is made: every effect, whichever component plays it, and the music.
+    engine::AudioListener::setBusVolume(engine::AudioBus::Effects, soundEffectsOn() ? 1.0f : 0.0f);
+    engine::AudioListener::setBusVolume(engine::AudioBus::Music, musicOn() ? 1.0f : 0.0f);
+}
+
 void SoundManager::applySettings() {
+    applyBuses();
     follow(backGroundMusicSource.get(), musicOn());
     follow(generalMusicSource.get(), soundEffectsOn());
 }

@@ -24,9 +24,12 @@ public:
     /// true: stops the music, then the general source; false: starts both from the beginning of their clips.
     void StopAllSounds(bool isStop);
 
-    /// Follows the player's settings: no sound effects (the clicks, the doors and the site's ambience on the
-    /// general source) while "sound" is 1, no music while "music" is 1.
+    /// Follows the player's settings: no sound effects while "sound" is 1, no music while "music" is 1. The
+    /// settings switch the mixer's effects and music buses (so every effect is silenced, whatever plays
+    /// it), and this manager's own sources stop and stay stopped while theirs is off.
     void applySettings();
+    /// Only the buses (before the scene's sources wake).
+    void applyBuses();
     static bool soundEffectsOn();
     static bool musicOn();
 

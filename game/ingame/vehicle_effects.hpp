@@ -11,9 +11,14 @@ class VehicleController;
 }
 
 /// What a vehicle gives off while it is driven: the engine's sound, its pitch following the engine's
-/// speed; exhaust smoke, thicker on the throttle; and dust behind the wheels on loose ground, more the
-/// faster it goes, none on the graded track's road. It sits on the vehicle's model and reads the vehicle
-/// controller of the model's parent. A vehicle nobody drives stands with its engine off.
+/// speed and its loudness the throttle and the revs; exhaust smoke, thicker on the throttle; and dust
+/// behind the wheels on loose ground, more the faster it goes, none on the graded track's road. It sits on
+/// the vehicle's model and reads the vehicle controller of the model's parent.
+///
+/// The engine starts a moment after a driver is at the controls (the driven vehicle, with the player not
+/// on foot) and stops when the driver gets out and walks. A vehicle left behind for another one (the
+/// vehicle switch) keeps its engine running, idling quietly where it stands; a vehicle nobody drives
+/// stands with its engine off.
 class VehicleEffects : public engine::Component {
     DELVECRAFT_COMPONENT(VehicleEffects)
   public:
@@ -24,6 +29,15 @@ class VehicleEffects : public engine::Component {
     /// the engine sound's pitch at idle and at the governed speed
     float idlePitch = 0.8f;
     float maxPitch = 1.9f;
+    /// the engine sound's volume at idle, and with the throttle down at the governed speed
+    float idleVolume = 0.45f;
+    float fullVolume = 0.9f;
+    /// the volume of an engine left running in a vehicle nobody sits in
+    float parkedVolume = 0.3f;
+    /// seconds of game time a driver sits at the controls before the engine starts
+    float startDelay = 0.5f;
+    /// seconds in which the loudness follows most of a change of the throttle
+    float loudnessResponse = 0.15f;
     /// exhaust puffs per second at idle and at full revolutions
     float idleSmoke = 4.0f;
     float fullSmoke = 28.0f;
@@ -36,6 +50,9 @@ class VehicleEffects : public engine::Component {
     void update() override;
     void onDisable() override;
 
+    /// Whether the engine runs (its sound plays), and whether a driver is at its controls.
+    bool engineRunning() const { return running_; }
+    bool atControls() const;
     /// The engine's share of its speed range now, 0 at idle to 1 at the governed speed.
     float engineLoad() const;
     /// How loose the ground is under a world point: 0 on the road or off the ground, 1 on earth.
@@ -45,4 +62,12 @@ class VehicleEffects : public engine::Component {
 
   private:
     engine::VehicleController* controller() const;
+    /// the vehicle is driven, but not the one whose controls the player has: left running
+    bool leftRunning() const;
+
+    bool running_ = false;
+    /// game seconds the driver has been at the controls
+    float seatedFor_ = 0.0f;
+    /// the throttle and revs the loudness follows, 0 to 1
+    float loudness_ = 0.0f;
 };

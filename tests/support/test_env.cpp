@@ -48,7 +48,7 @@ void resetProcessState() {
     game::resetClassState();
     engine::Input::reset();
     engine::Application::resetForTests();
-    engine::AudioListener::setVolume(1.0f);
+    engine::AudioListener::reset();
     engine::Materials::clear();
     engine::Meshes::clear();
     engine::UIEventSystem::reset();

@@ -41,11 +41,13 @@ def map_manager():
 
 
 def sound_manager():
-    """The music and the interface sounds; the clips are made in code (game/ingame/sound_clips.cpp)."""
+    """The music and the interface sounds; the clips are made in code (game/ingame/sound_clips.cpp). Neither
+    is placed in the world; the music plays on the music bus, the rest on the effects bus."""
     return obj("SoundManager", components=[comp(
         "SoundManager", backGroundMusicSource="SoundManager/Music", generalMusicSource="SoundManager/General",
         clickSound="click", openDoorClip="door_open", closeDoorClip="door_close")], children=[
-        obj("Music", components=[comp("AudioSource", clip="music", loop=True, volume=0.6, playOnAwake=True)]),
+        obj("Music", components=[comp("AudioSource", clip="music", loop=True, volume=0.6, playOnAwake=True,
+                                      bus="music")]),
         obj("General", components=[comp("AudioSource", clip="site_ambience", loop=True, volume=0.4,
                                         playOnAwake=True)]),
     ])

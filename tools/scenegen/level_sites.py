@@ -34,7 +34,10 @@ def blasting():
         part("Charge", "box", "bomb", (0, 0, 0), (0.5, 0.35, 0.3)),
         part("Timer", "box", "bomb_light", (0, 0.2, -0.16), (0.2, 0.08, 0.02))])
     blast = obj("Blast", active=False, pos=on_ground(rx, rz, 1.5), components=[
-        comp("AudioSource", clip="blast", volume=1.0, playOnAwake=True)], children=[
+        # Heard far off: at full loudness up the road where the blast camera stands (34 m off), and still
+        # at two fifths of it from the safe point (about 100 m).
+        comp("AudioSource", clip="blast", volume=1.0, playOnAwake=True, spatialBlend=1.0, minDistance=40.0,
+             maxDistance=1500.0)], children=[
         effect("Flash", burst=80, rate=0.0, life=0.5, speed=18.0, spread=85.0, size=(5.0, 12.0),
                colors=("#fff6c8ff", "#ffb43200"), duration=0.2),
         effect("Fire", burst=120, rate=60.0, life=1.6, speed=8.0, spread=65.0, size=(3.5, 8.0),

@@ -176,8 +176,11 @@ def effects(rig, base):
     z, half, radius = min(((a[0], a[1], a[2]) for a in list(rig.axles) + list(rig.trailer_axles)), key=lambda a: a[0])
     kids = [smoke(*look["exhaust"]),
             dust("DustL", (-half, 0.15, z - radius * 0.9)), dust("DustR", (half, 0.15, z - radius * 0.9)),
-            obj("Engine", components=[comp("AudioSource", clip=look["engine"], loop=True, volume=0.45,
-                                           playOnAwake=False)])]
+            # Placed on the vehicle: at full loudness from the chase camera, quieter from afar (a vehicle
+            # left idling); VehicleEffects sets its volume and pitch as it runs.
+            obj("Engine", components=[comp("AudioSource", clip=look["engine"], loop=True, volume=0.3,
+                                           playOnAwake=False, spatialBlend=1.0, minDistance=12.0,
+                                           maxDistance=300.0)])]
     model = base + "Model/"
     component = comp("VehicleEffects", engineSound=model + "Engine", exhaust=model + "Smoke",
                      dust=[model + "DustL", model + "DustR"], roadLayer=LAYER_TRACK)
@@ -213,7 +216,9 @@ def driller_tools(base):
         part("Cone", "cylinder", "steel", (0, 0, 0.85), (0.6, 0.3, 0.6), rot=(90, 0, 0)),
         box("Flute", "dark_steel", (0, 0, 0.45), (1.06, 0.14, 0.9)), *teeth])
     drill = obj("Drill", pos=(0, 1.3, 4.6), components=[
-        comp("AudioSource", clip="drill", loop=True, volume=0.5, pitch=0.5)], children=[head])
+        # At full loudness from the chase camera behind the driller; heard from outside the tunnel too.
+        comp("AudioSource", clip="drill", loop=True, volume=0.5, pitch=0.5, spatialBlend=1.0, minDistance=16.0,
+             maxDistance=300.0)], children=[head])
     lights = obj("WorkLights", active=False, children=[
         box("LampL", "lamp", (-0.8, 3.15, -1.45), (0.35, 0.22, 0.1)),
         box("LampR", "lamp", (0.8, 3.15, -1.45), (0.35, 0.22, 0.1)),

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/synth.hpp"
 #include "engine/core/engine.hpp"
+#include "tests/support/mix_capture.hpp"
 #include "tests/support/test_env.hpp"
 
 using engine::AudioSource;
@@ -129,11 +130,72 @@ TEST(AudioSource, AnInactiveSourcePlaysNothingAndGoingInactiveStopsIt) {
     EXPECT_EQ(AudioSource::active().size(), 0u);
 }
 
-TEST(AudioClips, UnknownClipNamesAreSceneErrors) {
+TEST(AudioClips, UnknownClipNamesAndBusesAreSceneErrors) {
     TestEnv env;
     EXPECT_THROW(env.loadSceneJson(R"({"name": "t", "objects": [{"name": "S", "components": [
         {"type": "AudioSource", "clip": "no_such_clip"}]}]})"),
                  engine::SceneError);
+    EXPECT_THROW(env.loadSceneJson(R"({"name": "t", "objects": [{"name": "S", "components": [
+        {"type": "AudioSource", "clip": "click", "bus": "voices"}]}]})"),
+                 engine::SceneError);
+}
+
+// A source placed in the world is heard from the camera that shows the screen: louder in the ear it is on,
+// half as loud at twice the distance, out of hearing past its farthest; turning round turns it over. An
+// unplaced source sounds the same in both ears wherever it is.
+TEST(AudioSource, APlacedSourceIsHeardByItsDirectionAndDistanceFromTheCamera) {
+    defineTestClips();
+    TestEnv env;
+    env.loadSceneJson(R"({"name": "t", "objects": [
+        {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Map", "position": [0, 300, 0], "components": [{"type": "Camera", "orthographic": true, "depth": 5}]},
+        {"name": "Speaker", "components": [{"type": "AudioSource", "clip": "test_second", "loop": true,
+            "playOnAwake": true, "spatialBlend": 1.0, "minDistance": 4.0, "maxDistance": 100.0}]}]})");
+    auto& mix = testing_support::captureMix();
+    auto* src = env.find("Speaker")->getComponent<AudioSource>();
+    // Each ear's RMS with the source at a place, once the mix has moved there.
+    auto heardAt = [&](glm::vec3 at) {
+        src->transform().setPosition(at);
+        env.frames(2);
+        mix.takeSamples();
+        env.frames(30);
+        return testing_support::statsOf(mix.takeSamples()).rms;
+    };
+    const auto right8 = heardAt({8, 0, 0}), right16 = heardAt({16, 0, 0}), left8 = heardAt({-8, 0, 0});
+    const auto ahead8 = heardAt({0, 0, 8}), near = heardAt({0, 0, 2}), far = heardAt({0, 0, 101});
+    EXPECT_GT(right8[1], 2.0 * right8[0]) << "to the right: louder on the right";
+    EXPECT_NEAR(right16[1], right8[1] / 2, right8[1] * 0.02) << "half as loud at twice the distance";
+    EXPECT_NEAR(left8[0], right8[1], 1e-4) << "to the left: the same on the left";
+    EXPECT_NEAR(ahead8[0], ahead8[1], 1e-6) << "straight ahead: both ears alike";
+    EXPECT_NEAR(ahead8[0], right8[1], 1e-4) << "the near ear hears it at full loudness";
+    EXPECT_NEAR(near[0], 2.0 * ahead8[0], ahead8[0] * 0.02) << "full loudness within the least distance";
+    EXPECT_EQ(far[0] + far[1], 0.0) << "out of hearing";
+    env.find("Eye")->transform().setEulerAngles({0, 180, 0});
+    const auto turned = heardAt({8, 0, 0});
+    EXPECT_NEAR(turned[0], right8[1], 1e-4) << "turned round, it is on the left";
+
+    // The camera drawn on top is the one heard from: a close-up of the place.
+    env.loadSceneJson(R"({"name": "t", "objects": [
+        {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Close", "position": [16, 0, 0], "components": [{"type": "Camera", "depth": 2}]}]})");
+    env.frames(1);
+    EXPECT_EQ(engine::AudioListener::pose().position, glm::vec3(16, 0, 0));
+    env.find("Close")->setActive(false);
+    env.frames(1);
+    EXPECT_EQ(engine::AudioListener::pose().position, glm::vec3(0, 0, 0));
+
+    // Unplaced, it is the same in both ears wherever it is.
+    src = nullptr;
+    env.loadSceneJson(R"({"name": "t", "objects": [
+        {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Speaker", "position": [30, 0, 0], "components": [{"type": "AudioSource", "clip": "test_second",
+            "loop": true, "playOnAwake": true}]}]})");
+    env.frames(30);
+    mix.takeSamples();
+    env.frames(30);
+    const auto flat = testing_support::statsOf(mix.takeSamples()).rms;
+    EXPECT_GT(flat[0], 0.2);
+    EXPECT_DOUBLE_EQ(flat[0], flat[1]);
 }
 
 // The game's own clips: made in code, the same every run, within range, and the loops join smoothly.

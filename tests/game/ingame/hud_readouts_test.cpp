@@ -157,7 +157,7 @@ TEST(ObjectiveBeacon, StandsOverTheNearestMarkedPlaceAndHidesWhenNoneIsLeft) {
 TEST(VehicleEffects, TheEngineSoundsWhileDrivenAndItsPitchRisesWithTheRevs) {
     LevelScene s(31);
     s.play();
-    s.env.frames(2);
+    s.env.seconds(1.0);  // the engine starts a moment after the driver is at the controls
     engine::GameObject* car = VehicleManager::instance->currentVehicle.get();
     auto* fx = car->findPath("Model")->getComponent<VehicleEffects>();
     ASSERT_TRUE(fx);
