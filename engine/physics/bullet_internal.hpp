@@ -254,8 +254,8 @@ struct WorldImpl {
     void refreshTriggerPoints();
     void dropRelaysOf(const RigidBody& b);
     template <class F>
-    void deliverSide(int phase, Collider* self, RigidBody* body, unsigned long long relay,
-                     unsigned otherId, bool trigger, F&& fn);
+    void deliverSide(int phase, Collider* self, RigidBody* body, unsigned long long relay, unsigned otherId,
+                     bool trigger, F&& fn);
     static uint64_t keyOf(const Entry* x, const Entry* y);
 };
 

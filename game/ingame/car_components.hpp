@@ -30,7 +30,6 @@ public:
     /// The player character sits in this car (from the moment the driving controls come on until he
     /// starts to get out).
     void setSeated(bool seated) { seated_ = seated; }
-    bool seated() const { return seated_; }
 
     static void reflect(engine::Reflector<CarComponents>& r);
 

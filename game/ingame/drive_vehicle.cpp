@@ -83,7 +83,8 @@ void DriveVehicle::moveAndTurnTo(GameObject& target, float degreesPerSecond) {
     moveAndTurnTo(target.transform().position(), target.transform().rotation(), degreesPerSecond);
 }
 
-void DriveVehicle::moveAndTurnTo(const glm::vec3& position, const glm::quat& rotation, float degreesPerSecond) {
+void DriveVehicle::moveAndTurnTo(const glm::vec3& position, const glm::quat& rotation,
+                                 float degreesPerSecond) {
     const float dt = engine::Time::deltaTime();
     engine::Transform& t = transform();
     t.setPosition(moveTowards(t.position(), position, kMoveSpeed * dt));
@@ -152,7 +153,7 @@ glm::quat DriveVehicle::wayOn() const {
     glm::vec3 dir = flat(here);
     if (car) {
         const glm::vec3 ahead = flat(car->transform().forward());
-        // Out from the car's side: the way the handle faces (towards the car), turned round, across the car.
+        // Out from the car's side: against the way the handle faces (it faces the car), square to the car.
         glm::vec3 out = handle ? -flat(handle->transform().forward()) : glm::vec3(0.0f);
         out = flat(out - glm::dot(out, ahead) * ahead);
         const float a = glm::radians(kStepAwayDegrees);

@@ -47,7 +47,8 @@ dump
     EXPECT_GT(out["player"]["drivingTimer"].get<float>(), 0.5f);
     EXPECT_FALSE(visible(out, "GetInTheCarBtn")) << "a tap now would be dropped";
     const float car = out["vehicle"]["vehicles"][0]["heading"].get<float>();
-    const float off = std::fmod(std::abs(out["player"]["heading"].get<float>() - (car - 30.0f)) + 360.0f, 360.0f);
+    const float off =
+        std::fmod(std::abs(out["player"]["heading"].get<float>() - (car - 30.0f)) + 360.0f, 360.0f);
     EXPECT_LT(std::min(off, 360.0f - off), 1.0f) << "ahead along the car, out from its left side";
 
     const auto& ready = dumps[1];

@@ -101,10 +101,11 @@ TEST(Triggers, ABodyDestroyedInsideLeavesWithOneExitAndNothingAfter) {
 // door zone's button must go when the one standing in it is switched off or removed). The departing
 // side's listener comes before its body and collider, so it hears the exit before any of them is disabled.
 TEST(Triggers, WhateverEndsAnOverlapBothSidesHearOneExit) {
-    enum class How { DeactivateBall, DeactivateBallsHolder, DestroyBall, DisableBallsCollider, DisableBallsBody,
-                     DeactivateGate, DestroyGate, GateBecomesSolid };
-    for (How how : {How::DeactivateBall, How::DeactivateBallsHolder, How::DestroyBall, How::DisableBallsCollider,
-                    How::DisableBallsBody, How::DeactivateGate, How::DestroyGate, How::GateBecomesSolid}) {
+    enum class How { DeactivateBall, DeactivateBallsHolder, DestroyBall, DisableBallsCollider,
+                     DisableBallsBody, DeactivateGate, DestroyGate, GateBecomesSolid };
+    for (How how : {How::DeactivateBall, How::DeactivateBallsHolder, How::DestroyBall,
+                    How::DisableBallsCollider, How::DisableBallsBody, How::DeactivateGate, How::DestroyGate,
+                    How::GateBecomesSolid}) {
         SCOPED_TRACE(static_cast<int>(how));
         TestEnv env;
         auto& s = env.engine().activeScene();

@@ -175,7 +175,8 @@ TEST(DriveVehicle, InAndOutThroughTheSevenSteps) {
     // walking again.
     EXPECT_EQ(l.player->parent(), nullptr);
     EXPECT_GT(l.player->transform().up().y, 0.9999f);
-    const float off = std::fmod(std::abs(headingOf(*l.player) - (headingOf(*l.car) - DriveVehicle::kStepAwayDegrees)), 360.0f);
+    const float facing = headingOf(*l.car) - DriveVehicle::kStepAwayDegrees;
+    const float off = std::fmod(std::abs(headingOf(*l.player) - facing), 360.0f);
     EXPECT_LT(std::min(off, 360.0f - off), 0.5f) << "the door is on the car's left";
     EXPECT_FALSE(l.player->getComponent<engine::RigidBody>()->isKinematic);
     EXPECT_TRUE(l.player->getComponent<engine::CapsuleCollider>()->enabled());
@@ -234,8 +235,8 @@ TEST(CarComponents, TheGetOutButtonShowsWhereATapGetsHimOut) {
         float speed, lockOut;
         bool shown;
     };
-    for (const Case c : {Case{2.05f, 0, false}, Case{2.0f, 0, true}, Case{3.0f, 0, false}, Case{0.0f, 1.5f, false},
-                         Case{0.0f, 0, true}}) {
+    for (const Case c : {Case{2.05f, 0, false}, Case{2.0f, 0, true}, Case{3.0f, 0, false},
+                         Case{0.0f, 1.5f, false}, Case{0.0f, 0, true}}) {
         rb->setVelocity({c.speed, 0.0f, 0.0f});
         l.gc().drivingTimer = c.lockOut;
         l.parts->update();
