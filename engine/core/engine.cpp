@@ -95,6 +95,8 @@ void Engine::objectActivated(GameObject& obj) {
 }
 
 void Engine::disableTree(GameObject& obj) {
+    // Destroying is deferred, so obj outlives whatever the systems' callbacks do.
+    for (EngineSystem* s : systems_) s->objectLeaving(obj);
     // obj may already be marked inactive (deactivation); walk what was active from it down.
     std::vector<Handle<GameObject>> order;
     order.emplace_back(&obj);

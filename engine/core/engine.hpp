@@ -26,6 +26,9 @@ public:
     virtual void sceneUnloading() {}
     /// After a new scene has been built and woken.
     virtual void sceneLoaded() {}
+    /// An active object is about to be deactivated or destroyed, with everything under it: called before
+    /// any of their components is disabled, so they can still be told what ends with them.
+    virtual void objectLeaving(GameObject& /*root*/) {}
 };
 
 /// Fills a fresh scene for a build index; throws on a bad scene file.

@@ -118,8 +118,6 @@ struct Pair {
     /// The bodies whose objects hear the pair (through their relays), and their registration numbers.
     Handle<RigidBody> bodyA, bodyB;
     unsigned long long relayA = 0, relayB = 0;
-    /// A side that left by being deactivated or destroyed hears no exit.
-    bool silentA = false, silentB = false;
     /// Waiting in the dirty list for the next dispatch.
     bool queued = false;
 
@@ -133,8 +131,9 @@ struct Relay {
     unsigned long long lastStay = 0;
 };
 
-/// Who hears the exits of pairs that end because a collider or body leaves the world.
-enum class ExitTo { Nobody, OtherSide, BothSides };
+/// Who hears the exits of pairs that end because a collider or body leaves the world: both sides, or
+/// nobody (the component is being freed, or the scene is torn down).
+enum class ExitTo { Nobody, BothSides };
 
 /// The world's state; PhysicsWorld::Impl is this.
 struct WorldImpl {
@@ -181,6 +180,7 @@ struct WorldImpl {
     // Registration (physics_world.cpp)
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b, ExitTo exits);
+    void detachBody(RigidBody& b, ExitTo exits);
     void addCollider(Collider& c);
     void removeCollider(Collider& c, ExitTo exits);
     void colliderChanged(Collider& c, bool rehome);
@@ -219,6 +219,9 @@ struct WorldImpl {
     void manifoldEnded(btPersistentManifold* m);
     void dispatchEvents();
     void exitPairsOf(Entry* e, ExitTo exits);
+    /// Ends, with an exit to both sides, the reported pairs of every entry that goes away with root (see
+    /// PhysicsWorld::objectLeaving). A pair stays in the table, unreported, until its entry is removed.
+    void objectLeaving(const GameObject& root);
     /// Takes every pair of e out of the table; returns the reported ones, in key order, to be exited.
     std::vector<Pair> takePairsOf(Entry* e, ExitTo exits);
     void repointPairs(Entry* e, Collider* gone, Collider* replacement);
@@ -251,8 +254,8 @@ struct WorldImpl {
     void refreshTriggerPoints();
     void dropRelaysOf(const RigidBody& b);
     template <class F>
-    void deliverSide(int phase, Collider* self, bool ownSilent, RigidBody* body, unsigned long long relay,
-                     unsigned otherId, bool trigger, F&& fn);
+    void deliverSide(int phase, Collider* self, RigidBody* body, unsigned long long relay, unsigned otherId,
+                     bool trigger, F&& fn);
     static uint64_t keyOf(const Entry* x, const Entry* y);
 };
 

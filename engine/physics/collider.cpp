@@ -15,7 +15,7 @@ void Collider::onEnable() {
 }
 
 void Collider::onDisable() {
-    if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().removeCollider(*this, detail::ExitTo::OtherSide);
+    if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().removeCollider(*this, detail::ExitTo::BothSides);
 }
 
 void Collider::setTrigger(bool t) {

@@ -175,11 +175,11 @@ void WorldImpl::refreshTriggerPoints() {
 }
 
 template <class F>
-void WorldImpl::deliverSide(int phase, Collider* self, bool ownSilent, RigidBody* body, unsigned long long relay,
+void WorldImpl::deliverSide(int phase, Collider* self, RigidBody* body, unsigned long long relay,
                             unsigned otherId, bool trigger, F&& fn) {
     GameObject* own = self ? &self->gameObject() : nullptr;
     GameObject* bodyObject = body ? &body->gameObject() : nullptr;
-    if (own && own != bodyObject && !ownSilent) sendToObject(*own, fn);
+    if (own && own != bodyObject) sendToObject(*own, fn);
     if (!relay) return;
     const auto key = std::make_tuple(relay, otherId, trigger);
     if (phase == kEnter) {
@@ -260,8 +260,8 @@ void WorldImpl::deliverEnter(uint64_t key) {
         auto toB = [&](Component& c) {
             if (Collider* o = ha.get()) c.onTriggerEnter(*o);
         };
-        deliverSide(kEnter, ha.get(), false, hbodyA.get(), relayA, idB, true, toA);
-        deliverSide(kEnter, hb.get(), false, hbodyB.get(), relayB, idA, true, toB);
+        deliverSide(kEnter, ha.get(), hbodyA.get(), relayA, idB, true, toA);
+        deliverSide(kEnter, hb.get(), hbodyB.get(), relayB, idA, true, toB);
         return;
     }
     const Collision forA = collisionFor(*p.a, *ca, *p.b, *cb, p);
@@ -272,8 +272,8 @@ void WorldImpl::deliverEnter(uint64_t key) {
     auto toB = [&](Component& c) {
         if (ha) c.onCollisionEnter(forB);
     };
-    deliverSide(kEnter, ha.get(), false, hbodyA.get(), relayA, idB, false, toA);
-    deliverSide(kEnter, hb.get(), false, hbodyB.get(), relayB, idA, false, toB);
+    deliverSide(kEnter, ha.get(), hbodyA.get(), relayA, idB, false, toA);
+    deliverSide(kEnter, hb.get(), hbodyB.get(), relayB, idA, false, toB);
 }
 
 void WorldImpl::deliverStay(uint64_t key) {
@@ -291,10 +291,10 @@ void WorldImpl::deliverStay(uint64_t key) {
         if (Collider* o = ha.get()) c.onTriggerStay(*o);
     };
     if (!ha || !hb) return;
-    deliverSide(kStay, ha.get(), false, bodyA.get(), relayA, idB, true, toA);
+    deliverSide(kStay, ha.get(), bodyA.get(), relayA, idB, true, toA);
     auto again = pairs.find(key);
     if (again == pairs.end() || !again->second.reported) return;
-    deliverSide(kStay, hb.get(), false, bodyB.get(), relayB, idA, true, toB);
+    deliverSide(kStay, hb.get(), bodyB.get(), relayB, idA, true, toB);
 }
 
 void WorldImpl::deliverExit(Pair p) {
@@ -314,16 +314,14 @@ void WorldImpl::flushExits() {
 }
 
 void WorldImpl::deliverExitNow(const Pair& p) {
-    // A side that was deactivated or destroyed hears nothing itself; its body (if it stays) and the other
-    // side do.
     Handle<Collider> ha = p.colA, hb = p.colB;
-    auto side = [&](Handle<Collider>& self, Handle<Collider>& other, bool silent, const Handle<RigidBody>& body,
+    auto side = [&](Handle<Collider>& self, Handle<Collider>& other, const Handle<RigidBody>& body,
                     unsigned long long relay, unsigned otherId) {
         if (p.trigger) {
             auto fn = [&](Component& c) {
                 if (Collider* o = other.get()) c.onTriggerExit(*o);
             };
-            deliverSide(kExit, self.get(), silent, body.get(), relay, otherId, true, fn);
+            deliverSide(kExit, self.get(), body.get(), relay, otherId, true, fn);
         } else {
             Collision col;
             col.collider = other.get();
@@ -332,11 +330,11 @@ void WorldImpl::deliverExitNow(const Pair& p) {
             auto fn = [&](Component& c) {
                 if (other) c.onCollisionExit(col);
             };
-            deliverSide(kExit, self.get(), silent, body.get(), relay, otherId, false, fn);
+            deliverSide(kExit, self.get(), body.get(), relay, otherId, false, fn);
         }
     };
-    side(ha, hb, p.silentA, p.bodyA, p.relayA, p.idB);
-    side(hb, ha, p.silentB, p.bodyB, p.relayB, p.idA);
+    side(ha, hb, p.bodyA, p.relayA, p.idB);
+    side(hb, ha, p.bodyB, p.relayB, p.idA);
 }
 
 std::vector<Pair> WorldImpl::takePairsOf(Entry* e, ExitTo exits) {
@@ -348,7 +346,6 @@ std::vector<Pair> WorldImpl::takePairsOf(Entry* e, ExitTo exits) {
     for (auto& [key, p] : taken) {
         forgetPair(key);
         if (!p.reported || exits == ExitTo::Nobody) continue;
-        if (exits == ExitTo::OtherSide) (p.a == e ? p.silentA : p.silentB) = true;
         out.push_back(std::move(p));
     }
     return out;
@@ -356,6 +353,43 @@ std::vector<Pair> WorldImpl::takePairsOf(Entry* e, ExitTo exits) {
 
 void WorldImpl::exitPairsOf(Entry* e, ExitTo exits) {
     for (Pair& p : takePairsOf(e, exits)) deliverExit(std::move(p));
+}
+
+void WorldImpl::objectLeaving(const GameObject& root) {
+    if (unloading || pairs.empty()) return;
+    auto under = [&root](const GameObject* o) {
+        for (; o; o = o->parent())
+            if (o == &root) return true;
+        return false;
+    };
+    // An entry goes when its body goes, or when every collider it is made of goes.
+    auto leaves = [&under](const Entry* e) {
+        if (e->kind == EntryKind::Body && e->body && under(&e->body->gameObject())) return true;
+        if (e->slots.empty()) return false;
+        for (const Slot& s : e->slots)
+            if (!under(&s.collider->gameObject())) return false;
+        return true;
+    };
+    std::vector<uint64_t> ending;
+    for (const auto& [key, p] : pairs)
+        if (p.reported && (leaves(p.a) || leaves(p.b))) ending.push_back(key);
+    if (ending.empty()) return;
+    std::sort(ending.begin(), ending.end());
+    // The exits go out when the batch ends, after the table is set: callbacks may change it.
+    Batch batch(*this);
+    for (uint64_t key : ending) {
+        Pair& p = pairs.at(key);
+        Pair exit = p;
+        p.reported = false;
+        reportedTriggers.erase(key);
+        // Should the entry stay after all (a callback turned the object on again), the next step enters
+        // the pair again if it still touches.
+        if (!p.queued) {
+            p.queued = true;
+            dirtyPairs.push_back(key);
+        }
+        deliverExit(std::move(exit));
+    }
 }
 
 void WorldImpl::repointPairs(Entry* e, Collider* gone, Collider* replacement) {

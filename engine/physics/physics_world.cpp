@@ -104,10 +104,18 @@ void WorldImpl::addBody(RigidBody& b) {
 }
 
 void WorldImpl::removeBody(RigidBody& b, ExitTo exits) {
-    Batch batch(*this);
     if (std::find(bodies.begin(), bodies.end(), &b) == bodies.end() && !b.entry_) return;
+    {
+        Batch batch(*this);
+        detachBody(b, exits);
+    }
+    // What the body's object heard goes once its exits are out; exits held back for a callback to return
+    // clear it themselves as they go.
+    if (exits == ExitTo::Nobody || callbackDepth == 0) dropRelaysOf(b);
+}
+
+void WorldImpl::detachBody(RigidBody& b, ExitTo exits) {
     eraseValue(bodies, &b);
-    dropRelaysOf(b);
     if (Entry* e = b.entry_) {
         // Its solid colliders go elsewhere (a body above, or standing still) at the next step.
         for (Slot& s : e->slots) {
@@ -710,6 +718,8 @@ void PhysicsWorld::sceneLoaded() {
     // What bodies that stay heard about the old scene's colliders is over.
     std::erase_if(w.relays, [&w](const auto& r) { return !w.entries.count(std::get<1>(r.first)); });
 }
+
+void PhysicsWorld::objectLeaving(GameObject& root) { impl_->objectLeaving(root); }
 
 glm::vec3 PhysicsWorld::gravity() const { return detail::gl(impl_->world.getGravity()); }
 void PhysicsWorld::setGravity(const glm::vec3& g) {

@@ -45,6 +45,9 @@ public:
     /// While a scene is torn down nobody hears about the pairs it ends.
     void sceneUnloading() override;
     void sceneLoaded() override;
+    /// The pairs of the bodies and colliders that go with the object end at once, and both sides hear
+    /// the exits while everything of the departing side is still enabled.
+    void objectLeaving(GameObject& root) override;
 
     /// metres per second squared
     glm::vec3 gravity() const;

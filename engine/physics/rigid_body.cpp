@@ -38,7 +38,7 @@ void RigidBody::onDisable() {
         velocity_ = gl(rb->getLinearVelocity());
         angularVelocity_ = gl(rb->getAngularVelocity());
     }
-    if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().removeBody(*this, detail::ExitTo::OtherSide);
+    if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().removeBody(*this, detail::ExitTo::BothSides);
 }
 
 void RigidBody::setConstraints(RigidbodyConstraints c) {

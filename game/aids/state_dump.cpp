@@ -74,6 +74,8 @@ json playerSection() {
     j["gettingOnCar"] = dv ? json(dv->gettingOnCar) : json(nullptr);
     j["isSit"] = dv ? json(dv->isSit) : json(nullptr);
     j["driving"] = GameController::driving;
+    const GameController* gc = GameController::gameControllers;
+    j["drivingTimer"] = gc ? json(gc->drivingTimer) : json(nullptr);
     return j;
 }
 

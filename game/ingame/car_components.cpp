@@ -2,11 +2,25 @@
 
 #include "engine/physics/rigid_body.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/ingame/game_controller.hpp"
 
 void CarComponents::update() {
+    if (!seated_) {
+        hideGetOut();
+        return;
+    }
     auto* rb = gameObject().getComponentInParent<engine::RigidBody>();
     const float speed = rb ? rb->speed() : 0.0f;
-    EventManager::GetOutTheCarBtnEvent.raise(speed <= kGetOutSpeed);
+    showsGetOut_ = speed <= kGetOutSpeed && GameController::takesRequests();
+    EventManager::GetOutTheCarBtnEvent.raise(showsGetOut_);
+}
+
+void CarComponents::onDisable() { hideGetOut(); }
+
+void CarComponents::hideGetOut() {
+    if (!showsGetOut_) return;
+    showsGetOut_ = false;
+    EventManager::GetOutTheCarBtnEvent.raise(false);
 }
 
 void CarComponents::reflect(engine::Reflector<CarComponents>& r) {

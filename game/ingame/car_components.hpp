@@ -3,8 +3,10 @@
 #include "engine/data/reflect.hpp"
 
 /// An enterable car's parts that the player character uses to get in and out: where the character
-/// stands to open the door, the door on its hinge, the seat, and the door zone beside the door. While it is
-/// enabled it shows the get-out button whenever the car is slow enough to leave.
+/// stands to open the door, the door on its hinge, the seat, and the door zone beside the door. While the
+/// player sits in it, it shows the get-out button whenever the car is slow enough to leave and a request
+/// would be taken; a car nobody sits in leaves the button alone (a parked car must not put it up over
+/// another vehicle's controls).
 class CarComponents : public engine::Component {
     DELVECRAFT_COMPONENT(CarComponents)
 public:
@@ -23,6 +25,17 @@ public:
     static constexpr float kGetOutSpeed = 2.0f;
 
     void update() override;
+    void onDisable() override;
+
+    /// The player character sits in this car (from the moment the driving controls come on until he
+    /// starts to get out).
+    void setSeated(bool seated) { seated_ = seated; }
 
     static void reflect(engine::Reflector<CarComponents>& r);
+
+private:
+    /// Lets go of the get-out button if this car put it up.
+    void hideGetOut();
+    bool seated_ = false;
+    bool showsGetOut_ = false;
 };

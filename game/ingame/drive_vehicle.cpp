@@ -80,10 +80,15 @@ void DriveVehicle::nextStep(PlayerCarStatus s, float carStatus) {
 }
 
 void DriveVehicle::moveAndTurnTo(GameObject& target, float degreesPerSecond) {
+    moveAndTurnTo(target.transform().position(), target.transform().rotation(), degreesPerSecond);
+}
+
+void DriveVehicle::moveAndTurnTo(const glm::vec3& position, const glm::quat& rotation,
+                                 float degreesPerSecond) {
     const float dt = engine::Time::deltaTime();
     engine::Transform& t = transform();
-    t.setPosition(moveTowards(t.position(), target.transform().position(), kMoveSpeed * dt));
-    t.setRotation(rotateTowards(t.rotation(), target.transform().rotation(), degreesPerSecond * dt));
+    t.setPosition(moveTowards(t.position(), position, kMoveSpeed * dt));
+    t.setRotation(rotateTowards(t.rotation(), rotation, degreesPerSecond * dt));
 }
 
 void DriveVehicle::turnDoorTo(float yDegrees, float degreesPerSecond) {
@@ -110,7 +115,9 @@ void DriveVehicle::ComponentsStatus(bool active) {
 void DriveVehicle::onTriggerStay(engine::Collider& other) {
     // While the sequence runs the character is on its way in or out: the zone has nothing to offer.
     if (gettingOnCar || !other.gameObject().compareTag("HandleTrigger")) return;
-    EventManager::GetInTheCarBtnEvent.raise(true);
+    // The button waits out the lock-out after the last request (after being put out of the car, for one):
+    // a tap on it always counts.
+    EventManager::GetInTheCarBtnEvent.raise(GameController::takesRequests());
     if (!GameController::driving) return;
     engine::Log::write("driving is active");
     CarComponents* car = other.gameObject().getComponentInParent<CarComponents>();
@@ -126,6 +133,34 @@ void DriveVehicle::onTriggerStay(engine::Collider& other) {
 
 void DriveVehicle::onTriggerExit(engine::Collider& other) {
     if (other.gameObject().compareTag("HandleTrigger")) EventManager::GetInTheCarBtnEvent.raise(false);
+}
+
+void DriveVehicle::onEnable() { tellCarSeated(isSit); }
+void DriveVehicle::onDisable() { tellCarSeated(false); }
+
+void DriveVehicle::tellCarSeated(bool seated) {
+    if (CarComponents* c = carComponents.get()) c->setSeated(seated);
+}
+
+glm::quat DriveVehicle::wayOn() const {
+    const CarComponents* car = carComponents.get();
+    const GameObject* handle = handleTrigger.get();
+    const glm::vec3 here = transform().forward();
+    auto flat = [](glm::vec3 v) {
+        v.y = 0.0f;
+        return glm::length(v) > 1e-3f ? glm::normalize(v) : glm::vec3(0.0f);
+    };
+    glm::vec3 dir = flat(here);
+    if (car) {
+        const glm::vec3 ahead = flat(car->transform().forward());
+        // Out from the car's side: against the way the handle faces (it faces the car), square to the car.
+        glm::vec3 out = handle ? -flat(handle->transform().forward()) : glm::vec3(0.0f);
+        out = flat(out - glm::dot(out, ahead) * ahead);
+        const float a = glm::radians(kStepAwayDegrees);
+        if (glm::length(ahead) > 0.0f) dir = flat(ahead * std::cos(a) + out * std::sin(a));
+    }
+    if (glm::length(dir) == 0.0f) return transform().rotation();
+    return engine::Transform::fromEuler({0.0f, glm::degrees(std::atan2(dir.x, dir.z)), 0.0f});
 }
 
 void DriveVehicle::update() {
@@ -189,6 +224,7 @@ void DriveVehicle::update() {
                 sitAnnounced_ = true;
                 EventManager::SwitchTpsAndVehicleControlsEvent.raise(true);
                 isSit = true;
+                tellCarSeated(true);
                 setDoorZone(false);
             }
             if (t >= 1.0f && !GameController::driving) {
@@ -197,12 +233,15 @@ void DriveVehicle::update() {
             }
             break;
         case PlayerCarStatus::OutCar:
+            // He steps out to the handle turning the way on, not back to face the door: the camera comes
+            // round behind him as he goes, and "up" then walks him on and away from the car.
             if (t >= 1.0f) nextStep(PlayerCarStatus::CloseDoor, 6.0f);
-            else if (t > 0.3f) moveAndTurnTo(*handle, 250.0f);
+            else if (t > 0.3f) moveAndTurnTo(handle->transform().position(), wayOn(), 250.0f);
             else if (t > 0.1f) turnDoorTo(45.0f, 250.0f);
             if (isSit) {
                 EventManager::SwitchTpsAndVehicleControlsEvent.raise(false);
                 isSit = false;
+                tellCarSeated(false);
             }
             setDoorZone(true);
             break;
@@ -212,7 +251,7 @@ void DriveVehicle::update() {
                 gameObject().setParent(nullptr, true);
                 ComponentsStatus(true);
                 playSound(&SoundManager::CloseDoorSound);
-                // Upright, facing the way it faced at the handle.
+                // Upright, facing the way it turned to at the handle.
                 const glm::vec3 f = transform().forward();
                 transform().setRotation(engine::Transform::fromEuler({0.0f, glm::degrees(std::atan2(f.x, f.z)), 0.0f}));
                 playerCarStatus = PlayerCarStatus::Idle;

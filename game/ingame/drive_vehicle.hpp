@@ -47,8 +47,12 @@ public:
 
     /// units per second of the straight moves
     static constexpr float kMoveSpeed = 3.0f;
+    /// degrees out from the car's heading that the character turns to as he steps out
+    static constexpr float kStepAwayDegrees = 30.0f;
 
     void start() override;
+    void onEnable() override;
+    void onDisable() override;
     void update() override;
     void onTriggerStay(engine::Collider& other) override;
     void onTriggerExit(engine::Collider& other) override;
@@ -66,6 +70,11 @@ private:
     /// A step ends: the next clip starts from its beginning.
     void nextStep(PlayerCarStatus s, float carStatus);
     void moveAndTurnTo(engine::GameObject& target, float degreesPerSecond);
+    void moveAndTurnTo(const glm::vec3& position, const glm::quat& rotation, float degreesPerSecond);
+    /// Tells the car whether the character sits in it (it shows the get-out button only then).
+    void tellCarSeated(bool seated);
+    /// Upright, facing ahead along the car and a little out from its side: the way on once out.
+    glm::quat wayOn() const;
     void turnDoorTo(float yDegrees, float degreesPerSecond);
     void setDoorZone(bool on);
 

@@ -39,6 +39,9 @@ public:
     void resetInputs();
     void GetInVehicle();
     void GetOutVehicle();
+    /// A get-in or get-out request would be taken now (the scene's controller is there and its lock-out
+    /// is over): the get-in and get-out buttons show only then, so that a tap on either always counts.
+    static bool takesRequests() { return gameControllers && gameControllers->drivingTimer == 0.0f; }
     void Restart();
     void SetVehicleControls(engine::GameObject* vehicle);
 

@@ -155,7 +155,7 @@ def vehicle_controls():
                extra_children=[icon("pause", 0.5)]),
         button("CameraBtn", tr((-20, -140), (100, 100)), "", click=[call(CAMERA, "CameraControler", "ChangeCamera")],
                extra_children=[icon("camera", 0.62)]),
-        # Shown by the car while it is slow enough to leave; only with the driving controls.
+        # Shown by the car the player sits in while it is slow enough to leave; only with the driving controls.
         button("GetOutTheCarBtn", rect((1, 0.5), (1, 0.5), (-40, 220), (160, 120)), "GET OUT",
                click=[call(DRIVING, "GameController", "GetOutVehicle")], active=False),
         speedometer(),

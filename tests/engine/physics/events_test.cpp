@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/physics/physics_world.hpp"
 #include "tests/support/physics_fixture.hpp"
 #include "tests/support/test_env.hpp"
@@ -40,6 +42,17 @@ public:
         if (c.gameObject().name == "A") c.gameObject().setActive(false);
     }
 };
+/// Writes what its object hears into a list that outlives it.
+class Witness : public engine::Component {
+public:
+    std::vector<std::string>* heard = nullptr;
+    void onTriggerEnter(engine::Collider& c) override { heard->push_back("enter " + c.gameObject().name); }
+    void onTriggerStay(engine::Collider& c) override { heard->push_back("stay " + c.gameObject().name); }
+    void onTriggerExit(engine::Collider& c) override { heard->push_back("exit " + c.gameObject().name); }
+};
+int countOf(const std::vector<std::string>& events, const std::string& e) {
+    return static_cast<int>(std::count(events.begin(), events.end(), e));
+}
 /// Destroys its own object on the first contact or trigger.
 class SelfDestroyer : public engine::Component {
 public:
@@ -84,31 +97,80 @@ TEST(Triggers, ABodyDestroyedInsideLeavesWithOneExitAndNothingAfter) {
     EXPECT_EQ(engine::PhysicsWorld::current()->reportedPairCount(), 0u);
 }
 
-// Whatever ends an overlap, the side that stays hears one exit; the side that left hears nothing more.
-TEST(Triggers, DeactivatingOrSwitchingEitherSideEndsTheOverlap) {
-    enum class How { DeactivateBall, DeactivateGate, GateBecomesSolid };
-    for (How how : {How::DeactivateBall, How::DeactivateGate, How::GateBecomesSolid}) {
+// Whatever ends an overlap, each side hears one exit, and nothing more: the side that goes away too (a
+// door zone's button must go when the one standing in it is switched off or removed). The departing
+// side's listener comes before its body and collider, so it hears the exit before any of them is disabled.
+TEST(Triggers, WhateverEndsAnOverlapBothSidesHearOneExit) {
+    enum class How { DeactivateBall, DeactivateBallsHolder, DestroyBall, DisableBallsCollider,
+                     DisableBallsBody, DeactivateGate, DestroyGate, GateBecomesSolid };
+    for (How how : {How::DeactivateBall, How::DeactivateBallsHolder, How::DestroyBall,
+                    How::DisableBallsCollider, How::DisableBallsBody, How::DeactivateGate, How::DestroyGate,
+                    How::GateBecomesSolid}) {
+        SCOPED_TRACE(static_cast<int>(how));
         TestEnv env;
         auto& s = env.engine().activeScene();
-        GameObject* gate = makeBox(s, "Gate", {0, 0, 0}, glm::vec3(4.0f), 0, true);
-        auto* gateHeard = gate->addComponent<Recorder>();
-        GameObject* ball = flyingBall(s, "Ball", -2.5f, 1.0f);
-        auto* ballHeard = ball->addComponent<Recorder>();
+        std::vector<std::string> gateHeard, ballHeard;
+        GameObject* gate = s.createObject("Gate");
+        gate->addComponent<Witness>()->heard = &gateHeard;
+        auto* gateBox = gate->addComponent<engine::BoxCollider>();
+        gateBox->setSize(glm::vec3(4.0f));
+        gateBox->setTrigger(true);
+        GameObject* holder = s.createObject("Holder");
+        GameObject* ball = holder->createChild("Ball");
+        ball->transform().setPosition({-2.5f, 0, 0});
+        ball->addComponent<Witness>()->heard = &ballHeard;
+        auto* rb = ball->addComponent<engine::RigidBody>();
+        rb->useGravity = false;
+        auto* ballBox = ball->addComponent<engine::BoxCollider>();
+        ballBox->setSize(glm::vec3(0.5f));
+        rb->setVelocity({1.0f, 0, 0});
         env.seconds(1.0);
-        ASSERT_EQ(gateHeard->count("enter Ball"), 1);
+        ASSERT_EQ(countOf(gateHeard, "enter Ball"), 1);
+        ASSERT_EQ(countOf(ballHeard, "enter Gate"), 1);
         switch (how) {
             case How::DeactivateBall: ball->setActive(false); break;
+            case How::DeactivateBallsHolder: holder->setActive(false); break;
+            case How::DestroyBall: engine::Component::destroy(ball); break;
+            case How::DisableBallsCollider: ballBox->setEnabled(false); break;
+            case How::DisableBallsBody: rb->setEnabled(false); break;
             case How::DeactivateGate: gate->setActive(false); break;
-            case How::GateBecomesSolid: gate->getComponent<engine::BoxCollider>()->setTrigger(false); break;
+            case How::DestroyGate: engine::Component::destroy(gate); break;
+            case How::GateBecomesSolid: gateBox->setTrigger(false); break;
         }
         env.seconds(0.5);
-        const bool gateStays = how != How::DeactivateGate, ballStays = how != How::DeactivateBall;
-        EXPECT_EQ(gateHeard->count("exit Ball"), gateStays ? 1 : 0) << static_cast<int>(how);
-        EXPECT_EQ(ballHeard->count("exit Gate"), ballStays ? 1 : 0) << static_cast<int>(how);
-        if (gateStays) {
-            EXPECT_NE(gateHeard->events.back(), "stay Ball");
-        }
+        EXPECT_EQ(countOf(gateHeard, "exit Ball"), 1);
+        EXPECT_EQ(countOf(ballHeard, "exit Gate"), 1);
+        EXPECT_EQ(gateHeard.back(), "exit Ball");
+        EXPECT_EQ(ballHeard.back(), "exit Gate");
+        EXPECT_EQ(engine::PhysicsWorld::current()->reportedPairCount(), 0u);
     }
+}
+
+// A body that keeps one of its colliders in the zone goes on overlapping when another is switched off;
+// an object switched off and on again inside the zone enters it again.
+TEST(Triggers, APartThatGoesAwayEndsOnlyWhatItAloneHeld) {
+    TestEnv env;
+    auto& s = env.engine().activeScene();
+    GameObject* gate = makeBox(s, "Gate", {0, 0, 0}, glm::vec3(4.0f), 0, true);
+    auto* gateHeard = gate->addComponent<Recorder>();
+    GameObject* cart = makeBox(s, "Cart", {-0.5f, 0, 0}, glm::vec3(0.5f));
+    cart->getComponent<engine::RigidBody>()->useGravity = false;
+    auto* cartHeard = cart->addComponent<Recorder>();
+    GameObject* flag = cart->createChild("Flag");
+    flag->transform().setLocalPosition({0.6f, 0, 0});
+    flag->addComponent<engine::BoxCollider>()->setSize(glm::vec3(0.4f));
+    env.seconds(0.2);
+    ASSERT_EQ(cartHeard->count("enter Gate"), 1);
+    flag->setActive(false);
+    env.seconds(0.2);
+    EXPECT_EQ(cartHeard->count("exit Gate"), 0) << "the cart's own box is still in the gate";
+    EXPECT_EQ(gateHeard->count("exit Cart") + gateHeard->count("exit Flag"), 0);
+    cart->setActive(false);
+    cart->setActive(true);
+    env.seconds(0.2);
+    EXPECT_EQ(cartHeard->count("exit Gate"), 1);
+    EXPECT_EQ(cartHeard->count("enter Gate"), 2);
+    EXPECT_EQ(cartHeard->events.back(), "stay Gate");
 }
 
 TEST(Triggers, ATriggerAgainTurnedOnReportsANewEnter) {

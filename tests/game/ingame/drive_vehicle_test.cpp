@@ -13,7 +13,11 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/terrain/terrain.hpp"
 #include "engine/ui/animator.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/button.hpp"
 #include "game/core/event_manager.hpp"
+#include "game/core/level_manager.hpp"
+#include "game/core/vehicle_manager.hpp"
 #include "game/ingame/car_components.hpp"
 #include "game/ingame/drive_vehicle.hpp"
 #include "game/ingame/game_controller.hpp"
@@ -50,6 +54,24 @@ struct OnFoot : LevelScene {
         player->transform().setPosition(at);
     }
     void standInDoorZone() { standAt(parts->DoorTrigger->transform().position()); }
+    /// In the door zone, get in (the button's lock-out waited out first) and sit until the lock-out of the
+    /// request is over too.
+    void seatInCar() {
+        env.seconds(3.05);
+        standInDoorZone();
+        env.frames(2);
+        gc().GetInVehicle();
+        until(PlayerCarStatus::Sit);
+        env.seconds(1.2);
+        ASSERT_TRUE(dv->isSit);
+        ASSERT_EQ(gc().drivingTimer, 0.0f);
+    }
+    /// From a request to get out until he walks again (his controls on).
+    void getOut() {
+        gc().GetOutVehicle();
+        for (int i = 0; i < 60 * 6 && (dv->gettingOnCar || dv->playerCarStatus != PlayerCarStatus::Idle); ++i)
+            env.frames(1);
+    }
     /// Runs frames until the step is reached (or the time runs out); the seconds it took.
     double until(PlayerCarStatus s, double limit = 10.0) {
         double t = 0.0;
@@ -65,6 +87,24 @@ struct Hub {
     std::vector<bool> tps;
     void SwitchTps(bool b) { tps.push_back(b); }
 };
+
+/// How often the get-out button was asked to show.
+struct GetOutAsks {
+    int shows = 0;
+    void GetOut(bool b) { shows += b; }
+    GetOutAsks() { EventManager::GetOutTheCarBtnEvent.add<&GetOutAsks::GetOut>(this); }
+    ~GetOutAsks() { EventManager::GetOutTheCarBtnEvent.remove<&GetOutAsks::GetOut>(this); }
+};
+
+/// A press and release on a button (what it calls, as a finger's tap on it).
+void tap(GameObject* button) {
+    auto* b = button->getComponent<engine::Button>();
+    b->pointerDown();
+    b->pointerUp(true);
+}
+
+const char* const kGetIn = "HUD/Canvas/GetInTheCarBtn";
+const char* const kGetOut = "HUD/Canvas/VehicleControls/GetOutTheCarBtn";
 }  // namespace
 
 // Pressing get-in away from the car sets the driving controller's flag and starts nothing; walking into the
@@ -131,11 +171,13 @@ TEST(DriveVehicle, InAndOutThroughTheSevenSteps) {
     EXPECT_EQ(hub.tps, (std::vector<bool>{true, false}));
     EXPECT_FALSE(l.dv->isSit);
     EXPECT_TRUE(l.parts->DoorTrigger->activeSelf());
-    // Upright, facing the way the handle faces, walking again.
+    // Upright, facing ahead along the car and a little out from its door side (not back at the door),
+    // walking again.
     EXPECT_EQ(l.player->parent(), nullptr);
     EXPECT_GT(l.player->transform().up().y, 0.9999f);
-    const float off = std::fmod(std::abs(headingOf(*l.player) - headingOf(*l.parts->handleTrigger.get())), 360.0f);
-    EXPECT_LT(std::min(off, 360.0f - off), 0.5f);
+    const float facing = headingOf(*l.car) - DriveVehicle::kStepAwayDegrees;
+    const float off = std::fmod(std::abs(headingOf(*l.player) - facing), 360.0f);
+    EXPECT_LT(std::min(off, 360.0f - off), 0.5f) << "the door is on the car's left";
     EXPECT_FALSE(l.player->getComponent<engine::RigidBody>()->isKinematic);
     EXPECT_TRUE(l.player->getComponent<engine::CapsuleCollider>()->enabled());
     EXPECT_TRUE(l.player->getComponent<engine::ThirdPersonCharacter>()->enabled());
@@ -179,16 +221,50 @@ TEST(DriveVehicle, RequestsWithinThreeSecondsAreDropped) {
     EXPECT_FALSE(GameController::driving);
 }
 
-// The car shows the get-out button while it is at most 2 m/s fast.
-TEST(CarComponents, TheGetOutButtonShowsUpToTwoMetresASecond) {
+// The car the player sits in shows the get-out button while it is at most 2 m/s fast and a request would
+// be taken; a tap on it, where it shows, gets him out. Before he gets in, the parked car shows nothing.
+TEST(CarComponents, TheGetOutButtonShowsWhereATapGetsHimOut) {
     OnFoot l;
+    GetOutAsks asks;
+    l.env.frames(30);
+    EXPECT_EQ(asks.shows, 0) << "nobody sits in the car";
+    l.seatInCar();
     auto* rb = l.car->getComponent<engine::RigidBody>();
-    GameObject* button = l.find("HUD/Canvas/VehicleControls/GetOutTheCarBtn");
-    for (auto [speed, shown] : {std::pair{2.05f, false}, std::pair{2.0f, true}, std::pair{3.0f, false},
-                                std::pair{0.0f, true}}) {
-        rb->setVelocity({speed, 0.0f, 0.0f});
+    GameObject* button = l.find(kGetOut);
+    struct Case {
+        float speed, lockOut;
+        bool shown;
+    };
+    for (const Case c : {Case{2.05f, 0, false}, Case{2.0f, 0, true}, Case{3.0f, 0, false},
+                         Case{0.0f, 1.5f, false}, Case{0.0f, 0, true}}) {
+        rb->setVelocity({c.speed, 0.0f, 0.0f});
+        l.gc().drivingTimer = c.lockOut;
         l.parts->update();
-        EXPECT_EQ(button->activeSelf(), shown) << speed << " m/s";
+        EXPECT_EQ(button->activeSelf(), c.shown) << c.speed << " m/s, " << c.lockOut << " s of lock-out";
+    }
+    l.env.frames(1);
+    ASSERT_TRUE(button->activeInHierarchy());
+    tap(button);
+    l.env.seconds(0.5);
+    EXPECT_EQ(l.dv->playerCarStatus, PlayerCarStatus::OutCar) << "the tap got him out";
+    EXPECT_FALSE(button->activeSelf());
+}
+
+// Driving a work vehicle (levels 2 to 8, free mode) nobody sits in the engineer's car: no get-out button.
+TEST(CarComponents, NoGetOutOverAWorkVehicle) {
+    struct Case {
+        int level, vehicle;
+    };
+    for (const Case c : {Case{2, 1}, Case{3, 2}, Case{4, 3}, Case{5, 4}, Case{6, 3}, Case{7, 2}, Case{8, 4},
+                         Case{31, 1}, Case{31, 2}, Case{31, 3}, Case{31, 4}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", vehicle " + std::to_string(c.vehicle));
+        LevelScene l(c.level, 10, c.vehicle);
+        GetOutAsks asks;
+        l.play();
+        l.env.seconds(1.0);
+        ASSERT_EQ(VehicleManager::instance->activeVehicleNo, c.vehicle);
+        EXPECT_FALSE(l.find(kGetOut)->activeSelf());
+        EXPECT_EQ(asks.shows, 0);
     }
 }
 
@@ -203,6 +279,7 @@ TEST(DriveVehicle, ADoorZoneWithoutACarOnlyShowsTheButton) {
     box->setTrigger(true);
     box->setSize({2.0f, 3.0f, 2.0f});
     l.gc().GetInVehicle();
+    l.env.seconds(3.05);  // the request's lock-out over
     l.standAt(at);
     l.env.frames(3);
     EXPECT_TRUE(l.shown("HUD/Canvas/GetInTheCarBtn"));
@@ -210,6 +287,58 @@ TEST(DriveVehicle, ADoorZoneWithoutACarOnlyShowsTheButton) {
     l.standAt(at + glm::vec3(-6.0f, 0.0f, 0.0f));
     l.env.frames(3);
     EXPECT_FALSE(l.shown("HUD/Canvas/GetInTheCarBtn"));
+}
+
+// Put out of the car (as the parking place does), the engineer stands in the door zone while the
+// request's lock-out runs: the get-in button waits it out, and from the frame it shows a tap gets him in.
+TEST(DriveVehicle, GetInWaitsOutTheLockOutAfterBeingPutOut) {
+    OnFoot l;
+    l.seatInCar();
+    l.getOut();
+    ASSERT_GT(l.gc().drivingTimer, 0.5f) << "on foot before the lock-out ends";
+    GameObject* button = l.find(kGetIn);
+    double openedAt = -1.0;
+    for (int i = 0; i < 60 * 4 && !button->activeInHierarchy(); ++i) {
+        if (l.gc().drivingTimer == 0.0f && openedAt < 0.0) openedAt = l.env.engine().gameTime();
+        l.env.frames(1);
+    }
+    ASSERT_TRUE(button->activeInHierarchy()) << "it comes up in the zone";
+    ASSERT_GE(openedAt, 0.0) << "only once the lock-out is over";
+    EXPECT_LT(l.env.engine().gameTime() - openedAt, 0.05) << "and at once then";
+    tap(button);
+    l.env.frames(2);
+    EXPECT_TRUE(l.dv->gettingOnCar) << "the first tap counts";
+}
+
+// Out of the car, the stick pushed up from the first moment walks the engineer on, away from the car,
+// not into its door.
+TEST(DriveVehicle, UpWalksHimAwayFromTheCarOnceOut) {
+    OnFoot l;
+    l.seatInCar();
+    l.gc().GetOutVehicle();
+    while (!l.shown("HUD/Canvas/ThirdPersonControls") && l.env.engine().gameTime() < 60.0) l.env.frames(1);
+    const glm::vec3 from = l.player->transform().position();
+    const float off = glm::distance(from, l.car->transform().position());
+    engine::Input::setAxis("Vertical", 1.0f);
+    l.env.seconds(3.0);
+    engine::Input::setAxis("Vertical", 0.0f);
+    const glm::vec3 to = l.player->transform().position();
+    EXPECT_GT(glm::distance(glm::vec2(to.x, to.z), glm::vec2(from.x, from.z)), 3.0f);
+    EXPECT_GT(glm::distance(to, l.car->transform().position()), off + 3.0f) << "away from the car";
+}
+
+// Level 9's engineer stage ends with him standing in the door zone: the next stage switches him off, and
+// the get-in button goes with him.
+TEST(DriveVehicle, TheGetInButtonGoesWithTheEngineerAtTheNextStage) {
+    OnFoot l(9);
+    l.env.seconds(3.0);
+    l.standInDoorZone();
+    l.env.frames(2);
+    ASSERT_TRUE(l.shown(kGetIn));
+    LevelManager::instance->ResetValues(2);
+    l.env.frames(2);
+    EXPECT_FALSE(l.player->activeSelf());
+    EXPECT_FALSE(l.shown(kGetIn));
 }
 
 // A car whose handle, door or seat is missing is a bad scene: the program names the file, the object and

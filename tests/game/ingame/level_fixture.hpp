@@ -12,9 +12,11 @@ namespace testing_support {
 struct LevelScene {
     static constexpr int kBuildIndex = 5;
     TestEnv env;
-    explicit LevelScene(int level, int unlocked = -1) {
+    /// vehicle: the garage's choice, for free mode (31)
+    explicit LevelScene(int level, int unlocked = -1, int vehicle = -1) {
         env.store().setInt("levelno", level);
         if (unlocked >= 0) env.store().setInt("unlocklevelno", unlocked);
+        if (vehicle >= 0) env.store().setInt("vehicle", vehicle);
         env.loadScene(kBuildIndex);
         // The start-up's app-open ad would cover the game a few seconds in (a level loaded straight, with
         // no start-up screen before it), and the game takes no input under it.
