@@ -794,7 +794,7 @@ bool PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::
     const GameObject* ignored = ignore.body ? &ignore.body->gameObject() : nullptr;
     struct Closest : btCollisionWorld::ClosestConvexResultCallback {
         Closest(const btVector3& f, const btVector3& t) : ClosestConvexResultCallback(f, t) {}
-        bool triggers = false, skipDynamic = false;
+        bool triggers = false;
         const GameObject* ignored = nullptr;
         int child = -1;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -803,7 +803,6 @@ bool PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::
             if (!triggers && detail::isTriggerObject(o)) return false;
             const Entry* e = Entry::of(o);
             if (!e) return true;
-            if (skipDynamic && e->isDynamicBody()) return false;
             if (ignored && e->kind == detail::EntryKind::Body) {
                 const GameObject* a = e->anchor();
                 if (a && (a == ignored || a->isChildOf(ignored))) return false;
@@ -820,7 +819,6 @@ bool PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::
     const btVector3 to = detail::bt(origin + dir * maxDistance);
     Closest cb(from, to);
     cb.triggers = triggers == QueryTriggers::Collide;
-    cb.skipDynamic = ignore.dynamicBodies;
     cb.ignored = ignored;
     btSphereShape sphere(radius);
     btTransform a, b;

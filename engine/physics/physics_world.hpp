@@ -32,8 +32,6 @@ struct QueryIgnore {
     /// A body whose colliders, and the bodies carried under its object (an arm's bucket), are passed through:
     /// the one a query starts from.
     const RigidBody* body = nullptr;
-    /// Bodies the simulation moves (not kinematic ones): what comes and goes, such as loose stones.
-    bool dynamicBodies = false;
 };
 
 /// The physics world of a run (one at a time), on Bullet. Every physics step it takes the transforms

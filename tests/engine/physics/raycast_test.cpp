@@ -93,8 +93,8 @@ struct SweepCase {
     const char* name;
     glm::vec3 origin, direction;
     float maxDistance;
-    /// pass through the cart (and the bucket it carries) / through loose bodies
-    bool ignoreCart, ignoreLoose;
+    /// pass through the cart (and the bucket it carries)
+    bool ignoreCart;
     const char* hitObject;  // nullptr: no hit
     float hitDistance;
 };
@@ -102,8 +102,8 @@ class Sweeps : public ::testing::TestWithParam<SweepCase> {};
 }  // namespace
 
 // A sphere of 0.3 m through the rays' world, with two posts 0.4 m apart about x = 30 (a ray slips between
-// them, the sphere does not), a loose crate at (20, 14, 40), and a cart at (50, 14, 20) carrying a body of its
-// own (a bucket) 3 m over it.
+// them, the sphere does not), a loose crate at (20, 14, 40) (solid like the rest), and a cart at (50, 14, 20)
+// carrying a body of its own (a bucket) 3 m over it.
 TEST_P(Sweeps, FindWhereTheSphereFirstTouches) {
     const SweepCase c = GetParam();
     TestEnv env;
@@ -124,7 +124,6 @@ TEST_P(Sweeps, FindWhereTheSphereFirstTouches) {
 
     engine::QueryIgnore ignore;
     if (c.ignoreCart) ignore.body = cart->getComponent<engine::RigidBody>();
-    ignore.dynamicBodies = c.ignoreLoose;
     RaycastHit hit;
     const bool found = Physics::sphereCast(c.origin, 0.3f, c.direction, hit, c.maxDistance, ignore);
     ASSERT_EQ(found, c.hitObject != nullptr) << c.name << (found ? " met " + hit.gameObject()->name : "");
@@ -137,17 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Sweeps,
     ::testing::Values(
         // Its centre stops a radius short of what it meets.
-        SweepCase{"DownOntoTheGround", {10, 50, 10}, {0, -1, 0}, 100.0f, false, false, "Terrain", 39.7f},
-        SweepCase{"Sideways", {0, 20, 20}, {1, 0, 0}, 100.0f, false, false, "Hanging", 18.7f},
-        SweepCase{"TooShort", {0, 20, 20}, {1, 0, 0}, 18.0f, false, false, nullptr, 0},
-        SweepCase{"TriggersAreSkipped", {40, 50, 40}, {0, -1, 0}, 100.0f, false, false, "Terrain", 39.7f},
+        SweepCase{"DownOntoTheGround", {10, 50, 10}, {0, -1, 0}, 100.0f, false, "Terrain", 39.7f},
+        SweepCase{"Sideways", {0, 20, 20}, {1, 0, 0}, 100.0f, false, "Hanging", 18.7f},
+        SweepCase{"TooShort", {0, 20, 20}, {1, 0, 0}, 18.0f, false, nullptr, 0},
+        SweepCase{"TriggersAreSkipped", {40, 50, 40}, {0, -1, 0}, 100.0f, false, "Terrain", 39.7f},
         // The gap between the posts lets a ray through (its middle) but not the sphere.
-        SweepCase{"NarrowGap", {30, 14, 0}, {0, 0, 1}, 100.0f, false, false, "PostA", 9.64f},
-        SweepCase{"StartingInsideMeetsItAtOnce", {20, 20, 20}, {1, 0, 0}, 100.0f, false, false, "Hanging", 0.0f},
-        SweepCase{"StartingTouchingFromOutside", {18.8f, 20, 20}, {-1, 0, 0}, 100.0f, false, false, "Hanging", 0.0f},
-        SweepCase{"LooseBodiesSeen", {20, 50, 40}, {0, -1, 0}, 100.0f, false, false, "Crate", 34.7f},
-        SweepCase{"LooseBodiesPassed", {20, 50, 40}, {0, -1, 0}, 100.0f, false, true, "Terrain", 39.7f},
-        SweepCase{"TheCartAndItsBucket", {50, 50, 20}, {0, -1, 0}, 100.0f, false, false, "Bucket", 32.2f},
-        SweepCase{"PastTheCartAndItsBucket", {50, 50, 20}, {0, -1, 0}, 100.0f, true, false, "Terrain", 39.7f},
-        SweepCase{"ZeroDirection", {0, 20, 20}, {0, 0, 0}, 100.0f, false, false, nullptr, 0}),
+        SweepCase{"NarrowGap", {30, 14, 0}, {0, 0, 1}, 100.0f, false, "PostA", 9.64f},
+        SweepCase{"StartingInsideMeetsItAtOnce", {20, 20, 20}, {1, 0, 0}, 100.0f, false, "Hanging", 0.0f},
+        SweepCase{"StartingTouchingFromOutside", {18.8f, 20, 20}, {-1, 0, 0}, 100.0f, false, "Hanging", 0.0f},
+        SweepCase{"ALooseBody", {20, 50, 40}, {0, -1, 0}, 100.0f, false, "Crate", 34.7f},
+        SweepCase{"TheCartAndItsBucket", {50, 50, 20}, {0, -1, 0}, 100.0f, false, "Bucket", 32.2f},
+        SweepCase{"PastTheCartAndItsBucket", {50, 50, 20}, {0, -1, 0}, 100.0f, true, "Terrain", 39.7f},
+        SweepCase{"ZeroDirection", {0, 20, 20}, {0, 0, 0}, 100.0f, false, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.name); });

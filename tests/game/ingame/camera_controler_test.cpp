@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -178,5 +179,45 @@ TEST(CameraControler, TheCloseViewSitsClearOfTheBodyAndSeesTheRoad) {
         engine::RaycastHit ground;
         ASSERT_TRUE(engine::Physics::raycast(eye, ahead, ground, 80.0f)) << v.name << " sees no road ahead";
         EXPECT_EQ(ground.gameObject()->name, "Terrain") << v.name << " sees " << ground.gameObject()->path();
+    }
+}
+
+// On foot at the blasting site, his back to the rocks on the open sides of the site (the bomb's side among
+// them), the camera never ends in a rock nor in him, and still sees him: it rises over the rocks where there
+// is no room behind him, and swings to his side where they lean in over his head.
+TEST(CameraControler, AtTheRocksTheCameraStaysOutOfThem) {
+    LevelScene s(1);
+    s.play();
+    s.env.seconds(1.0);  // out beside the car
+    engine::GameObject* player = s.find("Player");
+    engine::GameObject* head = s.find("Player/CameraTarget");
+    const glm::vec3 rocks = s.find("LevelManager/Level1/Rocks")->transform().position();
+    for (int bearing = 0; bearing <= 180; bearing += 45) {
+        // From 9 m out on this bearing, walked into the rocks, then turned about.
+        const float a = glm::radians(static_cast<float>(bearing));
+        const glm::vec3 out(std::sin(a), 0.0f, std::cos(a));
+        glm::vec3 at = rocks + out * 9.0f;
+        at.y = rocks.y + 0.5f;
+        player->transform().setPosition(at);
+        player->transform().setEulerAngles({0.0f, static_cast<float>(bearing) + 180.0f, 0.0f});
+        CameraControler::instance->cam->snap();
+        s.env.frames(2);  // the camera behind him: up on the stick walks him at the rocks
+        engine::Input::setAxis("Vertical", 1.0f);
+        s.env.seconds(4.0);
+        engine::Input::setAxis("Vertical", 0.0f);
+        s.env.seconds(0.5);
+        player->transform().setEulerAngles({0.0f, static_cast<float>(bearing), 0.0f});
+        s.env.seconds(2.0);
+        const glm::vec3 eye = engine::Camera::main()->transform().position();
+        const std::string where = "bearing " + std::to_string(bearing) + ", camera at " + std::to_string(eye.x) +
+                                  ", " + std::to_string(eye.y) + ", " + std::to_string(eye.z);
+        ASSERT_LT(glm::distance(glm::vec2(player->transform().position().x, player->transform().position().z),
+                                glm::vec2(rocks.x, rocks.z)), 7.0f) << where << ": he did not reach the rocks";
+        engine::RaycastHit hit;
+        EXPECT_FALSE(engine::Physics::sphereCast(eye, 0.25f, {0, 1, 0}, hit, 1e-3f))
+            << where << " is in " << hit.gameObject()->path();
+        const glm::vec3 d = head->transform().position() - eye;
+        const bool blocked = engine::Physics::raycast(eye, d, hit, glm::length(d)) && hit.gameObject() != player;
+        EXPECT_FALSE(blocked) << where << ": " << (blocked ? hit.gameObject()->path() : "") << " hides him";
     }
 }
