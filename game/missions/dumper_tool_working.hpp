@@ -4,7 +4,8 @@
 
 /// The dumper truck's tipper: its body and the hydraulic bar that lifts it follow the tool panel's stick.
 /// Raising the body past 20 degrees with a load aboard counts a dump and starts the pouring effect; a sand
-/// load then runs out step by step. Only the truck being driven answers the stick.
+/// load then runs out step by step. Only the truck being driven answers the stick, and only while its tool
+/// panel is on screen.
 class DumperToolWorking : public engine::Component {
     DELVECRAFT_COMPONENT(DumperToolWorking)
 public:

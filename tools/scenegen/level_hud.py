@@ -186,8 +186,16 @@ def tool_panels():
         joystick("ArmStick", tools + "ExcavatorTools/", "Horizontal", "Vertical", r=left),
         joystick("BoomStick", tools + "ExcavatorTools/", "Horizontal1", "Vertical1", r=right)]
     panels["DumperTruck"] = [joystick("TipperStick", tools + "DumperTruckTools/", "", "Vertical1", r=right)]
+    # The camera and the pause stay where they are on the driving controls, whichever panel is up.
+    tr = lambda pos, size: rect((1, 1), (1, 1), pos, size)
+    shared = [
+        button("PauseBtn", tr((-20, -20), (100, 100)), "", click=menu("GamePause", True),
+               extra_children=[icon("pause", 0.5)]),
+        button("CameraBtn", tr((-20, -140), (100, 100)), "", click=[call(CAMERA, "CameraControler", "ChangeCamera")],
+               extra_children=[icon("camera", 0.62)]),
+    ]
     return obj("VehicleToolControls", active=False, components=[stretch()],
-               children=[obj(f"{n}Tools", components=[stretch()], children=panels[n] or None) for n in names])
+               children=[obj(f"{n}Tools", components=[stretch()], children=panels[n] + shared) for n in names])
 
 
 def hud():

@@ -221,3 +221,69 @@ TEST(CameraControler, AtTheRocksTheCameraStaysOutOfThem) {
         EXPECT_FALSE(blocked) << where << ": " << (blocked ? hit.gameObject()->path() : "") << " hides him";
     }
 }
+
+namespace {
+/// The first drawn part of `vehicle` on the straight line from `eye` to `to` that is not under `except`.
+const engine::MeshRenderer* inTheWay(const engine::GameObject& vehicle, const glm::vec3& eye, const glm::vec3& to,
+                                     const engine::GameObject* except) {
+    const float far = glm::distance(eye, to);
+    for (float d = 0.5f; d < far - 0.5f; d += 0.1f) {
+        const engine::MeshRenderer* hit = partAt(vehicle, eye + (to - eye) * (d / far), 0.0f);
+        if (hit && &hit->gameObject() != except && !hit->gameObject().isChildOf(except)) return hit;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// The tool panel brings the tool view: the excavator's bucket, down at the ground in front where the stones
+// lie, is in sight past the cab; the camera button stays on the panel and cycles close, free (round the
+// tool's point) and back to the tool view; without the panel the chase view is back.
+TEST(CameraControler, TheToolPanelShowsTheToolAtWork) {
+    LevelScene s(5);
+    s.play();
+    CameraControler& c = *CameraControler::instance;
+    const std::string arm = "Vehicles/Excavator/Model/Turntable/Upper/BoomMount/BigArm";
+    // Reaching for a stone: the big arm low, the small arm out, the bucket open to the ground.
+    s.find(arm)->transform().setLocalEulerAngles({0, 0, 10});
+    s.find(arm + "/SmallArm")->transform().setLocalEulerAngles({0, 0, 60});
+    s.find(arm + "/SmallArm/Bucket")->transform().setLocalEulerAngles({0, 0, 40});
+    EventManager::SwitchToolControlsEvent.raise(true);
+    EventManager::ShowHelpScreenEvent.raise(false);
+    s.env.seconds(2.0);
+    const char* kTool = "Vehicles/Excavator/Model/Turntable/Upper/ToolView";
+    expectView({3, 9, 6, kTool, true, false}, "tool view");
+    const engine::GameObject& excavator = *s.find("Vehicles/Excavator");
+    const engine::GameObject* bucket = s.find(arm + "/SmallArm/Bucket");
+    const glm::vec3 eye = engine::Camera::main()->transform().position();
+    const engine::MeshRenderer* hides = inTheWay(excavator, eye, bucket->transform().position(), s.find(arm));
+    EXPECT_FALSE(hides) << "the bucket is hidden by " << hides->gameObject().path();
+
+    EXPECT_TRUE(s.shown("HUD/Canvas/VehicleToolControls/ExcavatorTools/CameraBtn"));
+    const View presses[] = {{1, 1, 0.1f, "Vehicles/Excavator/CameraPoints/CloseAnchor", true, false},
+                            {2, 9, 6, nullptr, false, true},
+                            {3, 9, 6, kTool, true, false}};
+    for (int i = 0; i < 3; ++i) {
+        c.ChangeCamera();
+        expectView(presses[i], "press " + std::to_string(i + 1));
+        if (i == 1) EXPECT_EQ(c.orbitCam->TargetLookAt->path(), kTool);
+    }
+    EventManager::SwitchToolControlsEvent.raise(false);
+    expectView({0, 10, 5, "Vehicles/Excavator/CameraPoints/ChaseAnchor", true, false}, "driving again");
+    EXPECT_EQ(c.orbitCam->TargetLookAt->path(), "Vehicles/Excavator/CameraPoints/ChaseAnchor");
+}
+
+// The dumper truck's tool view looks at its body from the side it tips to, past the cab.
+TEST(CameraControler, TheDumperTrucksToolViewSeesItsBody) {
+    LevelScene s(6);
+    s.play();
+    EventManager::SwitchToolControlsEvent.raise(true);
+    EventManager::ShowHelpScreenEvent.raise(false);
+    s.env.seconds(2.0);
+    expectView({3, 9, 6, "Vehicles/DumperTruck/Model/ToolView", true, false}, "tool view");
+    const engine::GameObject& truck = *s.find("Vehicles/DumperTruck");
+    const engine::GameObject* body = s.find("Vehicles/DumperTruck/Model/Tipper/DumperBack");
+    const glm::vec3 eye = engine::Camera::main()->transform().position();
+    const glm::vec3 middle = body->transform().transformPoint({0.0f, 0.5f, -2.4f});
+    const engine::MeshRenderer* hides = inTheWay(truck, eye, middle, body);
+    EXPECT_FALSE(hides) << "the body is hidden by " << hides->gameObject().path();
+}

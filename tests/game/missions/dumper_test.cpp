@@ -34,8 +34,9 @@ struct Truck : WorkLevel {
     void dropInBody(GameObject* s) { drop(s, {0.0f, 2.6f, -1.2f}); }
     float bodyAngle() { return body()->transform().localEulerAngles().x; }
     float barAngle() { return find("Vehicles/DumperTruck/Model/BarMount/Bar")->transform().localEulerAngles().x; }
-    /// Holds the tipper's stick for one frame of dt seconds.
+    /// Holds the tipper's stick for one frame of dt seconds (its panel up: the body answers only then).
     void tip(float v, double dt = 1.0 / 60.0) {
+        if (!ui().VehicleToolControls->activeInHierarchy()) EventManager::SwitchToolControlsEvent.raise(true);
         Input::setAxis("Vertical1", v);
         env.engine().runFrames(1, dt);
         Input::setAxis("Vertical1", 0.0f);
