@@ -131,7 +131,9 @@ void CameraControler::ChangeCamera() {
     if (!inTunnel || count != 2) CameraPos(count);
 }
 
-void CameraControler::FreeCam() { CameraPos(2); }
+// The missions ask for it where the tool starts its work: with the tool's panel up, the tool view shows that
+// work best (it turns with the tool; the free view stays where it was put).
+void CameraControler::FreeCam() { CameraPos(toolView() ? 0 : 2); }
 
 void CameraControler::SetTunnelCamera(bool isenter) {
     inTunnel = isenter;

@@ -25,11 +25,12 @@ public:
     float lastheight = 0.0f;
     bool inTunnel = false;
     /// metres behind and above the tool view's point
-    float toolDistance = 9.0f;
-    float toolHeight = 6.0f;
+    float toolDistance = 11.0f;
+    float toolHeight = 7.5f;
 
     void CameraPos(int index);
     void ChangeCamera();
+    /// The free view; with a tool panel up, the tool view.
     void FreeCam();
     void SetTunnelCamera(bool isenter);
     void DefaultCameraPos(engine::GameObject* vehicle);

@@ -91,7 +91,7 @@ def excavator_upper():
         excavator_arm(),
         # Where the tool view watches the bucket work: ahead of the cab at the arm's reach, near the ground,
         # turned so that the camera behind it looks from over the right shoulder, clear of the cab on the left.
-        obj("ToolView", pos=(0.3, -0.6, 5.0), rot=(0, -25, 0)),
+        obj("ToolView", pos=(0.8, -0.8, 5.5), rot=(0, -20, 0)),
     ])
     # Its local z points up: it turns about its own z.
     return obj("Turntable", pos=(0, TURNTABLE_HEIGHT, 0), rot=(-90, 0, 0), children=[upper])

@@ -251,7 +251,7 @@ TEST(CameraControler, TheToolPanelShowsTheToolAtWork) {
     EventManager::ShowHelpScreenEvent.raise(false);
     s.env.seconds(2.0);
     const char* kTool = "Vehicles/Excavator/Model/Turntable/Upper/ToolView";
-    expectView({3, 9, 6, kTool, true, false}, "tool view");
+    expectView({3, 11, 7.5f, kTool, true, false}, "tool view");
     const engine::GameObject& excavator = *s.find("Vehicles/Excavator");
     const engine::GameObject* bucket = s.find(arm + "/SmallArm/Bucket");
     const glm::vec3 eye = engine::Camera::main()->transform().position();
@@ -260,8 +260,8 @@ TEST(CameraControler, TheToolPanelShowsTheToolAtWork) {
 
     EXPECT_TRUE(s.shown("HUD/Canvas/VehicleToolControls/ExcavatorTools/CameraBtn"));
     const View presses[] = {{1, 1, 0.1f, "Vehicles/Excavator/CameraPoints/CloseAnchor", true, false},
-                            {2, 9, 6, nullptr, false, true},
-                            {3, 9, 6, kTool, true, false}};
+                            {2, 11, 7.5f, nullptr, false, true},
+                            {3, 11, 7.5f, kTool, true, false}};
     for (int i = 0; i < 3; ++i) {
         c.ChangeCamera();
         expectView(presses[i], "press " + std::to_string(i + 1));
@@ -279,7 +279,7 @@ TEST(CameraControler, TheDumperTrucksToolViewSeesItsBody) {
     EventManager::SwitchToolControlsEvent.raise(true);
     EventManager::ShowHelpScreenEvent.raise(false);
     s.env.seconds(2.0);
-    expectView({3, 9, 6, "Vehicles/DumperTruck/Model/ToolView", true, false}, "tool view");
+    expectView({3, 11, 7.5f, "Vehicles/DumperTruck/Model/ToolView", true, false}, "tool view");
     const engine::GameObject& truck = *s.find("Vehicles/DumperTruck");
     const engine::GameObject* body = s.find("Vehicles/DumperTruck/Model/Tipper/DumperBack");
     const glm::vec3 eye = engine::Camera::main()->transform().position();
