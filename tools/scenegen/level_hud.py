@@ -16,8 +16,10 @@ PANEL = "#1e2a38"
 BUTTON = "#f2a900"
 PEDAL = "#5a6470cc"
 PEDAL_PLATE = "#8d98a4f0"
-# A pedal, a steering button or a stick's handle while it is pushed, by a finger, a key or a pad.
+# A pedal or a steering button while it is pushed, by a finger, a key or a pad; a stick's handle likewise
+# (paler than its own amber).
 LIT = "#ffc83cff"
+STICK_LIT = "#fff4a8ff"
 # The drill's switch while the drill runs.
 DRILL_RUNNING = "#3cc864"
 TEXT = "#ffffff"
@@ -222,7 +224,7 @@ def joystick(name, parent, horizontal="Horizontal", vertical="Vertical", r=None,
         r or rect((0, 0), (0, 0), (80, 60), (320, 320)),
         comp("Image", color="#1e2a3899", sprite="circle"),
         comp("Joystick", horizontalAxis=horizontal, verticalAxis=vertical, handle=parent + name + "/Handle",
-             litColor=LIT, litFrom=float(lit_from)),
+             litColor=STICK_LIT, litFrom=float(lit_from)),
     ], children=children)
 
 
