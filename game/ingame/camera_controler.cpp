@@ -4,6 +4,7 @@
 #include "engine/render/camera.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/core/vehicle_manager.hpp"
+#include "game/ingame/ui_manager.hpp"
 
 using engine::GameObject;
 using engine::Log;
@@ -158,6 +159,14 @@ void CameraControler::DefaultCameraPos(GameObject* vehicle) {
     toolPoint_ = findUnder(vehicle, kToolView);
     if (auto* o = orbitCam.get()) o->TargetLookAt = holder->child(0);
     CameraPos(0);
+}
+
+void CameraControler::update() {
+    // The HUD is what the player sees: a stage change that swaps the panels without the hub's switch (the
+    // combined level's dumping stage) takes the tool view with it.
+    const UIManager* ui = UIManager::instance;
+    const GameObject* tools = ui ? ui->VehicleToolControls.get() : nullptr;
+    if (tools && tools->activeInHierarchy() != toolsUp_) ToolCamera(!toolsUp_);
 }
 
 void CameraControler::ToolCamera(bool temp) {

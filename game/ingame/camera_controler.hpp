@@ -47,6 +47,7 @@ public:
     bool onFoot() const { return onFoot_; }
 
     void awake() override;
+    void update() override;
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;

@@ -270,6 +270,14 @@ TEST(CameraControler, TheToolPanelShowsTheToolAtWork) {
     EventManager::SwitchToolControlsEvent.raise(false);
     expectView({0, 10, 5, "Vehicles/Excavator/CameraPoints/ChaseAnchor", true, false}, "driving again");
     EXPECT_EQ(c.orbitCam->TargetLookAt->path(), "Vehicles/Excavator/CameraPoints/ChaseAnchor");
+
+    // The panels swapped without the hub's switch, as the combined level's dumping stage does: the view
+    // follows what is on screen.
+    EventManager::SwitchToolControlsEvent.raise(true);
+    s.ui().VehicleToolControls->setActive(false);
+    s.ui().VehicleControls->setActive(true);
+    s.env.frames(1);
+    expectView({0, 10, 5, "Vehicles/Excavator/CameraPoints/ChaseAnchor", true, false}, "panels swapped");
 }
 
 // The dumper truck's tool view looks at its body from the side it tips to, past the cab.
