@@ -265,7 +265,9 @@ TEST(CameraControler, TheToolPanelShowsTheToolAtWork) {
     for (int i = 0; i < 3; ++i) {
         c.ChangeCamera();
         expectView(presses[i], "press " + std::to_string(i + 1));
-        if (i == 1) EXPECT_EQ(c.orbitCam->TargetLookAt->path(), kTool);
+        if (i == 1) {
+            EXPECT_EQ(c.orbitCam->TargetLookAt->path(), kTool);
+        }
     }
     EventManager::SwitchToolControlsEvent.raise(false);
     expectView({0, 10, 5, "Vehicles/Excavator/CameraPoints/ChaseAnchor", true, false}, "driving again");

@@ -74,7 +74,7 @@ TEST(ToolHelp, EachSticksCaptionSaysWhatItsKeysMove) {
                 ASSERT_TRUE(p) << "a part no one knows: " << line;
                 // The first key moves the part one way, the second back (from its rest a part may be at
                 // the limit the second key moves it to).
-                for (const std::string key : {keys.substr(0, keys.find(' ')), keys.substr(keys.rfind(' ') + 1)}) {
+                for (const std::string& key : {keys.substr(0, keys.find(' ')), keys.substr(keys.rfind(' ') + 1)}) {
                     std::vector<glm::quat> before;
                     for (const Part& q : kParts) before.push_back(pose(s, q));
                     engine::InputRouter keyboard;
@@ -130,7 +130,9 @@ TEST(ToolHelp, TheHelpScreenExplainsTheDrivenVehiclesTool) {
             EXPECT_EQ(s.shown(pages + other), std::string(other) == c.page) << other;
         const std::string text = textOf(s, pages + c.page);
         for (const char* words : c.says) EXPECT_NE(text.find(words), std::string::npos) << "says " << words << ": " << text;
-        if (c.platform == engine::Platform::Android) EXPECT_EQ(text.find("I / K"), std::string::npos);
+        if (c.platform == engine::Platform::Android) {
+            EXPECT_EQ(text.find("I / K"), std::string::npos);
+        }
         engine::Application::setPlatform(engine::Platform::Desktop);
     }
 }
