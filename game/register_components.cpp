@@ -15,6 +15,8 @@
 #include "game/ingame/centre_of_mass.hpp"
 #include "game/ingame/fps_display.hpp"
 #include "game/ingame/game_controller.hpp"
+#include "game/ingame/key_hint.hpp"
+#include "game/ingame/vehicle_pages.hpp"
 #include "game/ingame/inputs.hpp"
 #include "game/ingame/map_controller.hpp"
 #include "game/ingame/mini_map_manager.hpp"
@@ -69,6 +71,8 @@ void registerComponents() {
     r.add<TurnTable>();
     r.add<StartupScreen>();
     r.add<FPSDisplay>();
+    r.add<KeyHint>();
+    r.add<VehiclePages>();
     r.add<Game_EndStatus_Manager>();
     r.add<Generic_UI_Controllers>();
     r.add<CameraControler>();

@@ -792,4 +792,104 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
     return true;
 }
 
+bool PhysicsWorld::sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
+                              float maxDistance, const QueryIgnore& ignore, QueryTriggers triggers) {
+    Impl& w = *impl_;
+    const float len = glm::length(direction);
+    if (!(len > 0.0f) || !std::isfinite(len) || !(radius > 0.0f) || !std::isfinite(radius) || !(maxDistance > 0.0f) ||
+        !std::isfinite(maxDistance))
+        return false;
+    w.syncIn();
+    const glm::vec3 dir = direction / len;
+    const GameObject* ignored = ignore.body ? &ignore.body->gameObject() : nullptr;
+    struct Closest : btCollisionWorld::ClosestConvexResultCallback {
+        Closest(const btVector3& f, const btVector3& t) : ClosestConvexResultCallback(f, t) {}
+        bool triggers = false;
+        const GameObject* ignored = nullptr;
+        int child = -1;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!triggers && detail::isTriggerObject(o)) return false;
+            const Entry* e = Entry::of(o);
+            if (!e) return true;
+            if (ignored && e->kind == detail::EntryKind::Body) {
+                const GameObject* a = e->anchor();
+                if (a && (a == ignored || a->isChildOf(ignored))) return false;
+            }
+            return true;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+            const btScalar f = ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return f;
+        }
+    };
+    const btVector3 from = detail::bt(origin);
+    const btVector3 to = detail::bt(origin + dir * maxDistance);
+    Closest cb(from, to);
+    cb.triggers = triggers == QueryTriggers::Collide;
+    cb.ignored = ignored;
+    btSphereShape sphere(radius);
+    btTransform a, b;
+    a.setIdentity();
+    b.setIdentity();
+    a.setOrigin(from);
+    b.setOrigin(to);
+    // Bullet's sweep reports a shape it starts in only when it moves deeper into it: look for those first,
+    // so that a sphere that starts in something always meets it at once.
+    struct Overlap : btCollisionWorld::ContactResultCallback {
+        const Closest* filter = nullptr;
+        const btCollisionObject* self = nullptr;
+        const btCollisionObject* found = nullptr;
+        btVector3 point{0, 0, 0}, normal{0, 0, 0};
+        int child = -1;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return !found && filter->needsCollision(proxy);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            if (found || cp.getDistance() >= 0) return 0;
+            const bool selfFirst = w0->getCollisionObject() == self;
+            found = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+            child = selfFirst ? index1 : index0;
+            point = selfFirst ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+            normal = selfFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+            return 0;
+        }
+    } overlap;
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(a);
+    overlap.filter = &cb;
+    overlap.self = &probe;
+    overlap.m_collisionFilterGroup = cb.m_collisionFilterGroup;
+    overlap.m_collisionFilterMask = cb.m_collisionFilterMask;
+    w.world.contactTest(&probe, overlap);
+    const btCollisionObject* object = overlap.found;
+    if (object) {
+        cb.m_hitPointWorld = overlap.point;
+        cb.m_hitNormalWorld = overlap.normal;
+        cb.m_closestHitFraction = 0;
+        cb.child = overlap.child;
+    } else {
+        w.world.convexSweepTest(&sphere, a, b, cb);
+        if (!cb.hasHit()) return false;
+        object = cb.m_hitCollisionObject;
+    }
+    Entry* e = Entry::of(object);
+    if (!e || e->slots.empty()) return false;
+    const detail::Slot* slot = &e->slots.front();
+    if (e->kind == detail::EntryKind::Body && e->rootShape)
+        for (const auto& s : e->slots)
+            if (s.childIndex == cb.child) slot = &s;
+    hit.point = detail::gl(cb.m_hitPointWorld);
+    const glm::vec3 n = detail::gl(cb.m_hitNormalWorld);
+    hit.normal = glm::length(n) > 0.0f ? glm::normalize(n) : -dir;
+    hit.distance = std::clamp(static_cast<float>(cb.m_closestHitFraction), 0.0f, 1.0f) * maxDistance;
+    hit.collider = slot->collider;
+    hit.rigidbody = e->kind == detail::EntryKind::Still ? nullptr : e->body;
+    return true;
+}
+
 }  // namespace engine

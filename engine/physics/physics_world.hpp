@@ -27,6 +27,13 @@ struct RaycastHit {
 /// Whether a query sees trigger colliders.
 enum class QueryTriggers { Ignore, Collide };
 
+/// What a sweep passes through, besides triggers.
+struct QueryIgnore {
+    /// A body whose colliders, and the bodies carried under its object (an arm's bucket), are passed through:
+    /// the one a query starts from.
+    const RigidBody* body = nullptr;
+};
+
 /// The physics world of a run (one at a time), on Bullet. Every physics step it takes the transforms
 /// that game code moved (teleporting bodies, moving kinematic ones and still colliders), steps the
 /// simulation, writes the moved bodies back to their objects, then sends the trigger and contact
@@ -59,6 +66,12 @@ public:
                  float maxDistance = std::numeric_limits<float>::infinity(),
                  QueryTriggers triggers = QueryTriggers::Ignore);
 
+    /// The first collider a sphere of `radius` metres meets when moved from origin along direction (need not
+    /// be unit length), for at most maxDistance metres. The hit's distance is how far the sphere's centre
+    /// got; its point is where the sphere touched. A collider the sphere starts in is met at distance 0.
+    bool sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
+                    float maxDistance, const QueryIgnore& ignore = {}, QueryTriggers triggers = QueryTriggers::Ignore);
+
     /// Number of pairs currently reported as touching or overlapping (tests, diagnostics).
     size_t reportedPairCount() const;
 
@@ -76,6 +89,12 @@ struct Physics {
                         QueryTriggers triggers = QueryTriggers::Ignore) {
         PhysicsWorld* w = PhysicsWorld::current();
         return w && w->raycast(origin, direction, hit, maxDistance, triggers);
+    }
+    static bool sphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
+                           float maxDistance, const QueryIgnore& ignore = {},
+                           QueryTriggers triggers = QueryTriggers::Ignore) {
+        PhysicsWorld* w = PhysicsWorld::current();
+        return w && w->sphereCast(origin, radius, direction, hit, maxDistance, ignore, triggers);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "engine/ui/button.hpp"
 
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 namespace engine {
@@ -10,19 +11,35 @@ void Button::call(const std::vector<OpBinding>& calls) {
     for (size_t i = 0; i < calls.size(); ++i) calls[i].invoke();
 }
 
-void Button::restoreLook() {
-    if (!scaled_) return;
-    scaled_ = false;
-    transform().setLocalScale(glm::vec3(1.0f));
+void Button::showLook(bool pressedLook) {
+    const bool scale = pressedLook && pressedScale != 1.0f;
+    if (scale != scaled_) {
+        scaled_ = scale;
+        transform().setLocalScale(glm::vec3(scale ? pressedScale : 1.0f));
+    }
+    auto* image = gameObject().getComponent<Image>();
+    const bool tint = pressedLook && pressedColor.a > 0.0f && image;
+    if (tint != tinted_) {
+        tinted_ = tint;
+        if (tint) {
+            colorBefore_ = image->color;
+            image->color = pressedColor;
+        } else if (image) {
+            image->color = colorBefore_;
+        }
+    }
+}
+
+void Button::setLit(bool on) {
+    if (on == lit_) return;
+    lit_ = on;
+    showLook(pressed_ || lit_);
 }
 
 void Button::pointerDown() {
     if (!interactable) return;
     pressed_ = true;
-    if (pressedScale != 1.0f) {
-        transform().setLocalScale(glm::vec3(pressedScale));
-        scaled_ = true;
-    }
+    showLook(true);
     Handle<Component> self(this);
     call(onPress);
 }
@@ -38,14 +55,19 @@ void Button::pointerUp(bool overButton) {
 
 void Button::pointerUp(const glm::vec2& screen) {
     // The pressed look shrinks the button; whether the release is on it is judged at its full size.
-    if (pressed_) restoreLook();
+    if (pressed_ && scaled_) {
+        transform().setLocalScale(glm::vec3(1.0f));
+        scaled_ = false;
+    }
     RectTransform* rt = gameObject().getComponent<RectTransform>();
     pointerUp(rt && rt->screenRect().contains(screen));
 }
 
 void Button::onDisable() {
+    // Hidden, it forgets its press and whatever lit it: what shows it again says anew.
     pressed_ = false;
-    restoreLook();
+    lit_ = false;
+    showLook(false);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/input/input.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/pointer_event_relay.hpp"
 #include "engine/ui/rect_transform.hpp"
 
@@ -53,6 +54,8 @@ void Joystick::release(const PointerEventData& e) {
     if (e.pointerId != pointer_) return;
     pointer_ = -1;
     write(glm::vec2(0.0f));
+    lit_ = false;
+    showHandle(glm::vec2(0.0f));
 }
 
 void Joystick::follow(const glm::vec2& screen) {
@@ -64,23 +67,42 @@ void Joystick::follow(const glm::vec2& screen) {
     const float dz = std::clamp(deadZone, 0.0f, 0.95f);
     glm::vec2 v(0.0f);
     if (len > dz) v = d / std::min(len, 1.0f) * ((std::min(len, 1.0f) - dz) / (1.0f - dz));
-    // The handle shows where the finger pushes, within the base.
-    if (GameObject* h = handle.get())
-        if (auto* hrt = h->getComponent<RectTransform>()) {
-            auto* rt = gameObject().getComponent<RectTransform>();
-            const float canvasRadius = rt ? 0.5f * std::min(rt->size().x, rt->size().y) : 0.0f;
-            hrt->anchoredPosition = d * canvasRadius * handleRange;
-        }
     write(v);
+    // The handle shows where the finger pushes, within the base; it lights by what the stick reads.
+    lit_ = glm::length(v) >= litFrom;
+    showHandle(d);
+}
+
+void Joystick::showHandle(const glm::vec2& d) {
+    glm::vec2 at = d;
+    if (glm::length(at) > 1.0f) at = glm::normalize(at);
+    shown_ = at;
+    GameObject* h = handle.get();
+    if (!h) return;
+    if (auto* hrt = h->getComponent<RectTransform>()) {
+        auto* rt = gameObject().getComponent<RectTransform>();
+        const float canvasRadius = rt ? 0.5f * std::min(rt->size().x, rt->size().y) : 0.0f;
+        hrt->anchoredPosition = at * canvasRadius * handleRange;
+    }
+    if (auto* img = h->getComponent<Image>(); img && litColor.a > 0.0f) {
+        if (!handleColorKept_) handleColor_ = img->color, handleColorKept_ = true;
+        img->color = lit_ ? litColor : handleColor_;
+    }
 }
 
 void Joystick::write(const glm::vec2& v) {
     value_ = v;
-    if (pointer_ < 0)
-        if (GameObject* h = handle.get())
-            if (auto* hrt = h->getComponent<RectTransform>()) hrt->anchoredPosition = glm::vec2(0.0f);
     if (!horizontalAxis.empty()) Input::setAxis(horizontalAxis, v.x);
     if (!verticalAxis.empty()) Input::setAxis(verticalAxis, v.y);
+}
+
+void Joystick::update() {
+    if (pointer_ >= 0) return;  // the finger's push shows
+    // No finger: the axes as the keys and pads (or anything else) hold them.
+    const glm::vec2 d(horizontalAxis.empty() ? 0.0f : Input::getAxis(horizontalAxis),
+                      verticalAxis.empty() ? 0.0f : Input::getAxis(verticalAxis));
+    lit_ = glm::length(d) >= litFrom;
+    showHandle(d);
 }
 
 void Joystick::onDisable() {
@@ -89,6 +111,8 @@ void Joystick::onDisable() {
         pointer_ = -1;
         write(glm::vec2(0.0f));
     }
+    lit_ = false;
+    showHandle(glm::vec2(0.0f));
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include "engine/core/engine.hpp"
 #include "engine/packages/minimap.hpp"
 #include "engine/ui/animator.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/joystick.hpp"
 #include "game/aids/state_dump.hpp"
 #include "game/core/constants.hpp"
 #include "game/core/game_end_status_manager.hpp"
@@ -77,6 +79,24 @@ json beaconPart() {
     return {{"showing", true}, {"position", {p.x, p.y, p.z}}};
 }
 
+// The on-screen controls as they look: the buttons shown pressed (by a finger, or lit by a key or a pad
+// doing what they do) and the sticks shown, where their handles are and whether they are lit.
+json controlsPart(const UIManager& ui) {
+    json pressed = json::array(), sticks = json::array();
+    std::vector<engine::Button*> buttons;
+    ui.gameObject().getComponentsInChildren(buttons, false);
+    for (const engine::Button* b : buttons)
+        if (b->isActiveAndEnabled() && b->looksPressed()) pressed.push_back(b->gameObject().path());
+    std::vector<engine::Joystick*> found;
+    ui.gameObject().getComponentsInChildren(found, false);
+    for (const engine::Joystick* j : found) {
+        if (!j->isActiveAndEnabled()) continue;
+        const glm::vec2 v = j->shown();
+        sticks.push_back({{"path", j->gameObject().path()}, {"shown", {v.x, v.y}}, {"lit", j->lit()}});
+    }
+    return {{"pressed", pressed}, {"sticks", sticks}};
+}
+
 json soundsPart() {
     json out = json::array();
     engine::AudioSystem* audio = engine::AudioSystem::current();
@@ -92,7 +112,7 @@ json section() {
     json j;
     UIManager* ui = UIManager::instance;
     json visible = json::array();
-    json objective = nullptr, mini = nullptr, miniIn = nullptr, bar = nullptr;
+    json objective = nullptr, mini = nullptr, miniIn = nullptr, bar = nullptr, controls = nullptr;
     if (ui) {
         for (auto& [name, get] : UIManager::references())
             if (engine::GameObject* o = get(*ui); o && o->activeInHierarchy()) visible.push_back(name);
@@ -101,6 +121,7 @@ json section() {
         if (engine::GameObject* m = ui->miniObjective.get())
             if (auto* anim = m->getComponent<engine::Animator>()) miniIn = anim->getBool("slidein");
         bar = ui->parkingBarLevel();
+        controls = controlsPart(*ui);
     }
     j["objective"] = objective;
     j["visible"] = visible;
@@ -117,6 +138,7 @@ json section() {
     j["beacon"] = beaconPart();
     const bool failed = ui && Game_EndStatus_Manager::failed();
     j["failReason"] = failed ? json(Game_EndStatus_Manager::failReason()) : json(nullptr);
+    j["controls"] = controls;
     return j;
 }
 

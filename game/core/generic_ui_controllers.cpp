@@ -121,7 +121,11 @@ void Generic_UI_Controllers::SwitchSteer(int index) {
 }
 
 void Generic_UI_Controllers::SwitchControls() {
-    temp = !temp;
+    // The toggle goes from what is on screen: a mission may have brought the tool panel up by itself (the
+    // excavator's work place, the dump site), and the next tap must take it away again.
+    const UIManager* ui = UIManager::instance;
+    const engine::GameObject* tools = ui ? ui->VehicleToolControls.get() : nullptr;
+    temp = tools ? !tools->activeInHierarchy() : !temp;
     EventManager::SwitchToolControlsEvent.raise(temp);
     // A pedal held while its panel goes away never sees its release.
     if (GameController* gc = GameController::gameControllers) gc->resetInputs();

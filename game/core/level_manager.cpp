@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/data/key_value_store.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/ui/joystick.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/core/saved_keys.hpp"
 #include "game/core/vehicle_manager.hpp"
@@ -174,13 +175,28 @@ void LevelManager::setUpLevel(int n) {
             // Every inspection point is a task, and the end point, which opens once they are all passed.
             EngineerTotalTasks = taggedChildren("inspectarea") + 1;
             break;
-        default:  // free mode (31, 32, ...) and anything else
+        default: {  // free mode (31, 32, ...) and anything else
             objective("Drive carefully and explore the dangerous track!");
-            vehicle(chosenVehicle());
+            const int chosen = chosenVehicle();
+            vehicle(chosen);
             excavatorTotalTasks = 1000;
             dumperTotalTasks = 1000;
+            // Whatever the chosen vehicle can work is on screen: the tools' panel, the driller's drill.
+            if (hasToolSticks(chosen)) showSwitch();
+            if (chosen == kDriller) activate(DrillerBtn, true);
             break;
+        }
     }
+}
+
+bool LevelManager::hasToolSticks(int vehicleIndex) const {
+    const UIManager* ui = UIManager::instance;
+    GameObject* panels = ui ? ui->VehicleToolControls.get() : nullptr;
+    GameObject* panel = panels && vehicleIndex >= 0 ? panels->child(static_cast<size_t>(vehicleIndex)) : nullptr;
+    if (!panel) return false;
+    std::vector<engine::Joystick*> sticks;
+    panel->getComponentsInChildren(sticks, true);
+    return !sticks.empty();
 }
 
 int LevelManager::chosenVehicle() const {

@@ -73,6 +73,9 @@ private:
     void moveDumperToMarker();
     /// The vehicle chosen in the garage, or vehicle 0 when the saved index names none.
     int chosenVehicle() const;
+    /// The vehicle's tool panel has sticks to work its tool with (the excavator's arm, the dumper's body).
+    bool hasToolSticks(int vehicleIndex) const;
+    static constexpr int kDriller = 1;
     void sumTotals();
     int childCountOf(int childIndex) const;
     void objective(const std::string& text);

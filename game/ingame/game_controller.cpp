@@ -26,8 +26,7 @@ void GameController::onDestroy() {
 
 void GameController::update() {
     const UIManager* ui = UIManager::instance;
-    const engine::GameObject* controls = ui ? ui->VehicleControls.get() : nullptr;
-    pedalKeys_.update(*this, controls && controls->activeInHierarchy());
+    pedalKeys_.update(*this, ui ? ui->VehicleControls.get() : nullptr);
     // Towards 0 by the frame's game time, stopping at exactly 0.
     if (drivingTimer > 0.0f) drivingTimer = std::max(0.0f, drivingTimer - engine::Time::deltaTime());
     else if (drivingTimer < 0.0f) drivingTimer = std::min(0.0f, drivingTimer + engine::Time::deltaTime());

@@ -43,7 +43,10 @@ constexpr float kSandLandsBehind = 1.8f;
 void DumperToolWorking::update() {
     if (!gameObject().compareTag("Vehicle")) return;
     // No dead zone: the stick's value is used as it is.
-    const float v = engine::Input::getAxis("Vertical1");
+    // Only while the HUD shows the tool controls (a rig without a HUD always answers).
+    const UIManager* ui = UIManager::instance;
+    const GameObject* panel = ui ? ui->VehicleToolControls.get() : nullptr;
+    const float v = !panel || panel->activeInHierarchy() ? engine::Input::getAxis("Vertical1") : 0.0f;
     const float dt = engine::Time::deltaTime();
     const GameObject* back = dumperBack.get();
     const float before = back ? back->transform().localEulerAngles().x : 0.0f;

@@ -6,7 +6,7 @@
 /// Raised past 20 degrees with a load aboard, the body tips its load out: the stones slide out as loose
 /// stones and the sand runs out step by step onto the ground behind it. At the dump site that is a dump
 /// and counts; anywhere short of it the load is lost and the level fails 2 s later. Only the truck being
-/// driven answers the stick.
+/// driven answers the stick, and only while its tool panel is on screen.
 class DumperToolWorking : public engine::Component {
     DELVECRAFT_COMPONENT(DumperToolWorking)
 public:

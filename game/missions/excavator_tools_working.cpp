@@ -5,11 +5,19 @@
 #include "engine/core/application.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
+#include "game/ingame/ui_manager.hpp"
 
 using engine::GameObject;
 using engine::Input;
 
 namespace {
+/// The HUD shows the tool controls (a rig without a HUD always answers its sticks).
+bool toolPanelShown() {
+    const UIManager* ui = UIManager::instance;
+    const GameObject* panel = ui ? ui->VehicleToolControls.get() : nullptr;
+    return !panel || panel->activeInHierarchy();
+}
+
 /// A joint tilted about its local z within 0..max, its other angles 0.
 void tilt(engine::Handle<GameObject>& joint, float degrees, float max) {
     GameObject* j = joint.get();
@@ -22,7 +30,7 @@ void tilt(engine::Handle<GameObject>& joint, float degrees, float max) {
 void ExcavatorToolsWorking::update() {
     if (!gameObject().compareTag("Vehicle")) return;
     // On a phone the sticks count only while a finger is on the screen.
-    if (!engine::Application::isMobilePlatform() || Input::touchCount() > 0) {
+    if (toolPanelShown() && (!engine::Application::isMobilePlatform() || Input::touchCount() > 0)) {
         const float dt = engine::Time::deltaTime();
         float v = Input::getAxis("Vertical1");
         if (beyondDeadZone(v)) tilt(bigArm, bigArmSpeed * dt * v, kBigArmMax);

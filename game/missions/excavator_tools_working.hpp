@@ -5,7 +5,8 @@
 /// The excavator's arm, worked from the tool panel's two sticks: the turntable turns without limit, the
 /// big arm, the small arm and the scoop tilt within their limits, each from one axis read past half
 /// deflection. It also tells whether the scoop is up (holding its load). Only the excavator being driven
-/// answers the sticks.
+/// answers the sticks, and only while its tool panel is on screen: the keys and a pad's sticks that work the
+/// same axes drive the vehicle the rest of the time.
 class ExcavatorToolsWorking : public engine::Component {
     DELVECRAFT_COMPONENT(ExcavatorToolsWorking)
 public:

@@ -212,3 +212,47 @@ dump
     for (const auto& l : d[2]["log"]) log += l.get<std::string>() + "\n";
     EXPECT_NE(log.find("review"), std::string::npos) << log;
 }
+
+// The dump's `controls` say how the on-screen controls look: the pedal and the steering button the keys
+// press, then on the excavator's tool panel (free mode has its TOOLS) the stick a pad pushes, lit; the
+// camera button is there too, and works.
+TEST(HudFlow, TheDumpShowsTheControlsAsTheKeysAndPadsWorkThem) {
+    TempDir dir;
+    const auto run = runProgram(R"(
+pref levelno 31
+pref vehicle 4
+scene 5
+frames 2
+press ObjectiveOk
+frames 2
+press SwitchSteer(2)
+key W down
+key D down
+frames 3
+dump
+key W up
+key D up
+press SwitchControls
+press HelpScreenCross
+axis Vertical1 1
+frames 3
+dump
+press ChangeCamera
+frames 1
+dump
+)",
+                                dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto d = run.dumps();
+    ASSERT_EQ(d.size(), 3u);
+    const std::string vc = "HUD/Canvas/VehicleControls/";
+    EXPECT_EQ(d[0]["hud"]["controls"]["pressed"], json::array({vc + "SteerButtons/RightBtn", vc + "RaceBtn"}));
+    EXPECT_EQ(d[0]["hud"]["controls"]["sticks"], json::array());
+    EXPECT_EQ(d[1]["hud"]["controls"]["pressed"], json::array());
+    const std::string tools = "HUD/Canvas/VehicleToolControls/ExcavatorTools/";
+    EXPECT_EQ(d[1]["hud"]["controls"]["sticks"],
+              json::parse(R"([{"path": ")" + tools + R"(ArmStick", "shown": [0.0, 0.0], "lit": false},
+                              {"path": ")" + tools + R"(BoomStick", "shown": [0.0, 1.0], "lit": true}])"));
+    EXPECT_EQ(d[1]["hud"]["camera"]["view"], 3) << "the tool view";
+    EXPECT_EQ(d[2]["hud"]["camera"]["view"], 1) << "the tool panel's camera button";
+}

@@ -22,7 +22,7 @@ def cameras():
     main = obj("MainCamera", tag="MainCamera", pos=(60, 5, 50), components=[
         comp("Camera", background=SKY_HORIZON, skyTop=SKY_TOP, shadowDistance=50.0),
         comp("FollowCamera", distance=6.0, height=2.5, avoidWalls=True),
-        comp("OrbitCamera", enabled=False),
+        comp("OrbitCamera", enabled=False, avoidWalls=True),
     ])
     map_camera = obj("MapCamera", active=False, pos=(250, 400, 250), rot=(90, 0, 0), components=[
         comp("Camera", orthographic=True, orthographicSize=260.0, depth=1),

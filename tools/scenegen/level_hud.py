@@ -16,6 +16,12 @@ PANEL = "#1e2a38"
 BUTTON = "#f2a900"
 PEDAL = "#5a6470cc"
 PEDAL_PLATE = "#8d98a4f0"
+# A pedal or a steering button while it is pushed, by a finger, a key or a pad; a stick's handle likewise
+# (paler than its own amber).
+LIT = "#ffc83cff"
+STICK_LIT = "#fff4a8ff"
+# The drill's switch while the drill runs.
+DRILL_RUNNING = "#3cc864"
 TEXT = "#ffffff"
 
 # The brake button's corner for the wheel and the buttons; tilt steering moves it to the bottom-left.
@@ -67,10 +73,12 @@ def icon(sprite, size=0.62, color=TEXT, pos=(0, 0)):
 
 
 def button(name, r, caption, click=None, press=None, release=None, pressed_look=True, color=BUTTON, active=None,
-           sprite=None, extra_children=(), caption_at=None, caption_size=32):
+           sprite=None, extra_children=(), caption_at=None, caption_size=32, pressed_color=None):
     fields = {}
     if pressed_look:
         fields["pressedScale"] = 0.8
+    if pressed_color:
+        fields["pressedColor"] = pressed_color
     if click:
         fields["onClick"] = click
     if press:
@@ -94,7 +102,7 @@ def pedal(name, r, caption, press_op, release_op):
     # A ridged plate; pressed, it sinks to the pressed look as every button does.
     return button(name, r, caption, press=[call(DRIVING, "GameController", press_op)],
                   release=[call(DRIVING, "GameController", release_op)], color=PEDAL_PLATE, sprite="pedal",
-                  caption_at=(0, 6), caption_size=26)
+                  caption_at=(0, 6), caption_size=26, pressed_color=LIT)
 
 
 def dialog(name, title, buttons, size=(1000, 560)):
@@ -121,6 +129,45 @@ def fail_dialog():
     return d
 
 
+# What the help screen says about each vehicle's tool, in vehicle order: on a phone, then on the desktop.
+TOOL_HELP = {
+    "Excavator": (
+        "The left stick works the small arm (up and down) and the bucket (left tips it back to hold its load, "
+        "right opens it). The right stick works the big arm (up and down) and turns the cab (left and right). "
+        "A stick moves its part once pushed half way out.\n\n"
+        "Scoop sand or pick up a stone with the bucket tipped back, swing it over the dumper truck and open it.",
+        "W / S: the small arm up and down.   A / D: the bucket tipped back (it holds its load) and open.\n"
+        "I / K: the big arm up and down.   J / L: turn the cab.\n"
+        "(The sticks on screen and a pad's two sticks do the same.)\n\n"
+        "Scoop sand or pick up a stone with the bucket tipped back, swing it over the dumper truck and open it."),
+    "DumperTruck": (
+        "The stick raises the body (up) and lowers it (down). Raise it at the dump site: the load tips out.",
+        "I / K: raise and lower the body (the stick on screen and a pad's right stick do the same).\n\n"
+        "Raise it at the dump site: the load tips out."),
+}
+HELP_TAIL = "\n\nTOOLS takes you back to driving; the camera button changes the view."
+
+
+def help_screen():
+    """The tools explained, offered the first time a tool panel comes up: a page for the vehicle being
+    driven, saying what each stick moves and, on the desktop, the keys that do the same."""
+    names = ("EngineerCar", "TunnelDriller", "Tractor", "DumperTruck", "Excavator")
+    plain = "Work the tool with the controls on screen."
+    pages = []
+    for n in names:
+        touch, desktop = TOOL_HELP.get(n, (plain, plain))
+        pages.append(obj(n, components=[stretch(), comp("Text", text=touch + HELP_TAIL, fontSize=34.0, color=TEXT,
+                                                          alignment=4),
+                                        comp("KeyHint", touch=touch + HELP_TAIL, desktop=desktop + HELP_TAIL)]))
+    size = (1500, 700)
+    panel = ui("Panel", rect(size=size), PANEL, children=[
+        label("Title", "The tools", rect((0.5, 1), (0.5, 1), (0, -30), (size[0] - 80, 80)), size=48),
+        obj("Pages", components=[rect((0.5, 1), (0.5, 1), (0, -120), (size[0] - 120, 400)), comp("VehiclePages")],
+            children=pages),
+        button("CrossBtn", rect((0.5, 0), (0.5, 0), (0, 40), (280, 110)), "OK", menu("HelpScreenCross"))])
+    return ui("HelpScreen", stretch(), BACKDROP, children=[panel], active=False)
+
+
 def vehicle_controls():
     br = lambda pos, size: rect((1, 0), (1, 0), pos, size)
     bl = lambda pos, size: rect((0, 0), (0, 0), pos, size)
@@ -128,10 +175,10 @@ def vehicle_controls():
     steer = obj("SteerButtons", components=[bl((40, 20), (340, 160))], children=[
         button("LeftBtn", bl((0, 0), (160, 160)), "", press=[call(DRIVING, "GameController", "LeftTurn")],
                release=[call(DRIVING, "GameController", "Turnreleased")], color=PEDAL,
-               extra_children=[icon("arrow_left")]),
+               extra_children=[icon("arrow_left")], pressed_color=LIT),
         button("RightBtn", bl((180, 0), (160, 160)), "", press=[call(DRIVING, "GameController", "RightTurn")],
                release=[call(DRIVING, "GameController", "Turnreleased")], color=PEDAL,
-               extra_children=[icon("arrow_right")]),
+               extra_children=[icon("arrow_right")], pressed_color=LIT),
     ])
     # The wheel: dragged round by a finger; the driving input reads its angle while it is the chosen steering.
     # Its pivot is its centre, so that it turns in place.
@@ -173,15 +220,24 @@ def speedometer():
     ])
 
 
-def joystick(name, parent, horizontal="Horizontal", vertical="Vertical", r=None):
+def joystick(name, parent, horizontal="Horizontal", vertical="Vertical", r=None, lit_from=0.5, caption=None):
     """An on-screen stick under `parent` (a path in the HUD): a round base the finger pushes within, its
-    handle following the finger."""
+    handle following the finger (or the keys and a pad that work the same axes) and lighting from `lit_from`
+    on, where what it works starts to move. `caption` (a KeyHint's texts) says above it what it moves."""
+    children = [obj("Handle", components=[rect(size=(130, 130)),
+                                          comp("Image", color="#f2a900dd", sprite="circle", raycastTarget=False)])]
+    if caption:
+        touch, desktop = caption
+        children.append(obj("Caption", components=[
+            rect((0.5, 1), (0.5, 0), (0, 12), (420, 96)),
+            comp("Text", text=touch, fontSize=28.0, color=TEXT, alignment=7),
+            comp("KeyHint", touch=touch, desktop=desktop)]))
     return obj(name, components=[
         r or rect((0, 0), (0, 0), (80, 60), (320, 320)),
         comp("Image", color="#1e2a3899", sprite="circle"),
-        comp("Joystick", horizontalAxis=horizontal, verticalAxis=vertical, handle=parent + name + "/Handle"),
-    ], children=[obj("Handle", components=[rect(size=(130, 130)),
-                                            comp("Image", color="#f2a900dd", sprite="circle", raycastTarget=False)])])
+        comp("Joystick", horizontalAxis=horizontal, verticalAxis=vertical, handle=parent + name + "/Handle",
+             litColor=STICK_LIT, litFrom=float(lit_from)),
+    ], children=children)
 
 
 def tool_panels():
@@ -194,12 +250,24 @@ def tool_panels():
     tools = HUD + "VehicleToolControls/"
     left = rect((0, 0), (0, 0), (80, 60), (320, 320))
     right = rect((1, 0), (1, 0), (-80, 60), (320, 320))
+    # The excavator's joints move from half deflection on; the dumper's body from the least push.
     panels["Excavator"] = [
-        joystick("ArmStick", tools + "ExcavatorTools/", "Horizontal", "Vertical", r=left),
-        joystick("BoomStick", tools + "ExcavatorTools/", "Horizontal1", "Vertical1", r=right)]
-    panels["DumperTruck"] = [joystick("TipperStick", tools + "DumperTruckTools/", "", "Vertical1", r=right)]
+        joystick("ArmStick", tools + "ExcavatorTools/", "Horizontal", "Vertical", r=left, caption=(
+            "up / down: SMALL ARM\nleft / right: BUCKET", "W / S: SMALL ARM\nA / D: BUCKET")),
+        joystick("BoomStick", tools + "ExcavatorTools/", "Horizontal1", "Vertical1", r=right, caption=(
+            "up / down: BIG ARM\nleft / right: TURN", "I / K: BIG ARM\nJ / L: TURN"))]
+    panels["DumperTruck"] = [joystick("TipperStick", tools + "DumperTruckTools/", "", "Vertical1", r=right,
+                                      lit_from=0.05, caption=("up / down: BODY", "I / K: BODY"))]
+    # The camera and the pause stay where they are on the driving controls, whichever panel is up.
+    tr = lambda pos, size: rect((1, 1), (1, 1), pos, size)
+    shared = [
+        button("PauseBtn", tr((-20, -20), (100, 100)), "", click=menu("GamePause", True),
+               extra_children=[icon("pause", 0.5)]),
+        button("CameraBtn", tr((-20, -140), (100, 100)), "", click=[call(CAMERA, "CameraControler", "ChangeCamera")],
+               extra_children=[icon("camera", 0.62)]),
+    ]
     return obj("VehicleToolControls", active=False, components=[stretch()],
-               children=[obj(f"{n}Tools", components=[stretch()], children=panels[n] or None) for n in names])
+               children=[obj(f"{n}Tools", components=[stretch()], children=panels[n] + shared) for n in names])
 
 
 def hud():
@@ -227,17 +295,20 @@ def hud():
                                                     comp("Text", text="", fontSize=30.0, color=TEXT, alignment=3)]),
         vehicle_controls(),
         tool_panels(),
-        obj("ThirdPersonControls", active=False, components=[stretch()], children=[joystick("Joystick", HUD + "ThirdPersonControls/")]),
+        obj("ThirdPersonControls", active=False, components=[stretch()],
+            children=[joystick("Joystick", HUD + "ThirdPersonControls/", lit_from=0.1)]),
         button("SwitchControlsBtn", right((-40, 60), (160, 120)), "TOOLS", click=menu("SwitchControls"),
                active=False),
         button("GetInTheCarBtn", right((-220, 220), (160, 120)), "GET IN",
                click=[call(DRIVING, "GameController", "GetInVehicle")], active=False),
         button("BombTriggerBtn", right((-40, -150), (180, 180)), "BLAST",
                click=menu("BombTrigger", HUD + "BombTriggerBtn"), active=False),
-        # The driller's switch: the off button starts the drill, the on button (shown while it runs) stops it.
+        # The driller's switch says what a tap does: shown while the drill is off, it starts it; shown while it
+        # runs (lit, the drill's on), it stops it.
         obj("DrillerBtn", active=False, components=[right((-240, -150), (180, 180))], children=[
-            button("DrillerOnBtn", stretch(), "DRILL ON", click=menu("DrillerActivate", False), active=False),
-            button("DrillerOffBtn", stretch(), "DRILL OFF", click=menu("DrillerActivate", True)),
+            button("DrillerOnBtn", stretch(), "STOP\nDRILL", click=menu("DrillerActivate", False), active=False,
+                   color=DRILL_RUNNING, caption_size=36),
+            button("DrillerOffBtn", stretch(), "START\nDRILL", click=menu("DrillerActivate", True), caption_size=36),
         ]),
         ui("ParkingBar", rect((0.5, 1), (0.5, 1), (0, -160), (600, 40)), PEDAL, active=False, children=[
             obj("Fill", components=[stretch(), comp("Image", color="#3cc864", filled=True, fillAmount=0.0,
@@ -249,8 +320,7 @@ def hud():
             ("WheelBtn", "WHEEL", menu("SwitchSteer", 1)),
             ("ButtonsBtn", "BUTTONS", menu("SwitchSteer", 2)),
             ("TiltBtn", "TILT", menu("SwitchSteer", 3))]),
-        dialog("HelpScreen", "Work the tool with the controls on screen; TOOLS takes you back to driving.",
-               [("CrossBtn", "X", menu("HelpScreenCross"))]),
+        help_screen(),
         dialog("PauseDialoge", "Paused", [
             ("ResumeBtn", "RESUME", menu("GamePause", False)),
             ("RestartBtn", "RESTART", menu("GameRestart")),

@@ -89,6 +89,9 @@ def excavator_upper():
         box("Cab", "glass", (-0.75, 1.7, 0.4), (1.0, 1.0, 1.2)),
         box("CabRoof", "paint_yellow", (-0.75, 2.25, 0.4), (1.05, 0.1, 1.25)),
         excavator_arm(),
+        # Where the tool view watches the bucket work: ahead of the cab at the arm's reach, near the ground,
+        # turned so that the camera behind it looks from over the right shoulder, clear of the cab on the left.
+        obj("ToolView", pos=(0.8, -0.8, 5.5), rot=(0, -20, 0)),
     ])
     # Its local z points up: it turns about its own z.
     return obj("Turntable", pos=(0, TURNTABLE_HEIGHT, 0), rot=(-90, 0, 0), children=[upper])
@@ -173,6 +176,9 @@ def dumper_bar():
 
 def dumper_model():
     return [
+        # Where the tool view watches the body tip: over the back of the chassis, turned so that the camera
+        # behind it looks from the left and a little behind, where the load comes out.
+        obj("ToolView", pos=(0.0, 2.2, -3.0), rot=(0, 70, 0)),
         box("Chassis", "dark_steel", (0, 1.3, 0), (2.5, 1.2, 7.5)),
         box("Cab", "paint_orange", (0, 2.5, 2.6), (2.4, 1.4, 1.8)),
         box("Windscreen", "glass", (0, 2.75, 2.61), (2.42, 0.6, 1.82)),

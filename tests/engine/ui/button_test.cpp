@@ -3,6 +3,7 @@
 #include "engine/ui/animator.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -55,6 +56,52 @@ TEST(Button, PressedLookShrinksWhileHeldAndAReleaseNearTheEdgeStillClicks) {
     engine::UIEventSystem::pointerDown(2, {960, 540});
     engine::UIEventSystem::pointerUp(2, {1200, 540});
     EXPECT_FALSE(clicked->isPlaying());
+}
+
+// Lit (a key does what the button does), it takes the pressed look, its scale and its pressed colour, and
+// calls nothing; a finger's press and release on a lit button leave it lit; hidden, it forgets both.
+TEST(Button, LitItLooksPressedAndCallsNothing) {
+    TestEnv env;
+    env.loadSceneJson(R"({"name": "t", "objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Btn", "components": [
+          {"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image", "color": "#808080ff"},
+          {"type": "AnimationPlayer", "length": 100},
+          {"type": "Button", "pressedScale": 0.8, "pressedColor": "#ffcc00ff",
+           "onPress": [{"target": "Canvas/Btn", "component": "AnimationPlayer", "op": "Play"}]}]}]}]})");
+    engine::GameObject* btn = env.find("Canvas/Btn");
+    auto* b = btn->getComponent<engine::Button>();
+    auto* image = btn->getComponent<engine::Image>();
+    auto* called = btn->getComponent<engine::AnimationPlayer>();
+    const engine::Color grey = image->color, lit{1.0f, 0.8f, 0.0f, 1.0f};
+    engine::UIEventSystem::reset();
+
+    b->setLit(true);
+    EXPECT_TRUE(b->looksPressed());
+    EXPECT_EQ(btn->transform().localScale(), glm::vec3(0.8f));
+    EXPECT_EQ(image->color, lit);
+    EXPECT_FALSE(called->isPlaying());
+    engine::UIEventSystem::pointerDown(0, {960, 540});
+    EXPECT_TRUE(called->isPlaying()) << "a finger still presses it";
+    engine::UIEventSystem::pointerUp(0, {960, 540});
+    EXPECT_EQ(btn->transform().localScale(), glm::vec3(0.8f)) << "still lit";
+    EXPECT_EQ(image->color, lit);
+    b->setLit(false);
+    EXPECT_FALSE(b->looksPressed());
+    EXPECT_EQ(btn->transform().localScale(), glm::vec3(1.0f));
+    EXPECT_EQ(image->color, grey);
+
+    // A finger alone gives the same look.
+    engine::UIEventSystem::pointerDown(1, {960, 540});
+    EXPECT_EQ(image->color, lit);
+    engine::UIEventSystem::pointerUp(1, {960, 540});
+    EXPECT_EQ(image->color, grey);
+
+    b->setLit(true);
+    btn->setActive(false);
+    EXPECT_FALSE(b->isLit());
+    EXPECT_EQ(image->color, grey);
+    EXPECT_EQ(btn->transform().localScale(), glm::vec3(1.0f));
 }
 
 TEST(UIEventSystem, DragsThatStartOffTheUiGoToTheWorld) {

@@ -5,6 +5,7 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/animator.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "tests/support/test_env.hpp"
 
@@ -22,9 +23,10 @@ constexpr const char* kScene = R"({"name": "t", "objects": [
       {"name": "Stick", "components": [
         {"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image"},
         {"type": "Joystick", "horizontalAxis": "Horizontal1", "verticalAxis": "Vertical1",
-         "handle": "Canvas/Panel/Stick/Handle", "deadZone": 0.1, "handleRange": 0.7}],
+         "handle": "Canvas/Panel/Stick/Handle", "deadZone": 0.1, "handleRange": 0.7,
+         "litColor": "#ffff00ff", "litFrom": 0.5}],
        "children": [{"name": "Handle", "components": [{"type": "RectTransform", "sizeDelta": [60, 60]},
-                                                      {"type": "Image"}]}]},
+                                                      {"type": "Image", "color": "#808080ff"}]}]},
       {"name": "Btn", "components": [
         {"type": "RectTransform", "anchoredPosition": [500, 0], "sizeDelta": [120, 120]}, {"type": "Image"},
         {"type": "AnimationPlayer", "length": 100},
@@ -45,6 +47,9 @@ struct StickScene {
         UIEventSystem::reset();
     }
     glm::vec2 axes() const { return {Input::getAxis("Horizontal1"), Input::getAxis("Vertical1")}; }
+    bool handleLit() {
+        return env.find("Canvas/Panel/Stick/Handle")->getComponent<engine::Image>()->color == engine::Color{1, 1, 0, 1};
+    }
 };
 
 }  // namespace
@@ -139,4 +144,38 @@ TEST(Joystick, HiddenWhileHeldLetsGoAndTheOldFingerNoLongerPushesIt) {
     // A new touch works it as before.
     UIEventSystem::pointerDown(1, kMiddle + glm::vec2(100, 0));
     EXPECT_EQ(s.axes(), glm::vec2(1, 0));
+}
+
+// With no finger on it the stick shows what the keys or a pad do to its axes, and lights from half way on as
+// a finger's push does; a finger, when it comes, is what it shows.
+TEST(Joystick, ShowsAndLightsWhatTheKeysAndPadsDoToItsAxes) {
+    StickScene s;
+    struct Case {
+        const char* what;
+        glm::vec2 axes, handle;
+        bool lit;
+    };
+    for (const Case& c : {Case{"resting", {0, 0}, {0, 0}, false}, Case{"a pad a little right", {0.3f, 0}, {21, 0}, false},
+                          Case{"I held: up all the way", {0, 1}, {0, 70}, true},
+                          Case{"both axes full: kept on the base", {1, 1}, glm::vec2(49.497f), true},
+                          Case{"let go", {0, 0}, {0, 0}, false}}) {
+        Input::setAxis("Horizontal1", c.axes.x);
+        Input::setAxis("Vertical1", c.axes.y);
+        s.env.frames(1);
+        EXPECT_NEAR(glm::distance(s.handle->anchoredPosition, c.handle), 0.0f, 1e-2f) << c.what;
+        EXPECT_EQ(s.stick->lit(), c.lit) << c.what;
+        EXPECT_EQ(s.handleLit(), c.lit) << c.what;
+    }
+    // A finger pushes it a quarter of the way left while the axis reads full up from a pad: the finger shows.
+    Input::setAxis("Vertical1", 1.0f);
+    UIEventSystem::pointerDown(0, kMiddle + glm::vec2(-32.5f, 0));
+    s.env.frames(1);
+    EXPECT_NEAR(s.handle->anchoredPosition.x, -22.75f, 1e-2f);
+    EXPECT_FALSE(s.handleLit()) << "a quarter push moves nothing yet";
+    UIEventSystem::pointerDrag(0, kMiddle + glm::vec2(-100, 0));
+    EXPECT_TRUE(s.handleLit());
+    UIEventSystem::pointerUp(0, kMiddle + glm::vec2(-100, 0));
+    Input::setAxis("Vertical1", 0.0f);
+    s.env.frames(1);
+    EXPECT_FALSE(s.handleLit());
 }

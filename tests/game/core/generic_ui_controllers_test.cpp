@@ -205,6 +205,19 @@ TEST(InGameMenu, SwitchControlsTogglesStartingWithTheToolsAndLetsGoOfThePedal) {
     traceAllEvents(false);
 }
 
+// A panel a mission brought up by itself (the excavator's work place) goes with the next tap on TOOLS, and
+// the tap after brings it back.
+TEST(InGameMenu, SwitchControlsGoesFromThePanelOnScreen) {
+    LevelScene s(8);
+    s.play();
+    EventManager::SwitchToolControlsEvent.raise(true);
+    menu(s).SwitchControls();
+    EXPECT_TRUE(s.shown("HUD/Canvas/VehicleControls"));
+    EXPECT_FALSE(s.shown("HUD/Canvas/VehicleToolControls"));
+    menu(s).SwitchControls();
+    EXPECT_TRUE(s.shown("HUD/Canvas/VehicleToolControls"));
+}
+
 TEST(InGameMenu, RatingBombDrillerAndLinks) {
     LevelScene s(2);
     EventManager::RateUSEvent.raise();

@@ -112,6 +112,26 @@ TEST(LevelManager, FreeModeBringsOutTheStoredVehicleWhereTheSceneHasIt) {
     EXPECT_EQ(UIManager::instance->taskBar->maxValue(), 2000.0f);
 }
 
+// In free mode every vehicle's tool can be worked, on a phone too: the TOOLS button for the vehicles whose
+// tool panel has sticks (the dumper truck's body, the excavator's arm), the drill's switch for the driller.
+TEST(LevelManager, FreeModeShowsTheChosenVehiclesToolControls) {
+    struct Case {
+        int vehicle;
+        bool tools, drill;
+    };
+    for (const Case c : {Case{0, false, false}, Case{1, false, true}, Case{2, false, false}, Case{3, true, false},
+                         Case{4, true, false}}) {
+        SCOPED_TRACE(c.vehicle);
+        TestEnv env;
+        env.store().setInt("levelno", 31);
+        env.store().setInt("vehicle", c.vehicle);
+        env.loadScene(kLevelScene);
+        env.frames(1);
+        EXPECT_EQ(UIManager::instance->switchControlsBtn->activeSelf(), c.tools);
+        EXPECT_EQ(env.find("HUD/Canvas/DrillerBtn")->activeSelf(), c.drill);
+    }
+}
+
 TEST(LevelManager, FreeModeWithASavedVehicleThatDoesNotExistDrivesVehicleZero) {
     for (const int saved : {99, -1, 5}) {
         SCOPED_TRACE(saved);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -179,4 +180,120 @@ TEST(CameraControler, TheCloseViewSitsClearOfTheBodyAndSeesTheRoad) {
         ASSERT_TRUE(engine::Physics::raycast(eye, ahead, ground, 80.0f)) << v.name << " sees no road ahead";
         EXPECT_EQ(ground.gameObject()->name, "Terrain") << v.name << " sees " << ground.gameObject()->path();
     }
+}
+
+// On foot at the blasting site, his back to the rocks on the open sides of the site (the bomb's side among
+// them), the camera never ends in a rock nor in him, and still sees him: it rises over the rocks where there
+// is no room behind him, and swings to his side where they lean in over his head.
+TEST(CameraControler, AtTheRocksTheCameraStaysOutOfThem) {
+    LevelScene s(1);
+    s.play();
+    s.env.seconds(1.0);  // out beside the car
+    engine::GameObject* player = s.find("Player");
+    engine::GameObject* head = s.find("Player/CameraTarget");
+    const glm::vec3 rocks = s.find("LevelManager/Level1/Rocks")->transform().position();
+    for (int bearing = 0; bearing <= 180; bearing += 45) {
+        // From 9 m out on this bearing, walked into the rocks, then turned about.
+        const float a = glm::radians(static_cast<float>(bearing));
+        const glm::vec3 out(std::sin(a), 0.0f, std::cos(a));
+        glm::vec3 at = rocks + out * 9.0f;
+        at.y = rocks.y + 0.5f;
+        player->transform().setPosition(at);
+        player->transform().setEulerAngles({0.0f, static_cast<float>(bearing) + 180.0f, 0.0f});
+        CameraControler::instance->cam->snap();
+        s.env.frames(2);  // the camera behind him: up on the stick walks him at the rocks
+        engine::Input::setAxis("Vertical", 1.0f);
+        s.env.seconds(4.0);
+        engine::Input::setAxis("Vertical", 0.0f);
+        s.env.seconds(0.5);
+        player->transform().setEulerAngles({0.0f, static_cast<float>(bearing), 0.0f});
+        s.env.seconds(2.0);
+        const glm::vec3 eye = engine::Camera::main()->transform().position();
+        const std::string where = "bearing " + std::to_string(bearing) + ", camera at " + std::to_string(eye.x) +
+                                  ", " + std::to_string(eye.y) + ", " + std::to_string(eye.z);
+        ASSERT_LT(glm::distance(glm::vec2(player->transform().position().x, player->transform().position().z),
+                                glm::vec2(rocks.x, rocks.z)), 7.0f) << where << ": he did not reach the rocks";
+        engine::RaycastHit hit;
+        EXPECT_FALSE(engine::Physics::sphereCast(eye, 0.25f, {0, 1, 0}, hit, 1e-3f))
+            << where << " is in " << hit.gameObject()->path();
+        const glm::vec3 d = head->transform().position() - eye;
+        const bool blocked = engine::Physics::raycast(eye, d, hit, glm::length(d)) && hit.gameObject() != player;
+        EXPECT_FALSE(blocked) << where << ": " << (blocked ? hit.gameObject()->path() : "") << " hides him";
+    }
+}
+
+namespace {
+/// The first drawn part of `vehicle` on the straight line from `eye` to `to` that is not under `except`.
+const engine::MeshRenderer* inTheWay(const engine::GameObject& vehicle, const glm::vec3& eye, const glm::vec3& to,
+                                     const engine::GameObject* except) {
+    const float far = glm::distance(eye, to);
+    for (float d = 0.5f; d < far - 0.5f; d += 0.1f) {
+        const engine::MeshRenderer* hit = partAt(vehicle, eye + (to - eye) * (d / far), 0.0f);
+        if (hit && &hit->gameObject() != except && !hit->gameObject().isChildOf(except)) return hit;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// The tool panel brings the tool view: the excavator's bucket, down at the ground in front where the stones
+// lie, is in sight past the cab; the camera button stays on the panel and cycles close, free (round the
+// tool's point) and back to the tool view; without the panel the chase view is back.
+TEST(CameraControler, TheToolPanelShowsTheToolAtWork) {
+    LevelScene s(5);
+    s.play();
+    CameraControler& c = *CameraControler::instance;
+    const std::string arm = "Vehicles/Excavator/Model/Turntable/Upper/BoomMount/BigArm";
+    // Reaching for a stone: the big arm low, the small arm out, the bucket open to the ground.
+    s.find(arm)->transform().setLocalEulerAngles({0, 0, 10});
+    s.find(arm + "/SmallArm")->transform().setLocalEulerAngles({0, 0, 60});
+    s.find(arm + "/SmallArm/Bucket")->transform().setLocalEulerAngles({0, 0, 40});
+    EventManager::SwitchToolControlsEvent.raise(true);
+    EventManager::ShowHelpScreenEvent.raise(false);
+    s.env.seconds(2.0);
+    const char* kTool = "Vehicles/Excavator/Model/Turntable/Upper/ToolView";
+    expectView({3, 11, 7.5f, kTool, true, false}, "tool view");
+    const engine::GameObject& excavator = *s.find("Vehicles/Excavator");
+    const engine::GameObject* bucket = s.find(arm + "/SmallArm/Bucket");
+    const glm::vec3 eye = engine::Camera::main()->transform().position();
+    const engine::MeshRenderer* hides = inTheWay(excavator, eye, bucket->transform().position(), s.find(arm));
+    EXPECT_FALSE(hides) << "the bucket is hidden by " << hides->gameObject().path();
+
+    EXPECT_TRUE(s.shown("HUD/Canvas/VehicleToolControls/ExcavatorTools/CameraBtn"));
+    const View presses[] = {{1, 1, 0.1f, "Vehicles/Excavator/CameraPoints/CloseAnchor", true, false},
+                            {2, 11, 7.5f, nullptr, false, true},
+                            {3, 11, 7.5f, kTool, true, false}};
+    for (int i = 0; i < 3; ++i) {
+        c.ChangeCamera();
+        expectView(presses[i], "press " + std::to_string(i + 1));
+        if (i == 1) {
+            EXPECT_EQ(c.orbitCam->TargetLookAt->path(), kTool);
+        }
+    }
+    EventManager::SwitchToolControlsEvent.raise(false);
+    expectView({0, 10, 5, "Vehicles/Excavator/CameraPoints/ChaseAnchor", true, false}, "driving again");
+    EXPECT_EQ(c.orbitCam->TargetLookAt->path(), "Vehicles/Excavator/CameraPoints/ChaseAnchor");
+
+    // The panels swapped without the hub's switch, as the combined level's dumping stage does: the view
+    // follows what is on screen.
+    EventManager::SwitchToolControlsEvent.raise(true);
+    s.ui().VehicleToolControls->setActive(false);
+    s.ui().VehicleControls->setActive(true);
+    s.env.frames(1);
+    expectView({0, 10, 5, "Vehicles/Excavator/CameraPoints/ChaseAnchor", true, false}, "panels swapped");
+}
+
+// The dumper truck's tool view looks at its body from the side it tips to, past the cab.
+TEST(CameraControler, TheDumperTrucksToolViewSeesItsBody) {
+    LevelScene s(6);
+    s.play();
+    EventManager::SwitchToolControlsEvent.raise(true);
+    EventManager::ShowHelpScreenEvent.raise(false);
+    s.env.seconds(2.0);
+    expectView({3, 11, 7.5f, "Vehicles/DumperTruck/Model/ToolView", true, false}, "tool view");
+    const engine::GameObject& truck = *s.find("Vehicles/DumperTruck");
+    const engine::GameObject* body = s.find("Vehicles/DumperTruck/Model/Tipper/DumperBack");
+    const glm::vec3 eye = engine::Camera::main()->transform().position();
+    const glm::vec3 middle = body->transform().transformPoint({0.0f, 0.5f, -2.4f});
+    const engine::MeshRenderer* hides = inTheWay(truck, eye, middle, body);
+    EXPECT_FALSE(hides) << "the body is hidden by " << hides->gameObject().path();
 }

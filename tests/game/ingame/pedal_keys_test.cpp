@@ -2,11 +2,14 @@
 // announced vehicle's input block, only on a change, and only while the vehicle's controls show.
 #include <gtest/gtest.h>
 
+#include "engine/core/application.hpp"
 #include "engine/input/input.hpp"
 #include "engine/packages/vehicle_controller.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/core/constants.hpp"
 #include "game/core/event_manager.hpp"
 #include "game/ingame/inputs.hpp"
 #include "tests/game/ingame/level_fixture.hpp"
@@ -113,4 +116,49 @@ TEST(PedalKeys, TheBrakeSetWhenTheControlsSwitchHoldsWithTheBrakeKeyDown) {
     Input::setKey(KeyCode::Space, false);
     level.env.frames(2);
     EXPECT_TRUE(in->BreakPress) << "letting go of the key on foot leaves it";
+}
+
+// What the keys and a pad press shows on screen: the pedals they work look pressed (and the hand brake with
+// the brake), the steering buttons while the keyboard's or the pad's steering turns the wheels; not on
+// Android, where that axis does not steer, nor with the wheel chosen.
+TEST(PedalKeys, WhatTheKeysPressLooksPressedOnScreen) {
+    FreeDrive t;
+    const std::string vc = "HUD/Canvas/VehicleControls/";
+    auto looks = [&t, &vc](const char* name) { return t.find(vc + name)->getComponent<engine::Button>()->looksPressed(); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<const char*> pressed;
+    };
+    const Step steps[] = {
+        {"resting", [] {}, {}},
+        {"W", [] { Input::setKey(KeyCode::W, true); }, {"RaceBtn"}},
+        {"W and Space", [] { Input::setKey(KeyCode::Space, true); }, {"RaceBtn", "BrakeButton", "HandBrakeButton"}},
+        {"the down arrow, W and Space let go",
+         [] { Input::setKey(KeyCode::W, false), Input::setKey(KeyCode::Space, false), Input::setKey(KeyCode::DownArrow, true); },
+         {"ReverseBtn"}},
+        {"a pad's right trigger and its stick left",
+         [] { Input::setKey(KeyCode::DownArrow, false), Input::setAxis("RightTrigger", 1.0f), Input::setAxis("Horizontal", -0.6f); },
+         {"RaceBtn", "SteerButtons/LeftBtn"}},
+        {"D", [] { Input::setAxis("RightTrigger", 0.0f), Input::setAxis("Horizontal", 0.0f), Input::setKey(KeyCode::D, true); },
+         {"SteerButtons/RightBtn"}},
+        {"D on Android", [] { engine::Application::setPlatform(engine::Platform::Android); }, {}},
+        {"D with the wheel", [] {
+             engine::Application::setPlatform(engine::Platform::Desktop);
+             EventManager::SwitchSteerControlEvent.raise(eSteerControlType::SteeringWheel);
+             Constants::isSteeringWheel = true;
+         }, {}},
+        {"all let go", [] { Input::setKey(KeyCode::D, false); }, {}},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        t.env.frames(1);
+        for (const char* b : {"RaceBtn", "ReverseBtn", "BrakeButton", "HandBrakeButton", "SteerButtons/LeftBtn",
+                              "SteerButtons/RightBtn"}) {
+            const bool want = std::find_if(s.pressed.begin(), s.pressed.end(),
+                                           [b](const char* p) { return std::string(p) == b; }) != s.pressed.end();
+            EXPECT_EQ(looks(b), want) << s.what << ": " << b;
+        }
+    }
+    Constants::isSteeringWheel = false;
 }

@@ -77,6 +77,40 @@ TEST(ToolPanels, TheKeyboardWorksTheArmAndTheVehicleStandsStill) {
     EXPECT_TRUE(in->BreakPress);
 }
 
+// With the driving controls up the keys drive: W, A, S, D and I, J, K, L leave the arm, the turntable and
+// the dumper truck's body where they are. The tools follow the keys only with their panel up (above).
+TEST(ToolPanels, WithoutThePanelTheKeysLeaveTheToolsAlone) {
+    const std::string body = "Vehicles/DumperTruck/Model/Tipper/DumperBack";
+    for (int level : {5, 4}) {
+        SCOPED_TRACE(level);
+        LevelScene s(level, 10);
+        s.play();
+        s.env.seconds(1.0);
+        ASSERT_TRUE(s.shown("HUD/Canvas/VehicleControls"));
+        const float small = tilt(s, kArm + "/SmallArm"), big = tilt(s, kArm), bucket = tilt(s, kArm + "/SmallArm/Bucket");
+        const glm::quat turn = s.find("Vehicles/Excavator/Model/Turntable")->transform().localRotation();
+        const float tipped = s.find(body)->transform().localEulerAngles().x;
+        engine::InputRouter keyboard;
+        for (KeyCode k : {KeyCode::W, KeyCode::A, KeyCode::I, KeyCode::L}) keyboard.keyboardKey(k, true);
+        keyboard.flushAxes();
+        s.env.seconds(0.5);
+        for (KeyCode k : {KeyCode::W, KeyCode::A, KeyCode::I, KeyCode::L}) keyboard.keyboardKey(k, false);
+        keyboard.keyboardKey(KeyCode::S, true);
+        keyboard.keyboardKey(KeyCode::K, true);
+        keyboard.keyboardKey(KeyCode::D, true);
+        keyboard.keyboardKey(KeyCode::J, true);
+        keyboard.flushAxes();
+        s.env.seconds(0.5);
+        keyboard.releaseAll();
+        EXPECT_FLOAT_EQ(tilt(s, kArm + "/SmallArm"), small);
+        EXPECT_FLOAT_EQ(tilt(s, kArm), big);
+        EXPECT_FLOAT_EQ(tilt(s, kArm + "/SmallArm/Bucket"), bucket);
+        EXPECT_GT(std::abs(glm::dot(s.find("Vehicles/Excavator/Model/Turntable")->transform().localRotation(), turn)),
+                  0.99999f);
+        EXPECT_FLOAT_EQ(s.find(body)->transform().localEulerAngles().x, tipped);
+    }
+}
+
 // A finger on the panel's stick works the arm as the keys do.
 TEST(ToolPanels, TheOnScreenStickWorksTheArm) {
     LevelScene s(5, 10);

@@ -45,8 +45,9 @@ struct Truck : WorkLevel {
     }
     /// The truck's back, where the body's hinge is: metres along it from its origin.
     static constexpr float kBack = -3.6f;
-    /// Holds the tipper's stick for one frame of dt seconds.
+    /// Holds the tipper's stick for one frame of dt seconds (its panel up: the body answers only then).
     void tip(float v, double dt = 1.0 / 60.0) {
+        if (!ui().VehicleToolControls->activeInHierarchy()) EventManager::SwitchToolControlsEvent.raise(true);
         Input::setAxis("Vertical1", v);
         env.engine().runFrames(1, dt);
         Input::setAxis("Vertical1", 0.0f);

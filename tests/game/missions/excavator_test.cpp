@@ -340,7 +340,7 @@ TEST(ExcavatorMissions, ThePickUpPointAndTheOperationsArea) {
     EXPECT_EQ(l.ui().miniObjectiveText(), "Pick up the stones with the bucket and drop them into the dumper truck.");
     auto* in = l.excavator()->getComponent<engine::VehicleController>()->inputs<Inputs>();
     EXPECT_TRUE(in->BreakPress);
-    EXPECT_TRUE(CameraControler::instance->orbitCam->enabled()) << "the free view";
+    EXPECT_EQ(CameraControler::instance->view(), 3) << "the tool view, which shows the arm at work";
     EXPECT_FALSE(l.find(l.level() + "Operations"));
     for (engine::MapItem* m : engine::MapItem::shown()) EXPECT_NE(m->gameObject().name, "Operations");
 }
