@@ -97,10 +97,11 @@ void Engine::objectActivated(GameObject& obj) {
 void Engine::disableTree(GameObject& obj) {
     // Destroying is deferred, so obj outlives whatever the systems' callbacks do.
     for (EngineSystem* s : systems_) s->objectLeaving(obj);
-    // obj may already be marked inactive (deactivation); walk what was active from it down.
+    // obj may already be marked inactive (deactivation). Walk everything under it, not only what is active
+    // now: a callback above (an exit) may have switched a child off, which leaves that child's components
+    // enabled until they are told here. Components that were never enabled are skipped.
     std::vector<Handle<GameObject>> order;
-    order.emplace_back(&obj);
-    for (GameObject* c : obj.children()) preorder(*c, order, true);
+    preorder(obj, order, false);
     for (auto& ho : order) {
         GameObject* o = ho.get();
         if (!o) continue;
@@ -188,6 +189,11 @@ void Engine::destroyNow(GameObject* obj) {
             if (!c) continue;
             scheduler_.stopRoutines(c);
             scheduler_.cancelCalls(c);
+            // Nothing enabled is freed unannounced, whatever state its object was left in.
+            if (c->enabledState_) {
+                c->enabledState_ = false;
+                c->onDisable();
+            }
             if (c->awoken_) {
                 c->awoken_ = false;
                 c->onDestroy();

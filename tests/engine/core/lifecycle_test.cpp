@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,4 +127,39 @@ TEST_F(Lifecycle, ComponentAddedAtRunTimeWakesAtOnce) {
     auto* r = env.find("A/B")->addComponent<Recorder>();
     r->label = "late";  // set after awake: awake saw the object's name
     EXPECT_EQ(journal, (std::vector<std::string>{"B.awake", "B.onEnable"}));
+}
+
+namespace {
+/// As the physics world does when an object goes: it tells whoever overlaps it first, and their callbacks may
+/// switch things off under the object that is going.
+struct ChildSwitcher : engine::EngineSystem {
+    std::string child;
+    void objectLeaving(engine::GameObject& root) override {
+        if (engine::GameObject* c = root.findChild(child)) c->setActive(false);
+    }
+};
+}  // namespace
+
+// A child switched off by a callback while its parent goes is still told it is disabled, before it is freed:
+// the render list that holds a particle effect must not keep a pointer to a freed one.
+TEST_F(Lifecycle, AChildSwitchedOffAsItsParentGoesIsToldBeforeItIsFreed) {
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "switched off");
+        env.loadSceneJson(kScene);
+        env.frames(1);
+        journal.clear();
+        ChildSwitcher switcher;
+        switcher.child = "B";
+        env.engine().addSystem(&switcher);
+        engine::GameObject* a = env.find("A");
+        if (destroyed) {
+            engine::Component::destroy(a);
+            env.frames(1);
+        } else {
+            a->setActive(false);
+        }
+        env.engine().removeSystem(&switcher);
+        const auto n = std::count(journal.begin(), journal.end(), "B.onDisable");
+        EXPECT_EQ(n, 1) << testing::PrintToString(journal);
+    }
 }
