@@ -1,5 +1,6 @@
 #include "app/session.hpp"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -49,9 +51,32 @@ struct KeptWritesRetry final : engine::EngineSystem {
 };
 }  // namespace
 
-fs::path defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "delvecraft";
-    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "delvecraft";
+fs::path defaultDataDir(std::string* how) {
+    auto said = [how](const char* text) {
+        if (how) *how = text;
+    };
+    // The XDG rules: a relative path in their variables is ignored, as if it were not set.
+    auto absolute = [](const char* v) { return v && *v && fs::path(v).is_absolute(); };
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (absolute(xdg)) {
+        said("$XDG_DATA_HOME/delvecraft");
+        return fs::path(xdg) / "delvecraft";
+    }
+    const char* ignored = xdg && *xdg ? ", the relative $XDG_DATA_HOME ignored" : "";
+    if (const char* h = std::getenv("HOME"); absolute(h)) {
+        said(*ignored ? "~/.local/share/delvecraft, the relative $XDG_DATA_HOME ignored" : "~/.local/share/delvecraft");
+        return fs::path(h) / ".local" / "share" / "delvecraft";
+    }
+    // No home in the environment: the one the user database gives.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        absolute(found->pw_dir)) {
+        said("the home folder of the user database's entry, $HOME being unset");
+        return fs::path(found->pw_dir) / ".local" / "share" / "delvecraft";
+    }
+    said("the current folder's delvecraft-data, as there is no home folder");
     return fs::current_path() / "delvecraft-data";
 }
 
@@ -70,10 +95,18 @@ fs::path findAssetsDir(const fs::path& given, const char* argv0) {
 }
 
 Session::Session(Options opts) : opts_(std::move(opts)) {
-    if (opts_.dataDir.empty()) opts_.dataDir = defaultDataDir();
+    std::string how = "--data-dir";
+    if (opts_.dataDir.empty()) {
+        opts_.dataDir = defaultDataDir(&how);
+        // A folder nobody would look for: said where the player sees it, not only in the log it holds.
+        if (opts_.dataDir.filename() == "delvecraft-data")
+            std::cerr << "delvecraft: no home folder; keeping the game's data in " << opts_.dataDir.string()
+                      << " (--data-dir DIR chooses another)" << std::endl;
+    }
     fs::create_directories(opts_.dataDir);
     engine::Log::setFile(opts_.dataDir / "delvecraft.log");
     engine::Log::setEcho(opts_.logToStderr);
+    engine::Log::write("data folder: " + opts_.dataDir.string() + " (" + how + ")");
     store_ = std::make_unique<engine::KeyValueStore>(opts_.dataDir / "prefs.db");
     engine::Prefs::use(store_.get());
 
@@ -352,6 +385,13 @@ void Session::registerCoreCommands() {
         if (a.empty()) throw ScriptError("usage: raise EVENT [ARG ...]");
         const EventCatalogEntry* e = findEvent(a[0]);
         if (!e) throw ScriptError("unknown event '" + a[0] + "'");
+        // Numbers in the payload are read as every other command reads them.
+        std::istringstream payload(e->payload);
+        size_t i = 1;
+        for (std::string kind; payload >> kind && i < a.size(); ++i) {
+            if (kind == "INT") ScriptRunner::toInt(a[i]);
+            else if (kind == "NUMBER") ScriptRunner::toFloat(a[i]);
+        }
         try {
             e->raise(Args(a.begin() + 1, a.end()));
         } catch (const std::invalid_argument& ex) {

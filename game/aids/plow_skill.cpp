@@ -84,6 +84,14 @@ void PlowSkill::reset() {
     tries_.clear();
 }
 
+void PlowSkill::stuck(Autopilot& pilot) {
+    if (const engine::GameObject* stone = target_.get()) tries_[stone] = kTries;
+    target_.reset();
+    route_.clear();
+    plannedAt_ = -1e9;
+    begin(Phase::GetBehind, pilot);
+}
+
 void PlowSkill::turnToward(Autopilot& pilot, const glm::vec2& way, const glm::vec2& at, const std::string& name) {
     // In a few goes: forward with the wheel one way, back with it the other.
     pilot.doing("plow: turn round", &at, name);
@@ -207,10 +215,21 @@ bool PlowSkill::drive(Autopilot& pilot) {
         if (s.loose) loose.push_back(&s), middle += flat(s.centre);
     if (loose.empty()) return false;
     middle /= static_cast<float>(loose.size());
-    for (const PlayerView::Marker& m : v.targets)
-        if (m.hasPad() && (!scene.area || glm::distance(m.at, middle) < glm::distance(scene.area->at, middle)))
+    if (areaTractor_.get() != scene.tractor) {
+        areaTractor_ = v.vehicle;
+        area_.reset();
+        areaSeen_ = false;
+    }
+    for (const PlayerView::Marker& m : v.targets) {
+        if (!m.hasPad()) continue;
+        if (areaSeen_ ? m.object.get() == area_.get()
+                      : !scene.area || glm::distance(m.at, middle) < glm::distance(scene.area->at, middle))
             scene.area = &m;
+    }
+    // The area it has been plowing into gone from the map: enough are in.
     if (!scene.area) return false;
+    area_ = scene.area->object;
+    areaSeen_ = true;
     scene.areaAt = (scene.area->padMin + scene.area->padMax) * 0.5f;
     for (const PlayerView::Stone* s : loose) {
         if (glm::distance(flat(s->centre), scene.areaAt) > kAreaReach) continue;

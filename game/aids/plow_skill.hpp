@@ -25,6 +25,8 @@ class PlowSkill : public MissionSkill {
 public:
     bool drive(Autopilot& pilot) override;
     void reset() override;
+    /// Leaves the stone it was after to the others for a while.
+    void stuck(Autopilot& pilot) override;
 
 private:
     enum class Phase { GetBehind, TurnRound, LineUp, Push, Back };
@@ -75,4 +77,8 @@ private:
     std::map<const engine::GameObject*, int> tries_;
     /// The stones put in.
     std::set<const engine::GameObject*> done_;
+    /// The area the stones went into, by the tractor that took them there: once it leaves the map (enough
+    /// are in), the plowing is over, whatever other pad comes up (the tractor's parking place).
+    engine::Handle<engine::GameObject> area_, areaTractor_;
+    bool areaSeen_ = false;
 };
