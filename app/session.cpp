@@ -41,11 +41,12 @@ namespace fs = std::filesystem;
 
 namespace app {
 namespace {
-// Values the save store could not write yet (another program held the file) go to disk as soon as it
-// frees: tried once a frame, without waiting.
+// Values the save store could not write yet (another program held the file, the disk was full) go to disk
+// as soon as it can take them: tried once a frame, without waiting.
 struct KeptWritesRetry final : engine::EngineSystem {
     void beginFrame() override {
-        if (engine::KeyValueStore* store = engine::Prefs::current(); store && store->keptWrites() > 0)
+        engine::KeyValueStore* store = engine::Prefs::current();
+        if (store && (store->keptWrites() > 0 || store->saving() == engine::KeyValueStore::Saving::Waiting))
             store->retryKeptWrites();
     }
 };
@@ -163,6 +164,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     registerRenderCommands(*this);
     registerWindowCommands(*this);
     registerAutopilotCommands(*this);
+    registerSavingNotice(*this);
     registerReplayCommands();
     script_.setObserver(this);
     if (!opts_.record.empty()) recorder_ = std::make_unique<Recorder>(opts_.record, *engine_);

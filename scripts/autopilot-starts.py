@@ -57,6 +57,8 @@ def run_one(program, level, before_menus, before_autoplay, seconds):
     try:
         p = subprocess.run([program, "--headless", "--data-dir", data, "--script", "-"], input=script,
                            capture_output=True, text=True, timeout=3600)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return {"level": level, "script": script, "outcome": "error", "seconds": None, "detail": str(e)}
     finally:
         shutil.rmtree(data, ignore_errors=True)
     dumps = [json.loads(l) for l in p.stdout.splitlines() if l.startswith("{")]
