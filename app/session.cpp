@@ -53,31 +53,32 @@ struct KeptWritesRetry final : engine::EngineSystem {
 }  // namespace
 
 fs::path defaultDataDir(std::string* how) {
-    auto said = [how](const char* text) {
-        if (how) *how = text;
-    };
     // The XDG rules: a relative path in their variables is ignored, as if it were not set.
     auto absolute = [](const char* v) { return v && *v && fs::path(v).is_absolute(); };
     const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string ignored = xdg && *xdg && !absolute(xdg) ? ", the relative $XDG_DATA_HOME ignored" : "";
+    auto said = [how, &ignored](const std::string& text) {
+        if (how) *how = text + ignored;
+    };
     if (absolute(xdg)) {
         said("$XDG_DATA_HOME/delvecraft");
         return fs::path(xdg) / "delvecraft";
     }
-    const char* ignored = xdg && *xdg ? ", the relative $XDG_DATA_HOME ignored" : "";
     if (const char* h = std::getenv("HOME"); absolute(h)) {
-        said(*ignored ? "~/.local/share/delvecraft, the relative $XDG_DATA_HOME ignored" : "~/.local/share/delvecraft");
+        said("~/.local/share/delvecraft");
         return fs::path(h) / ".local" / "share" / "delvecraft";
     }
-    // No home in the environment: the one the user database gives.
+    // No home in the environment: the one the user database gives, when there is one.
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* found = nullptr;
+    std::error_code ec;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        absolute(found->pw_dir)) {
-        said("the home folder of the user database's entry, $HOME being unset");
+        absolute(found->pw_dir) && fs::is_directory(found->pw_dir, ec)) {
+        said("~/.local/share/delvecraft of the user's home in the user database, $HOME being unset");
         return fs::path(found->pw_dir) / ".local" / "share" / "delvecraft";
     }
-    said("the current folder's delvecraft-data, as there is no home folder");
+    said("delvecraft-data in the current folder, as there is no home folder");
     return fs::current_path() / "delvecraft-data";
 }
 
