@@ -189,7 +189,7 @@ TEST(Replay, ARecordingNeverReplacesAFile) {
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(fs::exists(c.file), there);
-        EXPECT_EQ(readFile(c.file), before);
+        EXPECT_TRUE(readFile(c.file) == before) << "left byte for byte as it was";
         EXPECT_EQ(readFile(data / "delvecraft.log"), log) << "nothing ran";
     }
     EXPECT_EQ(engine::KeyValueStore(data / "prefs.db").getInt("cash"), 7000);
