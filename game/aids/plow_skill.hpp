@@ -60,6 +60,9 @@ private:
     double movingAt_ = 0.0;
     /// Backing off: from where, along which way.
     glm::vec2 backFrom_{0.0f}, backWay_{0.0f};
+    /// metres to the side of the stone's line the tractor pushes it from (to its right positive): off the
+    /// blade's middle along a wall
+    float lane_ = 0.0f;
     /// Pushing: where the stone was when it last moved on, and when; its least distance to the area.
     glm::vec2 pushedFrom_{0.0f};
     float best_ = 1e30f;
