@@ -85,6 +85,25 @@ dump
     EXPECT_EQ(dumps.back()["level"]["EngineerTasks"], 1);
 }
 
+// Level 8 entered from the level selection a frame into the start-up scene: the ninth stone loaded, the
+// tenth lies out of the arm's reach, and the sand runs out of reach too. The autopilot notices that nothing
+// moves on, leaves the tool panel, moves the excavator to where the arm reaches both the stone and the
+// truck, and loads it; the level is completed.
+TEST(Autoplay, LevelEightGetsOnWhenTheLastStoneLiesOutOfReach) {
+    TempDir data;
+    const auto run = runProgram(
+        "pref unlocklevelno 8\npref cash 17500\nframes 1\nscene 3\nframes 30\npress LevelSelect(8)\nframes 5\n"
+        "autoplay career 1300\ndump\n",
+        data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    auto& levels = dumps[0]["autopilot"]["career"]["levels"];
+    ASSERT_TRUE(levels.is_array() && !levels.empty()) << dumps[0]["autopilot"];
+    EXPECT_EQ(levels[0]["level"], 8);
+    EXPECT_EQ(levels[0]["outcome"], "complete") << levels[0] << " the task bar: " << dumps[0]["level"]["taskBar"];
+}
+
 // Level 10: drive round the inspection points to the last one.
 TEST(Autoplay, LevelTenRoundTheInspectionPoints) {
     TempDir data;
