@@ -108,7 +108,8 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     fs::create_directories(opts_.dataDir);
     engine::Log::setFile(opts_.dataDir / "delvecraft.log");
     engine::Log::setEcho(opts_.logToStderr);
-    engine::Log::write("data folder: " + opts_.dataDir.string() + " (" + how + ")");
+    // In the file, not the dump: a replay runs in a folder of its own.
+    engine::Log::writeFileOnly("data folder: " + opts_.dataDir.string() + " (" + how + ")");
     store_ = std::make_unique<engine::KeyValueStore>(opts_.dataDir / "prefs.db");
     engine::Prefs::use(store_.get());
 
