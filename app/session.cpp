@@ -392,9 +392,13 @@ void Session::registerCoreCommands() {
         // Numbers in the payload are read as every other command reads them.
         std::istringstream payload(e->payload);
         size_t i = 1;
-        for (std::string kind; payload >> kind && i < a.size(); ++i) {
-            if (kind == "INT") ScriptRunner::toInt(a[i]);
-            else if (kind == "NUMBER") ScriptRunner::toFloat(a[i]);
+        try {
+            for (std::string kind; payload >> kind && i < a.size(); ++i) {
+                if (kind == "INT") ScriptRunner::toInt(a[i]);
+                else if (kind == "NUMBER") ScriptRunner::toFloat(a[i]);
+            }
+        } catch (const ScriptError& ex) {
+            throw ScriptError(a[0] + " " + ex.what());
         }
         try {
             e->raise(Args(a.begin() + 1, a.end()));

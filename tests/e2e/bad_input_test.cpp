@@ -63,7 +63,7 @@ TEST(BadInput, EndsWithStatusTwoAndSaysWhatAndWhere) {
         {"an autoplay time in hexadecimal", "autoplay 0x10\n", {}, "script line 1: expected a number, got '0x10'"},
         {"frames in hexadecimal", "frames 0x10\n", {}, "script line 1: expected an integer, got '0x10'"},
         {"an event's number in hexadecimal", "raise VehicleChangeEvent 0x3\n", {},
-         "script line 1: expected an integer, got '0x3'"},
+         "script line 1: VehicleChangeEvent expected an integer, got '0x3'"},
         {"a tilt that is not a number", "tilt nan\n", {}, "script line 1: expected a number, got 'nan'"},
         // autoplay's arguments are checked before anything is played.
         {"a skill the autopilot does not have", "frames 1\nautoplay 1 until skill \"nonsense\"\n", {},
