@@ -27,7 +27,7 @@ std::string noticeFor(const engine::KeyValueStore& store) {
                             : "Progress cannot be saved: the save file cannot be opened";
 }
 
-/// Draws the notice across the top of the screen in every scene, each frame it holds.
+/// Draws the notice near the top of the screen in every scene, each frame it holds.
 class SavingNotice final : public engine::EngineSystem {
 public:
     void beginFrame() override {
@@ -39,7 +39,8 @@ public:
         style.alignment = engine::TextAnchor::MiddleCenter;
         style.fontSize = std::max(12, static_cast<int>(screen.y * 0.03f));
         const float h = static_cast<float>(style.fontSize) * 1.6f;
-        const engine::Rect at{screen.x * 0.2f, screen.y * 0.1f, screen.x * 0.6f, h};
+        // Below the menus' title bars and the level's bars along the top, clear of the map and the buttons.
+        const engine::Rect at{screen.x * 0.2f, screen.y * 0.17f, screen.x * 0.6f, h};
         // A dark copy a pixel or two off keeps it readable over anything.
         const float off = std::max(1.0f, style.fontSize / 12.0f);
         style.textColor = {0.0f, 0.0f, 0.0f, 0.85f};
