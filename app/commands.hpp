@@ -17,6 +17,8 @@ void registerRenderCommands(Session& session);
 void registerWindowCommands(Session& session);
 /// autoplay [SECONDS]: the autopilot plays the running level; the dump's "autopilot" field.
 void registerAutopilotCommands(Session& session);
+/// The notice on the screen while progress cannot be saved, and the dump's "saving" field.
+void registerSavingNotice(Session& session);
 /// --demo: the demo player plays before each frame from now on, its caption drawn on the screen; the
 /// dump's "autopilot" field is its autopilot's.
 void startDemo(Session& session);

@@ -98,10 +98,16 @@ void registerAutopilotCommands(Session& session) {
             if (a.size() != at + 3 || a[at] != "until" ||
                 (a[at + 1] != "active" && a[at + 1] != "tasks" && a[at + 1] != "skill"))
                 throw ScriptError(kUsage);
+            // Checked before anything is played: a wrong name would only show once the level is over.
             if (a[at + 1] == "active") {
                 untilActive = a[at + 2];
+                if (!engine::Engine::get().find(untilActive))
+                    throw ScriptError("no object at " + untilActive + " in the scene");
             } else if (a[at + 1] == "skill") {
                 untilSkill = a[at + 2];
+                if (!Autopilot::isSkillName(untilSkill))
+                    throw ScriptError("the autopilot has no skill '" + untilSkill +
+                                      "' (the README lists them under the dump's autopilot field)");
             } else {
                 untilTasks = ScriptRunner::toNumber(a[at + 2]);
                 if (!(untilTasks >= 0.0)) throw ScriptError("autoplay until tasks N needs N >= 0");

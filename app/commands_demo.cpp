@@ -39,6 +39,8 @@ private:
 
 void startDemo(Session& session) {
     auto demo = std::make_shared<DemoPlayer>();
+    // An attract mode: after the last level it goes round again.
+    demo->startOverAtTheEnd(true);
     session.setBeforeFrame([demo] { demo->step(); });
     session.addSystem(std::make_unique<DemoCaption>(demo));
     // The dump's autopilot is the demo's, with its caption.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/commands.hpp"
+#include "app/recorder.hpp"
 #include "app/session.hpp"
 #include "app/signals.hpp"
 #include "engine/data/scene_error.hpp"
@@ -196,6 +197,15 @@ int main(int argc, char** argv) {
             if (!dir.empty()) std::filesystem::remove_all(dir, ec);
         }
     } removeDemoData{demoData};
+    // Checked before anything runs: a recording must not replace a file, least of all the store's.
+    if (!opts.record.empty()) {
+        const std::string why = app::refuseRecording(
+            opts.record, opts.dataDir.empty() ? app::defaultDataDir() : opts.dataDir, opts.script);
+        if (!why.empty()) {
+            std::cerr << "delvecraft: --record " << why << std::endl;
+            return 2;
+        }
+    }
     app::installStopSignals();
     try {
         app::Session session(opts);
@@ -212,6 +222,9 @@ int main(int argc, char** argv) {
         std::cerr << "delvecraft: " << e.what() << "\n  run headless instead: delvecraft --headless [--script FILE]"
                   << std::endl;
         return 1;
+    } catch (const app::RecordingRefused& e) {
+        std::cerr << "delvecraft: --record " << e.what() << std::endl;
+        return 2;
     } catch (const engine::SceneError& e) {
         std::cerr << "delvecraft: bad scene file: " << e.what() << std::endl;
         return 2;

@@ -1,6 +1,11 @@
 #include "app/recorder.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 
@@ -36,13 +41,37 @@ const char* platformName(engine::Platform p) {
 }
 }  // namespace
 
+std::string refuseRecording(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+                            const std::string& script) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(file, ec)))
+        return file.string() + " is there already: a recording never replaces a file (give it a new name)";
+    const fs::path where = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    if (!script.empty() && script != "-" && where == fs::weakly_canonical(fs::absolute(script, ec), ec))
+        return file.string() + " is the script being run";
+    // The store, its log and index, the game's log and the analytics, with the copies they keep beside.
+    const std::string name = file.filename().string();
+    if (where.parent_path() == fs::weakly_canonical(fs::absolute(dataDir, ec), ec))
+        for (const char* own : {"prefs.db", "delvecraft.log", "analytics.jsonl"})
+            if (name.rfind(own, 0) == 0)
+                return file.string() + " is where the data folder keeps its own " + own;
+    return {};
+}
+
 void moveWallClock(double seconds) {
     engine::Application::advanceClock(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
-Recorder::Recorder(const std::filesystem::path& file, engine::Engine& engine)
-    : out_(file, std::ios::trunc), engine_(engine) {
+Recorder::Recorder(const std::filesystem::path& file, engine::Engine& engine) : engine_(engine) {
+    // Made here and now, or not at all: a file that came in the meantime is not replaced either.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST)
+        throw RecordingRefused(file.string() + " is there already: a recording never replaces a file");
+    if (fd < 0) throw std::runtime_error("cannot write the recording " + file.string() + ": " + std::strerror(errno));
+    ::close(fd);
+    out_.open(file, std::ios::in | std::ios::out);
     if (!out_) throw std::runtime_error("cannot write the recording " + file.string());
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,17 @@ class Engine;
 }
 
 namespace app {
+
+/// A recording that may not be written where it was asked for (the program exits with status 2).
+struct RecordingRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Why a recording may not go to `file`, or empty when it may: a recording never replaces a file (the
+/// save store, the script being run, an earlier recording), nor goes where the data folder keeps its own
+/// files, nor onto the script it records.
+std::string refuseRecording(const std::filesystem::path& file, const std::filesystem::path& dataDir,
+                            const std::string& script);
 
 /// Moves the game's wall clock on by seconds (the `clock` command, and the recorder keeping up with the
 /// machine): one conversion for both, so that a replay moves it by exactly as much.
@@ -28,7 +40,8 @@ void moveWallClock(double seconds);
 /// ends badly still leaves its inputs up to then.
 class Recorder final : public engine::InputTap::Listener, public ScriptRunner::Observer {
 public:
-    /// Throws std::runtime_error when the file cannot be written.
+    /// Makes the file, which must not exist yet (RecordingRefused when it does); throws std::runtime_error
+    /// when it cannot be written.
     Recorder(const std::filesystem::path& file, engine::Engine& engine);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;

@@ -48,19 +48,46 @@ void ScriptRunner::add(const std::string& name, const std::string& usage, Handle
     commands_[name] = {usage, std::move(h), recorded};
 }
 
+bool ScriptRunner::isPlainNumber(std::string_view s, bool integer) {
+    size_t i = 0;
+    const size_t n = s.size();
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t whole = digits();
+    if (integer) return whole > 0 && i == n;
+    size_t fraction = 0;
+    if (i < n && s[i] == '.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole + fraction == 0) return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == n;
+}
+
 int ScriptRunner::toInt(const std::string& s) {
     int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (!isPlainNumber(s, true)) throw ScriptError("expected an integer, got '" + s + "'");
+    const char* begin = s.data() + (s[0] == '+' ? 1 : 0);
+    auto [p, ec] = std::from_chars(begin, s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size()) throw ScriptError("expected an integer, got '" + s + "'");
     return v;
 }
 
 double ScriptRunner::toNumber(const std::string& s) {
-    try {
-        size_t used = 0;
-        double v = std::stod(s, &used);
-        if (used == s.size() && std::isfinite(v)) return v;
-    } catch (const std::exception&) {
+    // Plain decimal only: the C library would also read hexadecimal, "inf" and "nan".
+    if (isPlainNumber(s, false)) {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (end == s.c_str() + s.size() && std::isfinite(v)) return v;
     }
     throw ScriptError("expected a number, got '" + s + "'");
 }
@@ -72,9 +99,7 @@ float ScriptRunner::toFloat(const std::string& s) {
     const char* begin = s.data();
     if (!s.empty() && s[0] == '+') ++begin;
     const char* end = s.data() + s.size();
-    const bool plain = begin != end && std::all_of(begin, end, [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-    });
+    const bool plain = isPlainNumber(s, false);
     char* stop = nullptr;
     const float v = plain ? std::strtof(begin, &stop) : 0.0f;
     if (!plain || stop != end || !std::isfinite(v)) throw ScriptError("expected a number, got '" + s + "'");
@@ -95,7 +120,7 @@ float ScriptRunner::toFloat(const std::string& s) {
     const char* begin = s.data();
     if (!s.empty() && s[0] == '+') ++begin;
     auto [p, ec] = std::from_chars(begin, s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v) || begin == s.data() + s.size())
+    if (!isPlainNumber(s, false) || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v))
         throw ScriptError("expected a number, got '" + s + "'");
     return v;
 }

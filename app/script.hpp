@@ -52,6 +52,9 @@ public:
         return it == commands_.end() ? Handler() : it->second.handler;
     }
 
+    /// Every number a script gives is plain decimal: an optional sign, digits with an optional fraction
+    /// and exponent (none of those for an integer). No hexadecimal, no "inf" or "nan", no blanks.
+    static bool isPlainNumber(std::string_view s, bool integer);
     static int toInt(const std::string& s);
     static double toNumber(const std::string& s);
     /// A number read straight to the nearest float, so that a float written by formatFloat() comes back

@@ -1,5 +1,6 @@
 #include "app/session.hpp"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -39,19 +41,44 @@ namespace fs = std::filesystem;
 
 namespace app {
 namespace {
-// Values the save store could not write yet (another program held the file) go to disk as soon as it
-// frees: tried once a frame, without waiting.
+// Values the save store could not write yet (another program held the file, the disk was full) go to disk
+// as soon as it can take them: tried once a frame, without waiting.
 struct KeptWritesRetry final : engine::EngineSystem {
     void beginFrame() override {
-        if (engine::KeyValueStore* store = engine::Prefs::current(); store && store->keptWrites() > 0)
+        engine::KeyValueStore* store = engine::Prefs::current();
+        if (store && (store->keptWrites() > 0 || store->saving() == engine::KeyValueStore::Saving::Waiting))
             store->retryKeptWrites();
     }
 };
 }  // namespace
 
-fs::path defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "delvecraft";
-    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "delvecraft";
+fs::path defaultDataDir(std::string* how) {
+    // The XDG rules: a relative path in their variables is ignored, as if it were not set.
+    auto absolute = [](const char* v) { return v && *v && fs::path(v).is_absolute(); };
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string ignored = xdg && *xdg && !absolute(xdg) ? ", the relative $XDG_DATA_HOME ignored" : "";
+    auto said = [how, &ignored](const std::string& text) {
+        if (how) *how = text + ignored;
+    };
+    if (absolute(xdg)) {
+        said("$XDG_DATA_HOME/delvecraft");
+        return fs::path(xdg) / "delvecraft";
+    }
+    if (const char* h = std::getenv("HOME"); absolute(h)) {
+        said("~/.local/share/delvecraft");
+        return fs::path(h) / ".local" / "share" / "delvecraft";
+    }
+    // No home in the environment: the one the user database gives, when there is one.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    std::error_code ec;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        absolute(found->pw_dir) && fs::is_directory(found->pw_dir, ec)) {
+        said("~/.local/share/delvecraft of the user's home in the user database, $HOME being unset");
+        return fs::path(found->pw_dir) / ".local" / "share" / "delvecraft";
+    }
+    said("delvecraft-data in the current folder, as there is no home folder");
     return fs::current_path() / "delvecraft-data";
 }
 
@@ -70,10 +97,19 @@ fs::path findAssetsDir(const fs::path& given, const char* argv0) {
 }
 
 Session::Session(Options opts) : opts_(std::move(opts)) {
-    if (opts_.dataDir.empty()) opts_.dataDir = defaultDataDir();
+    std::string how = "--data-dir";
+    if (opts_.dataDir.empty()) {
+        opts_.dataDir = defaultDataDir(&how);
+        // A folder nobody would look for: said where the player sees it, not only in the log it holds.
+        if (opts_.dataDir.filename() == "delvecraft-data")
+            std::cerr << "delvecraft: no home folder; keeping the game's data in " << opts_.dataDir.string()
+                      << " (--data-dir DIR chooses another)" << std::endl;
+    }
     fs::create_directories(opts_.dataDir);
     engine::Log::setFile(opts_.dataDir / "delvecraft.log");
     engine::Log::setEcho(opts_.logToStderr);
+    // In the file, not the dump: a replay runs in a folder of its own.
+    engine::Log::writeFileOnly("data folder: " + opts_.dataDir.string() + " (" + how + ")");
     store_ = std::make_unique<engine::KeyValueStore>(opts_.dataDir / "prefs.db");
     engine::Prefs::use(store_.get());
 
@@ -130,6 +166,7 @@ Session::Session(Options opts) : opts_(std::move(opts)) {
     registerRenderCommands(*this);
     registerWindowCommands(*this);
     registerAutopilotCommands(*this);
+    registerSavingNotice(*this);
     registerReplayCommands();
     script_.setObserver(this);
     if (!opts_.record.empty()) recorder_ = std::make_unique<Recorder>(opts_.record, *engine_);
@@ -352,6 +389,17 @@ void Session::registerCoreCommands() {
         if (a.empty()) throw ScriptError("usage: raise EVENT [ARG ...]");
         const EventCatalogEntry* e = findEvent(a[0]);
         if (!e) throw ScriptError("unknown event '" + a[0] + "'");
+        // Numbers in the payload are read as every other command reads them.
+        std::istringstream payload(e->payload);
+        size_t i = 1;
+        try {
+            for (std::string kind; payload >> kind && i < a.size(); ++i) {
+                if (kind == "INT") ScriptRunner::toInt(a[i]);
+                else if (kind == "NUMBER") ScriptRunner::toFloat(a[i]);
+            }
+        } catch (const ScriptError& ex) {
+            throw ScriptError(a[0] + " " + ex.what());
+        }
         try {
             e->raise(Args(a.begin() + 1, a.end()));
         } catch (const std::invalid_argument& ex) {

@@ -33,8 +33,10 @@ struct Options {
     std::optional<int> demoFrames;
 };
 
-/// Default data folder: $XDG_DATA_HOME/delvecraft, else ~/.local/share/delvecraft.
-std::filesystem::path defaultDataDir();
+/// Default data folder, by the XDG rules: $XDG_DATA_HOME/delvecraft when it is an absolute path, else
+/// ~/.local/share/delvecraft ($HOME, or the user database's home when $HOME is unset), and only when there
+/// is no home at all ./delvecraft-data. `how` (if given) is told which, for the log.
+std::filesystem::path defaultDataDir(std::string* how = nullptr);
 /// The assets folder: the given one, $DELVECRAFT_ASSETS, beside the program, or the source tree's.
 std::filesystem::path findAssetsDir(const std::filesystem::path& given, const char* argv0);
 

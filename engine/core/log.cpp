@@ -51,6 +51,13 @@ void Log::write(std::string_view text) {
     s.recent.push_back(std::move(line));
 }
 
+void Log::writeFileOnly(std::string_view text) {
+    auto& s = state();
+    const std::string line = oneLine(text);
+    s.file.append(line);
+    if (s.echo) std::cerr << line << '\n';
+}
+
 void Log::setFile(const std::filesystem::path& file) {
     auto& s = state();
     s.file.close();

@@ -12,6 +12,9 @@ namespace engine {
 class Log {
 public:
     static void write(std::string_view line);
+    /// A line for the file (and stderr) only, not kept for the dump: what differs between two runs of the
+    /// same session (where its files are), which a replay could not give back.
+    static void writeFileOnly(std::string_view line);
     /// Opens (appends to) the log file; an empty path closes it.
     static void setFile(const std::filesystem::path& file);
     /// The open log file's descriptor, or -1 (tests).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -48,7 +49,32 @@ constexpr int kQuickCheckProblems = 3;
 struct Failure {
     int code = SQLITE_OK;
     std::string message;
+    /// the operating system's error behind it, when there was one
+    int systemError = 0;
+    /// SQLite's extended code, when there is one
+    int extended = 0;
 };
+
+// How often a store that could not open its file for writing (a full disk) tries again.
+constexpr std::chrono::seconds kReopenEvery{2};
+
+// Errors that pass once there is room on the disk again, or the disk answers again: the file is read as it
+// is meanwhile, and written once it can be.
+bool passesWithTime(int code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool meansDiskFull(const Failure& f) {
+    // The shared-memory index that could not grow is SQLite's own sign of a full disk.
+    return (f.code & 0xff) == SQLITE_FULL || f.extended == SQLITE_IOERR_SHMSIZE || f.systemError == ENOSPC ||
+           f.systemError == EDQUOT;
+}
 
 // Log lines are single lines: keys and SQLite messages may hold line breaks or control bytes.
 std::string printable(std::string_view text) {
@@ -200,6 +226,16 @@ struct KeyValueStore::Impl {
 
     /// The file could only be read: nothing is written to it, changes stay in `kept`.
     bool readOnly = false;
+    /// No file could be used at all: the values live in an in-memory database.
+    bool inMemory = false;
+    /// The file could not be opened for writing for a reason that passes (a full disk): it is read as it
+    /// is (or not at all), changes wait in `kept`, and opening it for writing is tried again now and then.
+    bool waitingForFile = false;
+    std::chrono::steady_clock::time_point triedAt{};
+    /// The disk was full at the last failure to write.
+    bool diskFull = false;
+    /// The name the file is opened by.
+    std::string name;
     /// Values not on disk yet, newest; reads look here first.
     std::map<std::string, Entry, std::less<>> kept;
     bool keptLogged = false;
@@ -213,6 +249,8 @@ struct KeyValueStore::Impl {
     std::vector<std::string> otherTables;
 
     ~Impl() {
+        // The last chance for values waiting for the file to be written.
+        if (!kept.empty() && waitingForFile) reopen(true);
         if (!kept.empty() && !readOnly && db) {
             sqlite3_busy_timeout(db, kCloseTimeoutMs);
             if (auto f = writeKept(); f)
@@ -231,7 +269,10 @@ struct KeyValueStore::Impl {
         db = nullptr;
     }
 
-    Failure failure(int code) const { return {code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code)}; }
+    Failure failure(int code) const {
+        return {code, db ? sqlite3_errmsg(db) : sqlite3_errstr(code), db ? sqlite3_system_errno(db) : 0,
+                db ? sqlite3_extended_errcode(db) : code};
+    }
 
     std::optional<Failure> exec(const char* sql) {
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -387,6 +428,31 @@ struct KeyValueStore::Impl {
     void openInMemory() {
         close();
         if (open(":memory:")) close();
+        inMemory = true;
+    }
+
+    void noteTrouble(const Failure& f) { diskFull = meansDiskFull(f); }
+
+    // A file waiting to be written: opened for writing again, at most every kReopenEvery (or now); once
+    // it opens, the values kept meanwhile are written.
+    void reopen(bool now) {
+        if (!waitingForFile || depth > 0) return;
+        const auto at = std::chrono::steady_clock::now();
+        if (!now && at - triedAt < kReopenEvery) return;
+        triedAt = at;
+        close();
+        readOnly = inMemory = false;
+        const std::optional<Failure> f = open(name);
+        if (!f) {
+            waitingForFile = diskFull = keptLogged = false;
+            Log::write("save store " + file.string() + " can be written again");
+            retry();
+            return;
+        }
+        noteTrouble(*f);
+        close();
+        // As it was meanwhile, quietly: read as it is, or not at all.
+        if (openReadOnly(name)) openInMemory();
     }
 
     // An earlier run on a read-only file may have left the companions read-only; once the file may be
@@ -423,11 +489,12 @@ struct KeyValueStore::Impl {
 
     void start() {
         std::error_code ec;
+        triedAt = std::chrono::steady_clock::now();
         // A failure here shows up in the open below, with SQLite's own message.
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
         // SQLite reads a name starting with "file:" as a URI; an absolute path never does.
         const fs::path absolute = fs::absolute(file, ec);
-        const std::string name = ec ? file.string() : absolute.string();
+        name = ec ? file.string() : absolute.string();
         const std::string what = "save store " + file.string();
         mendCompanionModes();
 
@@ -450,6 +517,21 @@ struct KeyValueStore::Impl {
         const bool unusable = meansUnusableFile(db, first->code) || first->code == SQLITE_READONLY;
         close();
         const std::string reason = printable(first->message);
+        // A full disk (or one that does not answer for now): what is saved is played with, what changes
+        // waits in memory and is written once the file can be written again.
+        if (!unusable && passesWithTime(first->code)) {
+            waitingForFile = true;
+            noteTrouble(*first);
+            if (existsHere(file) && !openReadOnly(name)) {
+                Log::write(what + " could not be opened for writing (" + reason +
+                           "); playing with its saved values, and keeping changes in memory until it can be written");
+                return;
+            }
+            openInMemory();
+            Log::write(what + " could not be " + (existsHere(file) ? "opened" : "created") + " (" + reason +
+                       "); keeping this session's values in memory until it can be written");
+            return;
+        }
         if (!existsHere(file)) {
             openInMemory();
             Log::write(what + " could not be created (" + reason + "); keeping this session's values in memory only");
@@ -552,13 +634,19 @@ struct KeyValueStore::Impl {
         return std::nullopt;
     }
 
-    // Tries the kept values once more, without waiting for a lock.
+    // Tries the kept values once more, without waiting for a lock (and a file waiting to be written, now
+    // and then).
     void retry() {
+        if (waitingForFile) return reopen(false);
         if (kept.empty() || readOnly || depth > 0 || !db) return;
         sqlite3_busy_timeout(db, 0);
         const std::optional<Failure> f = writeKept();
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        if (f) return;
+        if (f) {
+            noteTrouble(*f);
+            return;
+        }
+        diskFull = false;
         Log::write("save store " + file.string() + ": wrote the " + std::to_string(kept.size()) +
                    " values kept while it could not be written");
         kept.clear();
@@ -567,9 +655,10 @@ struct KeyValueStore::Impl {
 
     void keep(std::string_view key, const Entry& e, const std::optional<Failure>& why) {
         kept.insert_or_assign(std::string(key), e);
+        if (why && why->code != SQLITE_BUSY) noteTrouble(*why);
         if (keptLogged) return;
         keptLogged = true;
-        if (readOnly) return;  // said when the file was opened
+        if (readOnly || inMemory) return;  // said when the file was opened
         Log::write("save store " + file.string() + ": could not store " + quoted(key) + " (" +
                    printable(why ? why->message : "unknown") +
                    "); keeping the values in memory and writing them when it can");
@@ -585,8 +674,8 @@ struct KeyValueStore::Impl {
             if (const int rc = writeRow(key, e); rc != SQLITE_OK) abandonTransaction(failure(rc));
             return;
         }
-        if (readOnly) return keep(key, e, std::nullopt);
         retry();
+        if (readOnly || waitingForFile) return keep(key, e, std::nullopt);
         // Older kept values go first, so a newer value is never overwritten by them.
         if (!kept.empty()) return keep(key, e, Failure{SQLITE_BUSY, "earlier values are still waiting"});
         if (const int rc = writeRow(key, e); rc != SQLITE_OK) keep(key, e, failure(rc));
@@ -604,7 +693,7 @@ struct KeyValueStore::Impl {
         transactionWrites.clear();
         retry();
         inSqlTransaction = false;
-        if (readOnly || !kept.empty()) return;  // its writes join the kept ones, which go first
+        if (readOnly || waitingForFile || !kept.empty()) return;  // its writes join the kept ones, which go first
         // Waits for the write lock as a single store does; held longer, the writes are kept together.
         beginFailure = exec("BEGIN IMMEDIATE");
         inSqlTransaction = !beginFailure;
@@ -614,7 +703,7 @@ struct KeyValueStore::Impl {
         if (depth == 0 || --depth > 0) return;
         if (inSqlTransaction) {
             if (auto f = exec("COMMIT")) abandonTransaction(*f);
-        } else if (!transactionWrites.empty() && !keptLogged && !readOnly) {
+        } else if (!transactionWrites.empty() && !keptLogged && !readOnly && !waitingForFile) {
             // The transaction could not start (the file was held): say so once, naming its first key.
             keptLogged = true;
             Log::write("save store " + file.string() + ": could not store " + quoted(transactionWrites.begin()->first) +
@@ -721,8 +810,14 @@ KeyValueStore::Transaction::Transaction(KeyValueStore& store) : store_(store) { 
 KeyValueStore::Transaction::~Transaction() { store_.impl_->end(); }
 
 void KeyValueStore::retryKeptWrites() { impl_->retry(); }
+KeyValueStore::Saving KeyValueStore::saving() const {
+    if (impl_->waitingForFile || (!impl_->kept.empty() && !impl_->readOnly && !impl_->inMemory)) return Saving::Waiting;
+    if (impl_->readOnly || impl_->inMemory) return Saving::SessionOnly;
+    return Saving::OnDisk;
+}
+bool KeyValueStore::diskFull() const { return impl_->diskFull && saving() != Saving::OnDisk; }
 size_t KeyValueStore::keptWrites() const { return impl_->kept.size(); }
-bool KeyValueStore::readOnly() const { return impl_->readOnly; }
+bool KeyValueStore::readOnly() const { return impl_->readOnly && !impl_->waitingForFile; }
 
 PrefsTransaction::PrefsTransaction() : KeyValueStore::Transaction(Prefs::store()) {}
 

@@ -22,7 +22,9 @@ public:
     /// (same folder, name + ".corrupt-YYYYMMDD-HHMMSS", plus a counter if that exists) and a fresh store is
     /// started, with exactly one log line naming both paths and the reason. When not even a fresh file can
     /// be started there (or the file is only locked or unreadable for the moment, and so left alone), the
-    /// store keeps this session's values in memory, again with one log line.
+    /// store keeps this session's values in memory, again with one log line. A file that cannot be opened
+    /// for writing because the disk is full (or does not answer) is read as it is, and written once it can
+    /// be (see saving()).
     explicit KeyValueStore(std::filesystem::path file);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -61,6 +63,15 @@ public:
     size_t keptWrites() const;
     /// Whether the file could only be read: its values are played with, and changes last for the session.
     bool readOnly() const;
+    /// Where what is stored now goes: to the file (OnDisk); into memory, to be written once the file can
+    /// be written again (Waiting: another program holds it, or the disk is full, when the file is read as
+    /// it is meanwhile and opening it for writing is tried again every two seconds, by retryKeptWrites()
+    /// or the next store or read); or into memory until the game quits (SessionOnly: the file can only be
+    /// read, or no file could be used).
+    enum class Saving { OnDisk, Waiting, SessionOnly };
+    Saving saving() const;
+    /// Whether what keeps the values from the disk is that it is full.
+    bool diskFull() const;
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 #include "game/aids/autopilot.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/core/engine.hpp"
@@ -21,6 +22,39 @@ constexpr float kWalkingDistance = 45.0f;
 constexpr double kReplanEvery = 6.0;
 /// seconds without getting closer before a skill backs off
 constexpr double kStuckAfter = 2.5;
+/// Backing off after a stall: game seconds each step is given, metres moved (m/s on the way)
+constexpr double kSwitchFor = 8.0, kMoveFor = 12.0;
+constexpr float kBackOff = 4.0f, kBackOffSpeed = 1.5f;
+/// The button that puts a tool's panel up and away.
+constexpr const char* kToolsButton = "SwitchControls";
+
+/// The dialogs the autopilot closes, with the button that puts each away, in the order it looks at them.
+struct DialogButton {
+    bool PlayerView::*open;
+    const char* op;
+};
+constexpr DialogButton kDialogs[] = {{&PlayerView::adOnScreen, "closeAd"},
+                                     {&PlayerView::objectiveOpen, "ObjectiveOk"},
+                                     {&PlayerView::howToPlayOpen, "SwitchSteer(2)"},
+                                     {&PlayerView::helpOpen, "HelpScreenCross"},
+                                     {&PlayerView::pauseOpen, "GamePause(false)"}};
+/// The buttons a level brings up for the player to press.
+constexpr const char* kLevelButtons[] = {"BombTrigger"};
+
+/// Every skill the autopilot and its mission skills name, but for the dialogs and buttons above.
+constexpr const char* kSkillNames[] = {
+    "walk to place", "walk to the car", "get in", "drive to place", "wait", "stand", "stop", "done", "idle",
+    // the excavator's arm
+    "reach stone", "lift stone", "carry stone", "tip bucket", "dig sand", "carry sand", "pour sand",
+    // the driller
+    "switch the drill on", "drill: line up", "drill: ram", "drill: back off",
+    // the tractor's plow
+    "plow: line up", "plow: come up behind", "plow: back up to it", "plow: turn round", "plow: push",
+    "plow: back off",
+    // the dumper truck's body
+    "tip body",
+    // getting nowhere: out of a tool's panel and back, and away from where it stood
+    "recover: switch controls", "recover: back off"};
 
 glm::vec2 flat(const glm::vec3& p) { return {p.x, p.z}; }
 
@@ -51,6 +85,16 @@ float halfWidthOf(const GameObject& vehicle) {
 Autopilot::Autopilot() : skills_(makeMissionSkills()) {}
 Autopilot::~Autopilot() = default;
 
+bool Autopilot::isSkillName(const std::string& name) {
+    for (const char* n : kSkillNames)
+        if (name == n) return true;
+    for (const DialogButton& d : kDialogs)
+        if (name == std::string("close dialog: ") + d.op) return true;
+    for (const char* op : kLevelButtons)
+        if (name == std::string("press ") + op) return true;
+    return false;
+}
+
 void Autopilot::doing(const std::string& skill, const glm::vec2* target, const std::string& targetName) {
     skill_ = skill;
     hasTarget_ = target != nullptr;
@@ -70,12 +114,20 @@ bool Autopilot::tapOnce(const std::string& op) {
     return true;
 }
 
+void Autopilot::forgetPlans() {
+    drive_.clear();
+    walk_.clear();
+    for (auto& s : skills_) s->stuck(*this);
+}
+
 void Autopilot::stop() {
     hands_.releaseAll();
     stickHeld_ = false;
     drive_.clear();
     walk_.clear();
     for (auto& s : skills_) s->reset();
+    watch_.reset();
+    recovery_ = Recovery{};
 }
 
 void Autopilot::pause() {
@@ -84,6 +136,8 @@ void Autopilot::pause() {
 }
 
 nlohmann::json Autopilot::describe() const {
+    // `autoplay until skill NAME` takes only the names listed (the README's too): a new skill goes there.
+    assert(isSkillName(skill_));
     nlohmann::json j = {{"skill", skill_}};
     j["target"] = hasTarget_ ? nlohmann::json::array({target_.x, target_.y}) : nlohmann::json(nullptr);
     j["targetName"] = targetName_.empty() ? nlohmann::json(nullptr) : nlohmann::json(targetName_);
@@ -115,12 +169,20 @@ void Autopilot::step() {
         return;
     }
     if (closeDialogs()) return;
+    if (recover()) return;
+    play();
+    // Judged after the frame's skill has said what it heads for.
+    watch();
+}
+
+void Autopilot::play() {
     // Buttons the level brings up for the player to press.
-    if (hands_.canReach("BombTrigger")) {
-        skill_ = "press BombTrigger";
-        tapOnce("BombTrigger");
-        return;
-    }
+    for (const char* op : kLevelButtons)
+        if (hands_.canReach(op)) {
+            skill_ = std::string("press ") + op;
+            tapOnce(op);
+            return;
+        }
     if (view_.onFootControls) {
         if (wasDriving_) hands_.releaseAll();
         wasDriving_ = wasWorking_ = false;
@@ -139,7 +201,6 @@ void Autopilot::step() {
         wasDriving_ = false;
         wasWorking_ = true;
         working();
-        return;
     } else {
         // Getting in or out: hands off until the controls come back.
         skill_ = "wait";
@@ -149,19 +210,10 @@ void Autopilot::step() {
 }
 
 bool Autopilot::closeDialogs() {
-    struct Dialog {
-        bool open;
-        const char* op;
-    };
-    const Dialog dialogs[] = {{view_.adOnScreen, "closeAd"},
-                              {view_.objectiveOpen, "ObjectiveOk"},
-                              {view_.howToPlayOpen, "SwitchSteer(2)"},
-                              {view_.helpOpen, "HelpScreenCross"},
-                              {view_.pauseOpen, "GamePause(false)"}};
     // The first open dialog whose button a finger can reach (one dialog can lie over another's).
-    const Dialog* first = nullptr;
-    for (const Dialog& d : dialogs) {
-        if (!d.open) continue;
+    const DialogButton* first = nullptr;
+    for (const DialogButton& d : kDialogs) {
+        if (!(view_.*d.open)) continue;
         if (!first) first = &d;
         if (!hands_.canReach(d.op)) continue;
         first = &d;
@@ -173,6 +225,109 @@ bool Autopilot::closeDialogs() {
     stickHeld_ = false;
     tapOnce(first->op);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------- stalls
+
+void Autopilot::watch() {
+    using Step = Recovery::Step;
+    const double t = engine::Time::time();
+    const PlayerView::Pose& pose = view_.vehiclePose.seen ? view_.vehiclePose : view_.characterPose;
+    ProgressWatch::Look look;
+    look.tasks = view_.tasksDone;
+    look.objective = view_.objective;
+    look.miniObjective = view_.miniObjective;
+    look.vehicle = view_.vehicleName;
+    look.hasTarget = hasTarget_;
+    look.target = target_;
+    look.targetName = targetName_;
+    look.me = flat(pose.position);
+    if (!watch_.stalled(look, t)) return;
+    // Nothing has moved on: give up what the skills were after and plan afresh (routes are planned
+    // from here); when that did not help the last time, back off first.
+    forgetPlans();
+    if (watch_.stalls() < 2 || !(view_.toolControls || view_.drivingControls || view_.onFootControls)) return;
+    recovery_ = Recovery{};
+    recovery_.fromPanel = view_.toolControls;
+    recovery_.step = recovery_.fromPanel ? Step::LeavePanel : Step::Move;
+    recovery_.since = t;
+    ++backOffs_;
+}
+
+bool Autopilot::recover() {
+    using Step = Recovery::Step;
+    if (recovery_.step == Step::None) return false;
+    const double t = engine::Time::time();
+    const PlayerView::Pose& pose = view_.vehiclePose.seen ? view_.vehiclePose : view_.characterPose;
+    const glm::vec2 me = flat(pose.position);
+    auto next = [&](Step s) {
+        recovery_.step = s;
+        recovery_.since = t;
+        hands_.releaseAll();
+        stickHeld_ = false;
+    };
+    switch (recovery_.step) {
+        case Step::LeavePanel:
+            // The panel's button takes it away (it may take a tap or two to answer).
+            if (view_.drivingControls) {
+                next(Step::Move);
+                return true;
+            }
+            if (!view_.toolControls || t - recovery_.since > kSwitchFor) break;
+            skill_ = "recover: switch controls";
+            hands_.releaseAll();
+            tapOnce(kToolsButton);
+            return true;
+        case Step::Move: {
+            if (!view_.drivingControls && !view_.onFootControls) break;
+            if (!recovery_.goalSet) {
+                // Where the vehicle's work goes better, else a few metres back (or on, every other time).
+                recovery_.goalSet = true;
+                bool hinted = false;
+                if (view_.drivingControls)
+                    for (auto& s : skills_)
+                        if ((hinted = s->placeToWork(*this, recovery_.goal))) break;
+                if (!hinted) {
+                    const float h = glm::radians(pose.heading);
+                    const glm::vec2 ahead(std::sin(h), std::cos(h));
+                    const glm::vec2 side(ahead.y, -ahead.x);
+                    const float way = backOffs_ % 2 == 0 ? 1.0f : -1.0f;
+                    recovery_.goal = me + (view_.drivingControls ? ahead * way : side * way) * kBackOff;
+                }
+            }
+            skill_ = "recover: back off";
+            target_ = recovery_.goal;
+            hasTarget_ = true;
+            const bool timeUp = t - recovery_.since > kMoveFor;
+            if (view_.onFootControls) {
+                if (walkTo(recovery_.goal, 0.6f) || timeUp) break;
+                return true;
+            }
+            const glm::vec2 fwd(std::sin(glm::radians(pose.heading)), std::cos(glm::radians(pose.heading)));
+            const float speed = glm::dot(recovery_.goal - me, fwd) >= 0.0f ? kBackOffSpeed : -kBackOffSpeed;
+            const bool there = driveStraight(recovery_.goal, speed, 0.8f);
+            if (!there && !timeUp) return true;
+            stopVehicle();
+            if (pose.speed > 0.3f && !timeUp) return true;
+            if (!recovery_.fromPanel) break;
+            next(Step::BackToPanel);
+            return true;
+        }
+        case Step::BackToPanel:
+            if (view_.toolControls || t - recovery_.since > kSwitchFor) break;
+            skill_ = "recover: switch controls";
+            stopVehicle();
+            tapOnce(kToolsButton);
+            return true;
+        case Step::None:
+            break;
+    }
+    // Done (or it cannot go on): try again from here.
+    recovery_ = Recovery{};
+    hands_.releaseAll();
+    stickHeld_ = false;
+    forgetPlans();
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------- on foot
@@ -251,9 +406,14 @@ bool Autopilot::walkTo(const glm::vec2& goal, float arrive) {
 
 // ---------------------------------------------------------------------------------------------- tools
 
-void Autopilot::working() {
+bool Autopilot::skillsTakeFrame() {
     for (auto& s : skills_)
-        if (s->drive(*this)) return;
+        if (s->drive(*this)) return true;
+    return false;
+}
+
+void Autopilot::working() {
+    if (skillsTakeFrame()) return;
     // Nothing for these hands to do here.
     skill_ = "stand";
     hands_.releaseAll();
@@ -263,8 +423,7 @@ void Autopilot::working() {
 
 void Autopilot::driving() {
     hands_.releaseStick();
-    for (auto& s : skills_)
-        if (s->drive(*this)) return;
+    if (skillsTakeFrame()) return;
     const glm::vec2 me = flat(view_.vehiclePose.position);
     const PlayerView::Marker* target = nearestTarget(me);
     if (!target) {

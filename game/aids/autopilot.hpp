@@ -9,6 +9,7 @@
 #include "game/aids/mission_skill.hpp"
 #include "game/aids/player_hands.hpp"
 #include "game/aids/player_view.hpp"
+#include "game/aids/progress_watch.hpp"
 #include "game/aids/route_planner.hpp"
 
 /// Plays the running level as a player would, from what a player sees (PlayerView) with what a player's
@@ -19,7 +20,9 @@
 /// It is made of skills, each a small steering loop over the view: driving a route, walking to a place,
 /// getting in, pressing a button. A skill that makes no progress for a while backs off and tries again.
 /// A vehicle's own work (the drill, the plow, the arm) comes from its MissionSkill, which uses the skills
-/// below.
+/// below. Over them all a watch notices when nothing has moved on for a while (see ProgressWatch): the
+/// autopilot then plans everything afresh, and, still stuck, backs off (out of a tool's panel, to where
+/// its skill would rather work or a few metres away) and tries again.
 class Autopilot {
 public:
     Autopilot();
@@ -34,6 +37,8 @@ public:
     const PlayerView& view() const { return view_; }
     /// The skill at work and its target, for the state dump.
     nlohmann::json describe() const;
+    /// Whether name is one of the skills describe() can give ("drive to place", "close dialog: ObjectiveOk").
+    static bool isSkillName(const std::string& name);
     /// Lets go of everything (the run is over, or a new scene starts).
     void stop();
     /// Takes its hands off the controls for a while, remembering what it was doing (the script looks
@@ -82,10 +87,21 @@ private:
     };
 
     bool closeDialogs();
+    /// The frame's play: the level's buttons, on foot, driving or at a tool's panel.
+    void play();
+    /// Tells the watch what the frame's skill is after; when nothing has moved on for a while, plans
+    /// again, or starts backing off.
+    void watch();
+    /// Backing off after a stall, while it takes the frame.
+    bool recover();
+    /// Gives up what the skills and routes were after: they plan afresh.
+    void forgetPlans();
     void onFoot();
     void driving();
     /// With a tool's panel on screen: the vehicle's mission skill works it.
     void working();
+    /// The first mission skill with work here takes the frame.
+    bool skillsTakeFrame();
     /// Walks to goal; true once within arrive.
     bool walkTo(const glm::vec2& goal, float arrive);
     /// A route for the follower, planned again when the goal moved or the old one grew stale.
@@ -110,4 +126,16 @@ private:
     bool wasDriving_ = false;
     bool wasWorking_ = false;
     std::vector<std::unique_ptr<MissionSkill>> skills_;
+    ProgressWatch watch_;
+    /// Backing off after a stall: out of the tool's panel, a move, back to the panel.
+    struct Recovery {
+        enum class Step { None, LeavePanel, Move, BackToPanel } step = Step::None;
+        bool fromPanel = false;
+        bool goalSet = false;
+        glm::vec2 goal{0.0f};
+        /// game seconds the step began
+        double since = 0.0;
+    } recovery_;
+    /// back-offs so far: each goes the other way from the last
+    int backOffs_ = 0;
 };

@@ -48,6 +48,7 @@ void DemoPlayer::noteLevel() {
     }
     // A level under way after the last one ended (or the first): a new go.
     if (runs_.empty() || !runs_.back().outcome.empty()) {
+        startingOver_ = false;
         LevelRun r;
         r.level = LevelManager::ActuallLevel;
         r.startedAt = now;
@@ -77,8 +78,14 @@ void DemoPlayer::step() {
         // The last level done: nothing to go on to once what came up is closed.
         if (v.levelComplete && !v.nextLevelOffered && !v.adOnScreen && now - lastTapAt_ > kSettled &&
             now - endedReal_ > kSettled) {
-            careerOver_ = true;
-            doing_ = "career over";
+            if (!startOver_) {
+                careerOver_ = true;
+                doing_ = "career over";
+            } else if (!startingOver_ && tap("MainMenu", kLoading)) {
+                // An attract mode: round again, from the main menu.
+                startingOver_ = true;
+                ++rounds_;
+            }
         }
         return;
     }
@@ -95,8 +102,9 @@ void DemoPlayer::step() {
             tapped = lastTap_ == "Career" || lastTap_ == "Play" ? tap("Play", kLoading) : tap("Career");
             break;
         case kLevelSelection:
-            // The level it opens on is the last one unlocked.
-            tapped = tap("Start", kLoading);
+            // The level it opens on is the last one unlocked; starting over, the first.
+            if (startingOver_ && lastTap_ != "LevelSelect(1)") tapped = tap("LevelSelect(1)");
+            else tapped = tap("Start", kLoading);
             break;
         case kStartUp:
         default:

@@ -28,8 +28,13 @@ public:
     /// The levels played so far, in order.
     const std::vector<LevelRun>& levelRuns() const { return runs_; }
     /// The career is through: the last level's complete dialog is up, with no next level to go on to, and
-    /// for a few seconds nothing has come up to be closed.
+    /// for a few seconds nothing has come up to be closed. Never, when it starts over.
     bool careerOver() const { return careerOver_; }
+    /// As an attract mode: once the career is through, back to the main menu and on again from level 1 (the
+    /// level selection's first level, the others staying open), for as long as it plays.
+    void startOverAtTheEnd(bool on) { startOver_ = on; }
+    /// Times it has started over.
+    int rounds() const { return rounds_; }
     /// Lets go of the controls (the script looks at something; a later step goes on).
     void pause() { pilot_.pause(); }
 
@@ -50,4 +55,8 @@ private:
     bool careerOver_ = false;
     /// real seconds when the last level run ended
     double endedReal_ = -1e9;
+    bool startOver_ = false;
+    /// on the way back to level 1 after the last level
+    bool startingOver_ = false;
+    int rounds_ = 0;
 };

@@ -287,6 +287,39 @@ bool ExcavatorSkill::plan(Autopilot& pilot) {
     return planSand(pilot);
 }
 
+bool ExcavatorSkill::placeToWork(Autopilot& pilot, glm::vec2& at) {
+    GameObject* ex = armOf_.get();
+    if (!ex || ex != pilot.view().vehicle.get() || !arm_.seen() || !seeTruck(pilot)) return false;
+    // The nearest stone lying on the ground out of the arm's reach, not one in the truck.
+    const glm::vec3 me = ex->transform().position();
+    const glm::vec3* out = nullptr;
+    for (const glm::vec3& s : pilot.view().stonesNear(me, kFarthest + 8.0f)) {
+        if (inTruck(s) || s.y - groundAt(s) > 0.6f) continue;
+        const float r = arm_.radiusOf(s);
+        if (r >= kNearest && r <= kFarthest) continue;
+        out = &s;
+        break;
+    }
+    if (!out) return false;
+    // Moved by as much as the turntable is out of place: about halfway between the truck's floor and the
+    // stone, kept where both are within the arm's comfortable reach.
+    const glm::vec2 stone(out->x, out->z), floor(truckFloor_.x, truckFloor_.z);
+    const glm::vec3 axis = arm_.around(arm_.joints().yaw, 0.0f, me.y);
+    const glm::vec2 offset = glm::vec2(me.x, me.z) - glm::vec2(axis.x, axis.z);
+    const float span = glm::distance(stone, floor);
+    if (span > 2.0f * 6.8f || span < 0.1f) return false;
+    glm::vec2 place = (stone + floor) * 0.5f;
+    if (span < 2.0f * 5.5f) {
+        // Close together: out to the side the excavator is on, until both are 5.5 m off.
+        glm::vec2 across(floor.y - stone.y, stone.x - floor.x);
+        across /= span;
+        if (glm::dot(across, glm::vec2(axis.x, axis.z) - place) < 0.0f) across = -across;
+        place += across * std::sqrt(5.5f * 5.5f - 0.25f * span * span);
+    }
+    at = place + offset;
+    return true;
+}
+
 bool ExcavatorSkill::steerTo(Autopilot& pilot, const ExcavatorArm::Joints& goal, float tolerance, bool gently) {
     const ExcavatorArm::Joints now = arm_.joints();
     const float err[4] = {wrap(goal.yaw - now.yaw), goal.big - now.big, goal.small - now.small, goal.scoop - now.scoop};

@@ -23,6 +23,8 @@ class ExcavatorSkill : public MissionSkill {
 public:
     bool drive(Autopilot& pilot) override;
     void reset() override;
+    /// Near enough both the nearest stone it cannot reach and the truck's body.
+    bool placeToWork(Autopilot& pilot, glm::vec2& at) override;
 
     /// What it is doing now, for the state dump: "reach stone", "lift stone", "carry stone", "tip bucket",
     /// "dig sand", "carry sand", "pour sand".

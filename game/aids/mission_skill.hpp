@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 class Autopilot;
 
 /// A vehicle's work that the autopilot knows beyond driving to the map's places: the drill, the plow, the
@@ -16,6 +18,11 @@ public:
     virtual bool drive(Autopilot& pilot) = 0;
     /// Forgets what it was doing (the run is over, a new scene starts).
     virtual void reset() {}
+    /// Nothing has moved on for a while: gives up what it was after for now and plans afresh.
+    virtual void stuck(Autopilot& /*pilot*/) { reset(); }
+    /// Where the vehicle had better stand (world x and z) for work the skill cannot do from where it stands
+    /// (a stone out of the arm's reach): the autopilot moves there when it is stuck. False: no such place.
+    virtual bool placeToWork(Autopilot& /*pilot*/, glm::vec2& /*at*/) { return false; }
 };
 
 /// Every mission skill the autopilot has, in the order it asks them.

@@ -12,6 +12,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/joystick.hpp"
+#include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 #include "game/aids/hud_reach.hpp"
 #include "game/core/vehicle_manager.hpp"
@@ -115,6 +116,7 @@ void PlayerView::look() {
     drivingControls = toolControls = onFootControls = false;
     objective.clear();
     miniObjective.clear();
+    tasksDone = -1.0f;
     if (ui) {
         objectiveOpen = shown(ui->ObjectiveDialoge);
         howToPlayOpen = shown(ui->HowToPlayDialoge);
@@ -129,6 +131,8 @@ void PlayerView::look() {
         toolControls = shown(ui->VehicleToolControls);
         onFootControls = shown(ui->ThirdPersonControls);
         if (const engine::Text* t = ui->objectiveDialogeText.get()) objective = t->text;
+        if (const engine::Slider* bar = ui->taskBar.get(); bar && bar->gameObject().activeInHierarchy())
+            tasksDone = bar->value();
         if (GameObject* m = ui->miniObjective.get(); m && m->childCount() > 0)
             if (auto* t = m->child(0)->getComponent<engine::Text>()) miniObjective = t->text;
         toolSticks.clear();

@@ -58,6 +58,8 @@ struct PlayerView {
     // The controls on screen.
     bool drivingControls = false, toolControls = false, onFootControls = false;
     std::string objective, miniObjective;
+    /// The tasks the task bar shows done, or -1 while it is hidden.
+    float tasksDone = -1.0f;
     /// The task places marked on the map.
     std::vector<Marker> targets;
     /// The stones in sight within kStoneSight metres of the player's vehicle or character, and those seen

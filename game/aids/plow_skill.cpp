@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/game_object.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "game/aids/autopilot.hpp"
 #include "game/aids/vehicle_shape.hpp"
 
@@ -21,6 +22,9 @@ constexpr float kPushSpeed = 2.4f, kLineSpeed = 3.5f, kBackSpeed = -2.2f;
 constexpr float kBackOff = 3.0f;
 /// metres off the blade's middle at which a stone has slipped off it
 constexpr float kSlipped = 1.35f;
+/// Along a wall: metres kept between the tractor's side and the wall, and the most the tractor comes up to
+/// the side of a stone's line (the stone still on the blade)
+constexpr float kWallRoom = 0.3f, kMostLane = 1.8f;
 /// real seconds: coming up behind a stone or lining up that takes longer starts again; a tractor or a stone
 /// that has not moved for kStuckFor is stuck; backing off stops after kBackFor
 constexpr double kApproachFor = 30.0, kStuckFor = 4.0, kBackFor = 5.0;
@@ -82,6 +86,14 @@ void PlowSkill::reset() {
     route_.clear();
     plannedAt_ = -1e9;
     tries_.clear();
+}
+
+void PlowSkill::stuck(Autopilot& pilot) {
+    if (const engine::GameObject* stone = target_.get()) tries_[stone] = kTries;
+    target_.reset();
+    route_.clear();
+    plannedAt_ = -1e9;
+    begin(Phase::GetBehind, pilot);
 }
 
 void PlowSkill::turnToward(Autopilot& pilot, const glm::vec2& way, const glm::vec2& at, const std::string& name) {
@@ -207,10 +219,21 @@ bool PlowSkill::drive(Autopilot& pilot) {
         if (s.loose) loose.push_back(&s), middle += flat(s.centre);
     if (loose.empty()) return false;
     middle /= static_cast<float>(loose.size());
-    for (const PlayerView::Marker& m : v.targets)
-        if (m.hasPad() && (!scene.area || glm::distance(m.at, middle) < glm::distance(scene.area->at, middle)))
+    if (areaTractor_.get() != scene.tractor) {
+        areaTractor_ = v.vehicle;
+        area_.reset();
+        areaSeen_ = false;
+    }
+    for (const PlayerView::Marker& m : v.targets) {
+        if (!m.hasPad()) continue;
+        if (areaSeen_ ? m.object.get() == area_.get()
+                      : !scene.area || glm::distance(m.at, middle) < glm::distance(scene.area->at, middle))
             scene.area = &m;
+    }
+    // The area it has been plowing into gone from the map: enough are in.
     if (!scene.area) return false;
+    area_ = scene.area->object;
+    areaSeen_ = true;
     scene.areaAt = (scene.area->padMin + scene.area->padMax) * 0.5f;
     for (const PlayerView::Stone* s : loose) {
         if (glm::distance(flat(s->centre), scene.areaAt) > kAreaReach) continue;
@@ -264,8 +287,8 @@ bool PlowSkill::drive(Autopilot& pilot) {
     }
     const glm::vec2 goal = glm::distance(at, scene.areaAt) < kLead || route_.empty() ? scene.areaAt
                                                                                      : leadPoint(route_, at, kLead);
-    const glm::vec2 way = glm::distance(goal, at) > 0.1f ? glm::normalize(goal - at) : fwd;
-    const glm::vec2 across(way.y, -way.x);
+    glm::vec2 way = glm::distance(goal, at) > 0.1f ? glm::normalize(goal - at) : fwd;
+    glm::vec2 across(way.y, -way.x);
     const float size = std::max(stone->halfSize.x, stone->halfSize.y);
     // Where the stone's middle is when it first meets the blade, and where the run up to it starts.
     const float contact = scene.shape.front + size;
@@ -277,8 +300,38 @@ bool PlowSkill::drive(Autopilot& pilot) {
             start = at - way * d;
             break;
         }
+    // A stone against a wall: the tractor has no room behind it. It pushes the stone along the wall first
+    // (out of the tunnel, say), from a little to the side, on the blade's outer part: as a player sees the
+    // wall beside the stone.
+    float lane = 0.0f;
+    if (tractorPlanner_.ready() && !tractorPlanner_.open(start)) {
+        const float need = scene.shape.halfWidth + kWallRoom;
+        const glm::vec3 from(at.x, v.vehiclePose.position.y + 1.0f, at.y);
+        engine::RaycastHit wall;
+        bool seen = false;
+        for (const float side : {1.0f, -1.0f}) {
+            engine::RaycastHit hit;
+            if (engine::Physics::raycast(from, glm::vec3(across.x, 0.0f, across.y) * side, hit, need) &&
+                !hit.rigidbody && (!seen || hit.distance < wall.distance))
+                wall = hit, seen = true;
+        }
+        glm::vec2 n(wall.normal.x, wall.normal.z);
+        if (seen && glm::length(n) > 0.1f) {
+            n = glm::normalize(n);
+            // The way behind the stone would run into the wall: along it instead.
+            if (glm::dot(way, n) > 0.0f && glm::length(way - n * glm::dot(way, n)) > 0.1f) {
+                way = glm::normalize(way - n * glm::dot(way, n));
+                across = glm::vec2(way.y, -way.x);
+            }
+            const float shift = std::min(std::max(0.0f, need - wall.distance), kMostLane);
+            lane = glm::dot(across, n) > 0.0f ? shift : -shift;
+            start = at - way * (runUpFrom + 1.0f) + across * lane;
+        }
+    }
+    if (phase_ == Phase::Push) lane = lane_;
+    lane_ = lane;
     const float along = glm::dot(me - at, way);
-    const float off = glm::dot(me - at, across);
+    const float off = glm::dot(me - at, across) - lane;
     const float facing = angleBetween(fwd, way);
     if (std::abs(v.vehiclePose.forwardSpeed) > 0.3f) movingAt_ = t;
     const bool held = t - movingAt_ > kStuckFor;
@@ -345,7 +398,7 @@ bool PlowSkill::drive(Autopilot& pilot) {
             return true;
         }
         // On the line and facing along it, with the stone in front of the blade's middle.
-        const bool aligned = std::abs(off) < 0.8f && facing < 18.0f && std::abs(glm::dot(at - me, right)) < 0.8f;
+        const bool aligned = std::abs(off) < 0.8f && facing < 18.0f && std::abs(glm::dot(at - me, right) + lane) < 0.8f;
         // metres the blade has before it meets the stone
         const float room = -contact - along;
         if (reversing_) {
@@ -367,7 +420,7 @@ bool PlowSkill::drive(Autopilot& pilot) {
             return true;
         } else {
             const float ahead = std::min(along + std::clamp(0.5f * room, 3.0f, 6.0f), -contact + 0.3f);
-            pilot.driveStraight(at + way * ahead, std::clamp(0.8f * room, 1.3f, kLineSpeed), 0.0f);
+            pilot.driveStraight(at + way * ahead + across * lane, std::clamp(0.8f * room, 1.3f, kLineSpeed), 0.0f);
             return true;
         }
     }
@@ -379,7 +432,7 @@ bool PlowSkill::drive(Autopilot& pilot) {
     if (glm::distance(at, pushedFrom_) > 0.5f) pushedFrom_ = at, progressAt_ = t;
     const float toArea = glm::distance(at, scene.areaAt);
     best_ = std::min(best_, toArea);
-    if (std::abs(sideways) > kSlipped || ahead > contact + 2.5f || t - progressAt_ > kStuckFor ||
+    if (std::abs(sideways + lane) > kSlipped || ahead > contact + 2.5f || t - progressAt_ > kStuckFor ||
         toArea > best_ + 3.0f) {
         begin(Phase::Back, pilot);
         pilot.doing("plow: back off");
@@ -387,6 +440,6 @@ bool PlowSkill::drive(Autopilot& pilot) {
         return true;
     }
     pilot.doing("plow: push", &at, name);
-    pilot.driveStraight(at + way * 3.0f, kPushSpeed, 0.0f);
+    pilot.driveStraight(at + way * 3.0f + across * lane, kPushSpeed, 0.0f);
     return true;
 }

@@ -25,6 +25,8 @@ class PlowSkill : public MissionSkill {
 public:
     bool drive(Autopilot& pilot) override;
     void reset() override;
+    /// Leaves the stone it was after to the others for a while.
+    void stuck(Autopilot& pilot) override;
 
 private:
     enum class Phase { GetBehind, TurnRound, LineUp, Push, Back };
@@ -58,6 +60,9 @@ private:
     double movingAt_ = 0.0;
     /// Backing off: from where, along which way.
     glm::vec2 backFrom_{0.0f}, backWay_{0.0f};
+    /// metres to the side of the stone's line the tractor pushes it from (to its right positive): off the
+    /// blade's middle along a wall
+    float lane_ = 0.0f;
     /// Pushing: where the stone was when it last moved on, and when; its least distance to the area.
     glm::vec2 pushedFrom_{0.0f};
     float best_ = 1e30f;
@@ -75,4 +80,8 @@ private:
     std::map<const engine::GameObject*, int> tries_;
     /// The stones put in.
     std::set<const engine::GameObject*> done_;
+    /// The area the stones went into, by the tractor that took them there: once it leaves the map (enough
+    /// are in), the plowing is over, whatever other pad comes up (the tractor's parking place).
+    engine::Handle<engine::GameObject> area_, areaTractor_;
+    bool areaSeen_ = false;
 };

@@ -37,3 +37,30 @@ TEST(ScriptLines, FloatsWrittenByFormatFloatReadBackBitForBit) {
     for (const char* bad : {"", "+", "x", "1.5x", "nan", "inf", "1e999"})
         EXPECT_THROW(ScriptRunner::toFloat(bad), app::ScriptError) << bad;
 }
+
+TEST(ScriptNumbers, EveryCommandReadsPlainDecimalOnly) {
+    struct Case {
+        const char* text;
+        bool integer, number;  // read as an integer, as a number
+    };
+    for (const Case& c : {Case{"16", true, true}, Case{"-3", true, true}, Case{"+3", true, true},
+                          Case{"0.25", false, true}, Case{".5", false, true}, Case{"5.", false, true},
+                          Case{"1e3", false, true}, Case{"-2.5E-2", false, true}, Case{"0x10", false, false},
+                          Case{"0X1p3", false, false}, Case{"inf", false, false}, Case{"nan", false, false},
+                          Case{"1e", false, false}, Case{".", false, false}, Case{"--1", false, false},
+                          Case{" 1", false, false}, Case{"1 ", false, false}, Case{"", false, false},
+                          Case{"1e999", false, false}, Case{"99999999999", false, true}}) {
+        SCOPED_TRACE(c.text);
+        if (c.integer) EXPECT_NO_THROW(ScriptRunner::toInt(c.text));
+        else EXPECT_THROW(ScriptRunner::toInt(c.text), app::ScriptError);
+        if (c.number) {
+            EXPECT_NO_THROW(ScriptRunner::toNumber(c.text));
+            EXPECT_NO_THROW(ScriptRunner::toFloat(c.text));
+        } else {
+            EXPECT_THROW(ScriptRunner::toNumber(c.text), app::ScriptError);
+            EXPECT_THROW(ScriptRunner::toFloat(c.text), app::ScriptError);
+        }
+    }
+    EXPECT_EQ(ScriptRunner::toInt("+3"), 3);
+    EXPECT_EQ(ScriptRunner::toNumber("-2.5E-2"), -0.025);
+}

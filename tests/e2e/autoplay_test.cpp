@@ -33,8 +33,9 @@ std::vector<std::string> objectives(const std::vector<nlohmann::json>& dumps) {
     return out;
 }
 
-/// How the level ended in the last dump.
-void expectCompleted(const nlohmann::json& d, int level) {
+/// How the level ended in the last dump. Taken as a copy: a field missing from it then reads as null and
+/// fails its check, where a const object's missing field would end the test program.
+void expectCompleted(nlohmann::json d, int level) {
     const auto& visible = d["hud"]["visible"];
     EXPECT_NE(std::find(visible.begin(), visible.end(), "GameCompleteDialoge"), visible.end()) << d["autopilot"];
     EXPECT_EQ(std::find(visible.begin(), visible.end(), "GameFailDialoge"), visible.end());
@@ -74,7 +75,7 @@ dump
     ASSERT_EQ(run.status, 0) << run.err;
     // The events are a bounded trace and the get-in and get-out buttons are told every frame: the first
     // dump takes the level's opening objective before they push it out.
-    const auto dumps = run.dumps();
+    auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 2u);
     expectCompleted(dumps.back(), 1);
     EXPECT_EQ(objectives(dumps),
@@ -85,13 +86,32 @@ dump
     EXPECT_EQ(dumps.back()["level"]["EngineerTasks"], 1);
 }
 
+// Level 8 entered from the level selection a frame into the start-up scene: the ninth stone loaded, the
+// tenth lies out of the arm's reach, and the sand runs out of reach too. The autopilot notices that nothing
+// moves on, leaves the tool panel, moves the excavator to where the arm reaches both the stone and the
+// truck, and loads it; the level is completed.
+TEST(Autoplay, LevelEightGetsOnWhenTheLastStoneLiesOutOfReach) {
+    TempDir data;
+    const auto run = runProgram(
+        "pref unlocklevelno 8\npref cash 17500\nframes 1\nscene 3\nframes 30\npress LevelSelect(8)\nframes 5\n"
+        "autoplay career 1300\ndump\n",
+        data.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    auto& levels = dumps[0]["autopilot"]["career"]["levels"];
+    ASSERT_TRUE(levels.is_array() && !levels.empty()) << dumps[0]["autopilot"];
+    EXPECT_EQ(levels[0]["level"], 8);
+    EXPECT_EQ(levels[0]["outcome"], "complete") << levels[0] << " the task bar: " << dumps[0]["level"]["taskBar"];
+}
+
 // Level 10: drive round the inspection points to the last one.
 TEST(Autoplay, LevelTenRoundTheInspectionPoints) {
     TempDir data;
     const auto run = runProgram("pref unlocklevelno 10\npref levelno 10\nscene 5\nframes 2\nautoplay 400\ndump\n",
                                 data.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto dumps = run.dumps();
+    auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 1u);
     expectCompleted(dumps.back(), 10);
     EXPECT_EQ(objectives(dumps),
@@ -123,7 +143,7 @@ TEST_P(AutoplayWork, PlaysTheLevelToTheEnd) {
     const auto run = runProgram("pref unlocklevelno " + n + "\npref levelno " + n + "\nscene 5\nframes 2\ndump\nautoplay 900\ndump\n",
                                 data.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto dumps = run.dumps();
+    auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 2u);
     expectCompleted(dumps.back(), c.level);
     EXPECT_EQ(objectives(dumps), c.objectives);
@@ -163,9 +183,9 @@ TEST(Autoplay, LevelTwoDrillsThroughTheStonesAndParks) {
     const auto run = runProgram("pref unlocklevelno 2\npref levelno 2\nscene 5\nframes 2\nautoplay 400\ndump\n",
                                 data.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto dumps = run.dumps();
+    auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 1u);
-    const auto& d = dumps.back();
+    auto& d = dumps.back();
     expectCompleted(d, 2);
     EXPECT_EQ(objectives(dumps), (std::vector<std::string>{"Drive the tunnel driller to the construction site.",
                                                            "Drill through the stones and clear the tunnel."}));
@@ -186,9 +206,9 @@ TEST(Autoplay, LevelThreePlowsTheStonesIntoTheAreaAndParks) {
     const auto run = runProgram("pref unlocklevelno 3\npref levelno 3\nscene 5\nframes 2\nautoplay 900\ndump\n",
                                 data.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto dumps = run.dumps();
+    auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 1u);
-    const auto& d = dumps.back();
+    auto& d = dumps.back();
     expectCompleted(d, 3);
     EXPECT_EQ(objectives(dumps),
               std::vector<std::string>{"Clear the tunnel: push its stones into the marked area."});
@@ -210,9 +230,9 @@ TEST(Autoplay, LevelNinePlaysItsFiveStagesInOneScene) {
     const auto run = runProgram(script, data.path());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto dumps = run.dumps();
+    auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 41u);
-    const auto& d = dumps.back();
+    auto& d = dumps.back();
     expectCompleted(d, 9);
     EXPECT_EQ(d["level"]["ActuallLevel"], 9);
     EXPECT_EQ(objectives(dumps),
@@ -309,7 +329,7 @@ TEST(Autoplay, LevelOneInAWindowShowsThePlantingAndTheBlast) {
                                   (dir.path() / "play.txt").string()},
                                  dir.path(), {"SDL_AUDIODRIVER=dummy"}, 640, 360);
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto dumps = run.dumps();
+    auto dumps = run.dumps();
     ASSERT_EQ(dumps.size(), 3u);
     expectCompleted(dumps.back(), 1);
     EXPECT_EQ(dumps[0]["player"]["playerCarStatus"], "Idle") << "on foot at the rocks";

@@ -58,6 +58,18 @@ TEST(BadInput, EndsWithStatusTwoAndSaysWhatAndWhere) {
         {"a tilt past a float", "tilt 1e300\n", {}, "script line 1: tilt X must be between -100 and 100"},
         {"a wait of ages", "wait 1e300\n", {}, "script line 1: wait SECONDS must be between 0 and 86400"},
         {"a pointer far off any screen", "pointer down 1e300 5\n", {}, "script line 1: pointer X must be between"},
+        // Every command reads numbers alike, in plain decimal.
+        {"a wait in hexadecimal", "wait 0x10\n", {}, "script line 1: expected a number, got '0x10'"},
+        {"an autoplay time in hexadecimal", "autoplay 0x10\n", {}, "script line 1: expected a number, got '0x10'"},
+        {"frames in hexadecimal", "frames 0x10\n", {}, "script line 1: expected an integer, got '0x10'"},
+        {"an event's number in hexadecimal", "raise VehicleChangeEvent 0x3\n", {},
+         "script line 1: VehicleChangeEvent expected an integer, got '0x3'"},
+        {"a tilt that is not a number", "tilt nan\n", {}, "script line 1: expected a number, got 'nan'"},
+        // autoplay's arguments are checked before anything is played.
+        {"a skill the autopilot does not have", "frames 1\nautoplay 1 until skill \"nonsense\"\n", {},
+         "script line 2: the autopilot has no skill 'nonsense'"},
+        {"a path to nothing", "frames 1\nautoplay 1 until active No/Such/Path\n", {},
+         "script line 2: no object at No/Such/Path in the scene"},
     };
     for (const BadRun& c : cases) {
         SCOPED_TRACE(c.what);

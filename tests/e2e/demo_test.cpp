@@ -60,6 +60,28 @@ TEST(Demo, GoesOnWithNextAfterALevelItCompletes) {
     EXPECT_EQ(caption.rfind("DEMO   level " + std::to_string(level) + "   ", 0), 0u) << caption;
 }
 
+// An attract mode never ends: after the last level's complete dialog it goes back to the main menu and on
+// again, through the menus to level 1 (the levels it opened stay open).
+TEST(Demo, AfterTheLastLevelItStartsOverFromTheMainMenu) {
+    TempDir data, dir;
+    ASSERT_EQ(runProgram("pref unlocklevelno 10\npref levelno 10\n", data.path()).status, 0);
+    std::ofstream(dir.path() / "demo.txt") << "wait 100\ndump\n";
+    const ProgramRun run = runCommand({DELVECRAFT_BINARY, "--headless", "--demo", "--scene", "5", "--assets",
+                                       DELVECRAFT_TEST_ASSETS, "--data-dir", data.path().string(), "--script",
+                                       (dir.path() / "demo.txt").string()},
+                                      dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto dumps = run.dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    const auto& d = dumps[0];
+    EXPECT_EQ(d["scene"], 5);
+    EXPECT_EQ(d["level"]["ActuallLevel"], 1) << d["autopilot"];
+    EXPECT_EQ(d["prefs"]["cash"], 2500) << "level 10 was completed on the way";
+    EXPECT_EQ(d["prefs"]["unlocklevelno"], 11);
+    const std::string caption = d["autopilot"]["caption"];
+    EXPECT_EQ(caption.rfind("DEMO   level 1   ", 0), 0u) << caption;
+}
+
 // Without a data folder the demo plays in one of its own, which it removes: the player's progress stays as
 // it was. --frames ends it.
 TEST(Demo, PlaysInAFolderOfItsOwnAndStopsAfterTheFramesAsked) {

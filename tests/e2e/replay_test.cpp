@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/ui/rect_transform.hpp"
+#include "engine/data/key_value_store.hpp"
 #include "tests/support/test_env.hpp"
 #include "tests/support/window_run.hpp"
 
@@ -156,6 +157,47 @@ TEST(Replay, AHeadlessRecordingOfTheAutopilotReplaysFromTheSavedValuesItStartedW
     ASSERT_EQ(replayed.size(), 1u);
     EXPECT_EQ(gameState(replayed[0]).dump(), gameState(recorded[0]).dump());
     EXPECT_EQ(replayed[0]["prefs"]["cash"], 7000);
+}
+
+// A recording is written to a new file only: never over the save store, the log, the script being run or an
+// earlier recording (each left byte for byte as it was), and refused before anything runs.
+TEST(Replay, ARecordingNeverReplacesAFile) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    ASSERT_EQ(runProgram("pref cash 7000\n", data).status, 0);
+    const fs::path script = dir.path() / "play.txt", earlier = dir.path() / "earlier.replay";
+    std::ofstream(script) << "frames 2\n";
+    std::ofstream(earlier) << "recording\nstart 0\n";
+    struct Case {
+        const char* what;
+        fs::path file;
+        const char* says;
+    };
+    for (const Case& c : {Case{"the save store", data / "prefs.db", "is there already"},
+                          Case{"the game's log", data / "delvecraft.log", "is there already"},
+                          Case{"the script being run", script, "is there already"},
+                          Case{"an earlier recording", earlier, "is there already"},
+                          Case{"the store's log, not there yet", data / "prefs.db-wal", "keeps its own prefs.db"}}) {
+        SCOPED_TRACE(c.what);
+        const bool there = fs::exists(c.file);
+        const std::string before = readFile(c.file);
+        const std::string log = readFile(data / "delvecraft.log");
+        const ProgramRun run = runCommand({DELVECRAFT_BINARY, "--headless", "--data-dir", data.string(), "--assets",
+                                           DELVECRAFT_TEST_ASSETS, "--script", script.string(), "--record",
+                                           c.file.string()},
+                                          dir.path());
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(fs::exists(c.file), there);
+        EXPECT_TRUE(readFile(c.file) == before) << "left byte for byte as it was";
+        EXPECT_EQ(readFile(data / "delvecraft.log"), log) << "nothing ran";
+    }
+    EXPECT_EQ(engine::KeyValueStore(data / "prefs.db").getInt("cash"), 7000);
+    // A new name is written.
+    const fs::path fresh = dir.path() / "new.replay";
+    const ProgramRun good = runProgram("frames 2\n", data, {"--record", fresh.string()});
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_NE(readFile(fresh).find("pref cash 7000\n"), std::string::npos);
 }
 
 TEST(Replay, TheSetUpLinesComeBeforeStartAndAReplayNeedsAnEmptyDataFolder) {

@@ -1,6 +1,9 @@
 // Input scripts as testers and replays write them, run by a headless game: any text either runs or stops
-// with "script line N: ...", never a crash. Runs of frames are cut to a few frames so that each input
-// stays quick; scenes, buttons, events and the store are the real ones.
+// with "script line N: ...", never a crash. Every command is the real one, arguments checked as usual; to
+// keep each input quick, an input runs a few frames at most (then every run of frames, wait and autoplay
+// ends as a quit ends it), an input builds one scene at most (`scene N` for the scene that is on, or a
+// second one, does nothing), and each scene file is read and parsed once for the whole run. Scenes, buttons,
+// events and the store are the real ones.
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,19 +11,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "app/session.hpp"
 #include "engine/core/application.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/data/scene_error.hpp"
+#include "engine/data/scene_files.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 app::Session* session = nullptr;
 fs::path dataDir;
+/// frames an input runs at most
+constexpr int kFramesPerInput = 3;
+int framesThisInput = 0;
+bool builtThisInput = false;
+/// each scene file's text, parsed: the files do not change while the fuzzer runs
+std::map<int, engine::Json> parsed;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -33,30 +45,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     session = new app::Session(opts);
     session->start();
     using Args = app::ScriptRunner::Args;
-    // The same commands with their arguments checked as usual, then at most a few frames run.
-    session->script().add("frames", "frames N", [](const Args& a) {
-        app::ScriptRunner::expectArgs(a, 1, "frames N");
-        const int n = app::ScriptRunner::toInt(a[0]);
-        if (n < 0) throw app::ScriptError("frames N needs N >= 0");
-        for (int i = 0; i < std::min(n, 3) && !app::Session::stopping(); ++i) session->frame();
+    // Past the frames an input may run, the loops of frames stop as they do on a quit.
+    session->setBeforeFrame([] {
+        if (++framesThisInput > kFramesPerInput) engine::Application::quit();
     });
-    session->script().add("wait", "wait SECONDS", [](const Args& a) {
-        app::ScriptRunner::expectArgs(a, 1, "wait SECONDS");
-        app::ScriptRunner::toNumber(a[0], 0, 86400, "wait SECONDS");
-        session->frame();
-    });
-    // The autopilot plays for a moment only, after its arguments are checked as usual.
-    session->script().add("autoplay", "autoplay [SECONDS] [until active PATH]",
-                          [play = session->script().handler("autoplay")](const Args& a) {
-                              Args cut = a;
-                              if (cut.empty() || cut[0] == "until") {
-                                  cut.insert(cut.begin(), "0.05");
-                              } else {
-                                  const double s = app::ScriptRunner::toNumber(cut[0]);
-                                  if (s > 0.0 && s <= 86400.0) cut[0] = "0.05";
-                              }
-                              play(cut);
-                          });
+    session->engine().setSceneBuilder(
+        [](engine::Scene& scene, int index) {
+            engine::SceneFiles& files = *engine::SceneFiles::current();
+            const std::filesystem::path file = files.scenePath(index);
+            auto it = parsed.find(index);
+            if (it == parsed.end()) it = parsed.emplace(index, engine::SceneFiles::readJson(file, file.string())).first;
+            scene.setName(files.sceneName(index));
+            files.buildJson(scene, it->second, file.string());
+        },
+        engine::SceneFiles::current()->sceneCount());
+    session->script().add("scene", "scene N", [load = session->script().handler("scene")](const Args& a) {
+        const bool on = a.size() == 1 && app::ScriptRunner::isPlainNumber(a[0], true) &&
+                        engine::Engine::get().activeScene().buildIndex() == app::ScriptRunner::toInt(a[0]);
+        if (on || builtThisInput) return;
+        load(a);
+        builtThisInput = true;
+    }, app::ScriptRunner::Recorded::AsWritten);
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(dataDir, ec);
@@ -65,6 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    framesThisInput = 0;
+    builtThisInput = false;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     std::ostringstream err;
     try {

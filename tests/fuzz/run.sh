@@ -26,7 +26,12 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts"
   seeds=("$here/corpus/$t")
   if [ "$t" = scene_file ]; then seeds+=("$root/assets/scenes" "$root/assets/prefabs"); fi
+  # The scripts' target keeps one game running from input to input: most inputs leave memory in use (a
+  # scene built, a log line), so libFuzzer's leak check would rerun nearly every one, and its entropic
+  # scheduling took a quarter of the time left; the test suite's sanitizer runs look for leaks.
+  extra=()
+  if [ "$t" = input_script ]; then extra=(-detect_leaks=0 -entropic=0); fi
   echo "fuzz_$t: ${seconds} s"
   "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=262144 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "${seeds[@]}"
+    -print_final_stats=1 "${extra[@]}" -artifact_prefix="$artifacts/" "$work" "${seeds[@]}"
 done

@@ -2,9 +2,17 @@
 // the career and the level selection, then every level from 1 to 10 played by the autopilot through the
 // player's inputs and left by the level-complete dialog's Next, with the ads and prompts that come up closed
 // as a player closes them. The slowest test there is: it plays the game's every level one after another.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <thread>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -16,7 +24,6 @@
 
 using nlohmann::json;
 using testing_support::readFile;
-using testing_support::runProgram;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
@@ -61,23 +68,103 @@ std::vector<bool> reviewsAfterCompletions(const std::vector<std::string>& log) {
     }
     return out;
 }
+/// Game seconds each level may take, about three times what it takes at worst when all goes well (the
+/// autopilot's recoveries included): past it, the level is stuck.
+const std::map<int, double> kBudget = {{1, 300},  {2, 300},  {3, 1500}, {4, 300},  {5, 1200},
+                                       {6, 200},  {7, 1000}, {8, 2000}, {9, 2500}, {10, 300}};
+
+extern "C" char** environ;
+
+/// The career played in steps of 30 game seconds with a dump after each, the dumps looked at as they come:
+/// the run is stopped (and the test fails) as soon as a level is past its budget. Returns the dumps and the
+/// exit status.
+struct Watched {
+    int status = -1;
+    std::vector<json> dumps;
+    std::string stuck;
+};
+Watched playWatched(const fs::path& dataDir) {
+    const fs::path script = dataDir / "career.txt", out = dataDir / "career-out.txt";
+    {
+        std::ofstream f(script);
+        for (int i = 0; i < 14400 / 30; ++i) f << "autoplay career 30\ndump\n";
+    }
+    std::vector<std::string> args = {DELVECRAFT_BINARY, "--headless", "--data-dir", dataDir.string(), "--assets",
+                                     DELVECRAFT_TEST_ASSETS, "--script", script.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, (dataDir / "career-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    Watched w;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return w;
+    posix_spawn_file_actions_destroy(&fa);
+    // The game time at which each go at a level was first seen under way.
+    std::map<size_t, double> seen;
+    std::ifstream in(out);
+    std::string pending;
+    auto look = [&] {
+        // What was written since the last look, in whole lines.
+        in.clear();
+        std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        pending += chunk;
+        size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line.empty() || line[0] != '{') continue;
+            json d = json::parse(line);
+            json& levels = d["autopilot"]["career"]["levels"];
+            for (size_t i = 0; levels.is_array() && i < levels.size(); ++i) {
+                if (!levels[i]["outcome"].is_null()) continue;
+                seen.emplace(i, d["time"].get<double>());
+                const int level = levels[i]["level"];
+                const double took = d["time"].get<double>() - seen[i];
+                const auto budget = kBudget.find(level);
+                if (w.stuck.empty() && budget != kBudget.end() && took > budget->second)
+                    w.stuck = "level " + std::to_string(level) + " has taken " + std::to_string(took) +
+                              " s of game time, past its budget of " + std::to_string(budget->second) +
+                              " s; the autopilot: " + d["autopilot"].dump() + ", the task bar: " +
+                              d["level"]["taskBar"].dump();
+            }
+            w.dumps.push_back(std::move(d));
+        }
+    };
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        look();
+        if (!w.stuck.empty()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return w;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    look();
+    w.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return w;
+}
 }  // namespace
 
 TEST(Career, EveryLevelPlayedThroughInOneRun) {
     TempDir data;
     const auto started = std::chrono::steady_clock::now();
-    const auto run = runProgram("autoplay career\ndump\n", data.path());
+    Watched run = playWatched(data.path());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ASSERT_EQ(run.status, 0) << run.err;
-    const auto dumps = run.dumps();
-    ASSERT_EQ(dumps.size(), 1u);
-    const json& d = dumps[0];
-    const json& career = d["autopilot"]["career"];
+    ASSERT_EQ(run.stuck, "");
+    ASSERT_EQ(run.status, 0) << readFile(data.path() / "career-err.txt");
+    ASSERT_FALSE(run.dumps.empty());
+    // Taken as copies: a field missing reads as null and fails its check.
+    json d = run.dumps.back();
+    json career = d["autopilot"]["career"];
     ASSERT_TRUE(career.is_object()) << d["autopilot"];
 
     // What each level took, for the notes.
     std::cout << "level  outcome    game s   real s\n";
-    for (const json& r : career["levels"])
+    for (json& r : career["levels"])
         std::cout << std::setw(5) << r["level"] << "  " << std::setw(9) << r["outcome"].dump() << std::setw(9)
                   << std::fixed << std::setprecision(1) << seconds(r["gameSeconds"]) << std::setw(9)
                   << seconds(r["realSeconds"]) << "\n";
@@ -86,7 +173,7 @@ TEST(Career, EveryLevelPlayedThroughInOneRun) {
     // Each level once, complete, in order, to the last one's end.
     EXPECT_TRUE(career["over"].get<bool>()) << d["autopilot"];
     std::vector<int> played;
-    for (const json& r : career["levels"]) {
+    for (json& r : career["levels"]) {
         played.push_back(r["level"]);
         EXPECT_EQ(r["outcome"], "complete") << r;
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -22,9 +23,11 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "tests/support/fullable_disk.hpp"
 
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
@@ -649,6 +652,97 @@ TEST_F(KeyValueStoreTest, AReadOnlyFolderIsPlayedWithItsSavedValues) {
         return r;
     });
     EXPECT_EQ(report, "");
+}
+
+// A full disk: the saved progress is played with (read as it is), what changes waits in memory, and it is
+// written once the disk has room, during the session or as the store closes. Also for a store whose disk
+// fills up while it is open, and for a first run with no file yet.
+TEST_F(KeyValueStoreTest, OnAFullDiskTheSavedValuesArePlayedWithAndChangesWrittenOnceThereIsRoom) {
+    testing_support::FullableDisk disk;
+    {
+        KeyValueStore store(file());
+        store.setInt("unlocklevelno", 5);
+        store.setInt("cash", 9000);
+    }
+    disk.full = true;
+    {
+        KeyValueStore store(file());
+        EXPECT_EQ(store.getInt("unlocklevelno"), 5) << "what is saved is read";
+        EXPECT_EQ(store.saving(), KeyValueStore::Saving::Waiting);
+        EXPECT_TRUE(store.diskFull());
+        EXPECT_FALSE(store.readOnly()) << "it waits for room: it is not a read-only file";
+        std::vector<std::string> lines = Log::take();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("could not be opened for writing"), std::string::npos) << lines[0];
+        {
+            KeyValueStore::Transaction levelDone(store);
+            store.setInt("unlocklevelno", 6);
+            store.setInt("cash", 11500);
+        }
+        EXPECT_EQ(store.getInt("cash"), 11500);
+        EXPECT_EQ(store.all().size(), 2u);
+        store.retryKeptWrites();
+        EXPECT_EQ(store.saving(), KeyValueStore::Saving::Waiting);
+        EXPECT_EQ(Log::take(), std::vector<std::string>{});
+
+        disk.full = false;
+        // It tries the file again every two seconds (a frame's call gives it the chance).
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        store.retryKeptWrites();
+        EXPECT_EQ(store.saving(), KeyValueStore::Saving::OnDisk);
+        EXPECT_FALSE(store.diskFull());
+        lines = Log::take();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("can be written again"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("wrote the 2 values"), std::string::npos) << lines[1];
+        RawDb other(file());
+        KeyValueStore reader(file());
+        EXPECT_EQ(reader.getInt("unlocklevelno"), 6);
+        EXPECT_EQ(reader.getInt("cash"), 11500);
+        store.setInt("cash", 12000);
+        EXPECT_EQ(store.keptWrites(), 0u);
+    }
+    // Room comes only as the game quits: the values still go to disk.
+    disk.full = true;
+    {
+        KeyValueStore store(file());
+        store.setInt("cash", 14500);
+        Log::take();
+        disk.full = false;
+    }
+    EXPECT_EQ(KeyValueStore(file()).getInt("cash"), 14500);
+    EXPECT_EQ(Log::take().size(), 2u);  // written again, and the value
+
+    // The disk fills up under an open store: the value waits, and the store says why.
+    {
+        KeyValueStore store(file());
+        disk.full = true;
+        store.setInt("cash", 17000);
+        EXPECT_EQ(store.saving(), KeyValueStore::Saving::Waiting);
+        EXPECT_TRUE(store.diskFull());
+        EXPECT_EQ(store.getInt("cash"), 17000);
+        EXPECT_EQ(Log::take().size(), 1u);
+        disk.full = false;
+        store.retryKeptWrites();
+        EXPECT_EQ(store.saving(), KeyValueStore::Saving::OnDisk);
+        EXPECT_FALSE(store.diskFull());
+        EXPECT_EQ(Log::take().size(), 1u);
+    }
+    EXPECT_EQ(KeyValueStore(file()).getInt("cash"), 17000);
+
+    // A first run on a full disk: nothing to read, everything waits for the file.
+    const fs::path fresh = dir_ / "fresh.db";
+    disk.full = true;
+    {
+        KeyValueStore store(fresh);
+        EXPECT_EQ(store.saving(), KeyValueStore::Saving::Waiting);
+        store.setInt("unlocklevelno", 1);
+        EXPECT_EQ(store.getInt("unlocklevelno"), 1);
+        EXPECT_EQ(Log::take().size(), 1u);
+        disk.full = false;
+    }
+    EXPECT_EQ(KeyValueStore(fresh).getInt("unlocklevelno"), 1);
+    Log::take();
 }
 
 TEST_F(KeyValueStoreTest, OddKeysAreKeptApartAndIntact) {

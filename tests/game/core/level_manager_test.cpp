@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/core/event_catalog.hpp"
+#include "game/core/generic_ui_controllers.hpp"
 #include "game/core/level_manager.hpp"
 #include "game/core/vehicle_manager.hpp"
 #include "game/ingame/ui_manager.hpp"
@@ -182,6 +183,30 @@ TEST(LevelManager, ClearedChangePosLeavesTheDumperWhereItStands) {
     EXPECT_EQ(dumper->tag, "Vehicle");
     const auto& log = engine::Log::recent();
     EXPECT_NE(std::find(log.begin(), log.end(), "change pos is false"), log.end());
+}
+
+// The dumper's mission clears isChangePos, and it stays cleared while the level plays; a restart sets the
+// level up afresh: the excavator back on the level's marker and the truck on its loading place.
+TEST(LevelManager, ARestartAfterTheDumpersMissionPutsTheVehiclesBackOnTheirMarkers) {
+    TestEnv env;
+    env.store().setInt("levelno", 8);
+    env.store().setInt("unlocklevelno", 8);
+    env.loadScene(kLevelScene);
+    env.frames(1);
+    L::isChangePos = false;  // as the tenth stone leaves it
+    engine::GameObject* excavator = env.find("Vehicles/Excavator");
+    engine::GameObject* truck = env.find("Vehicles/DumperTruck");
+    excavator->transform().setPosition(excavator->transform().position() + glm::vec3(20, 0, 0));
+    truck->transform().setPosition(truck->transform().position() + glm::vec3(-20, 0, 0));
+    env.find("GameManager")->getComponent<Generic_UI_Controllers>()->GameRestart();
+    env.seconds(5.0);  // the loading screen's wait, in real time
+    env.frames(2);
+    ASSERT_NE(env.find("Vehicles/Excavator"), excavator) << "the scene was loaded again";
+    EXPECT_TRUE(L::isChangePos);
+    EXPECT_NEAR(glm::distance(posOf(env, "Vehicles/Excavator"), posOf(env, "LevelManager/Level8/vehiclepos")), 0.0f,
+                1e-3f);
+    EXPECT_NEAR(glm::distance(posOf(env, "Vehicles/DumperTruck"), posOf(env, "LevelManager/Level8/dumperpos")), 0.0f,
+                1e-3f);
 }
 
 TEST(LevelManager, ResetValuesSwitchesStages) {

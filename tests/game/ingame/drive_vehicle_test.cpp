@@ -186,6 +186,26 @@ TEST(DriveVehicle, InAndOutThroughTheSevenSteps) {
     EventManager::SwitchTpsAndVehicleControlsEvent.remove<&Hub::SwitchTps>(&hub);
 }
 
+// Once he is out, the car's door is shut again (0 degrees) and the animator no longer plays the driving
+// state's clips ("DriveCar" false).
+TEST(DriveVehicle, AfterGettingOutTheDoorIsShutAndTheAnimatorNoLongerDrives) {
+    OnFoot l;
+    l.standInDoorZone();
+    l.env.frames(2);
+    l.gc().GetInVehicle();
+    l.until(PlayerCarStatus::Sit);
+    l.env.seconds(3.0);
+    auto* anim = l.player->getComponent<engine::Animator>();
+    ASSERT_TRUE(anim->getBool("DriveCar")) << "seated";
+    l.gc().GetOutVehicle();
+    l.until(PlayerCarStatus::CloseDoor);
+    for (int i = 0; i < 60 * 3 && l.dv->gettingOnCar; ++i) l.env.frames(1);
+    ASSERT_FALSE(l.dv->gettingOnCar);
+    const float door = l.parts->door->transform().localEulerAngles().y;
+    EXPECT_LT(std::min(door, 360.0f - door), 0.5f) << door << " degrees";
+    EXPECT_FALSE(anim->getBool("DriveCar"));
+}
+
 // Get-out pressed while the clips of getting in still play: the engineer first finishes sitting (the
 // driving controls come on), then gets out as soon as the sitting clip has ended.
 TEST(DriveVehicle, GetOutDuringTheEntryClipsWaitsForTheSittingClip) {

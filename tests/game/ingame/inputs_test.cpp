@@ -172,6 +172,24 @@ TEST(GameController, PedalsAndButtonsWriteTheAnnouncedVehiclesInputs) {
     EXPECT_EQ(gc->carControls.get(), vc);
 }
 
+// The lock-out is 3 s to the frame: a request a frame short of it is dropped, one a frame past it taken,
+// both for getting in after getting out and the other way round.
+TEST(GameController, TheLockOutEndsAtThreeSecondsToTheFrame) {
+    for (const bool in : {true, false})
+        for (const auto& [frames, taken] : {std::pair{179, false}, std::pair{181, true}}) {
+            testing_support::TestEnv env;
+            auto* gc = env.engine().activeScene().createObject("GameManager")->addComponent<GameController>();
+            env.frames(1);
+            GameController::driving = !in;
+            in ? gc->GetOutVehicle() : gc->GetInVehicle();  // the accepted request the lock-out follows
+            ASSERT_EQ(GameController::driving, !in);
+            env.frames(frames);
+            in ? gc->GetInVehicle() : gc->GetOutVehicle();
+            EXPECT_EQ(GameController::driving, taken ? in : !in) << frames << " frames later, getting "
+                                                                  << (in ? "in" : "out");
+        }
+}
+
 TEST(GameController, GetInAndOutAreLockedForThreeSeconds) {
     testing_support::TestEnv env;
     auto* gc = env.engine().activeScene().createObject("GameManager")->addComponent<GameController>();

@@ -149,6 +149,26 @@ TEST(Driller, ACrushedStoneGoesFiveSecondsLaterLeavingItsRubbleAndATask) {
     EXPECT_GT(d.driller->transform().position().z, s->transform().position().z - 6.0f);
 }
 
+// The 5 s before a crushed stone goes are game time: paused, it stays however long the pause lasts, and
+// goes 5 s of play after it was crushed.
+TEST(Driller, ACrushedStoneWaitsWhileTheGameIsPaused) {
+    Driller d;
+    d.drill(true);
+    GameObject* s = d.stone(3);
+    ASSERT_TRUE(d.ram(s));
+    ASSERT_EQ(s->tag, "crushedstone");
+    d.env.seconds(2.0);
+    auto* menu = d.find("GameManager")->getComponent<Generic_UI_Controllers>();
+    menu->GamePause(true);
+    d.env.seconds(10.0);
+    EXPECT_TRUE(s->activeSelf()) << "still there after 12 s, 10 of them paused";
+    EXPECT_EQ(d.ui().taskBar->value(), 0.0f);
+    menu->GamePause(false);
+    const double rest = d.until([&] { return !s->activeSelf(); }, 6.0);
+    EXPECT_NEAR(2.0 + rest, 5.0, 0.1);
+    EXPECT_EQ(d.ui().taskBar->value(), 1.0f);
+}
+
 // Ramming a stone with the drill off changes nothing but tells the player, at every touch.
 TEST(Driller, RammingWithTheDrillOffOnlySaysToSwitchItOn) {
     Driller d;

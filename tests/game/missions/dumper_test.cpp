@@ -298,6 +298,26 @@ TEST(SandHeap, StonesLoadedWithTheSandCountInItsDump) {
     EXPECT_EQ(complete.count, 1);
 }
 
+// Tipping out sand that brings the dumper's and the excavator's tasks exactly to the level's total completes
+// the level 4 s after the emptying counts it, with no failure.
+TEST(SandHeap, EmptyingItToExactlyTheTotalCompletesFourSecondsLater) {
+    Truck t(4);
+    t.tipper()->DumpSiteReached();
+    EventManager::fillUpDumperSandEvent.raise();
+    t.env.seconds(1.0);
+    LM::excavatorTasks = 2;
+    LM::totalTasks = 3;
+    Raises<> fail(EventManager::GameFailEvent), complete(EventManager::GameCompleteEvent);
+    t.until([&] { t.tip(1.0f); return t.bodyAngle() >= 20.0f; }, 2.0);
+    t.until([&] { return LM::dumperTasks == 1; }, 2.0);
+    ASSERT_EQ(LM::dumperTasks, 1) << "the emptying counted";
+    const double counted = t.env.engine().gameTime();
+    t.until([&] { return complete.count > 0; }, 6.0);
+    EXPECT_EQ(complete.count, 1);
+    EXPECT_NEAR(complete.lastTime - counted, 4.0, 0.05);
+    EXPECT_EQ(fail.count, 0);
+}
+
 // The hub's requests: the upper boards up and down, the load of stones aboard and not.
 TEST(DumperLoads, TheHubSwitchesTheBoardsAndTheLoad) {
     Truck t(4);

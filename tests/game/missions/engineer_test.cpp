@@ -146,6 +146,8 @@ TEST(EngineerMissions, PlantingTakesOneSecondThenTheBombSitsOnTheRocks) {
     l.moveTo(l.player, std::string(kL1) + "TimeBomb");
     l.until([&] { return l.active("Player/Model/Hips/Chest/ArmR/Bomb"); }, 0.5);
     EXPECT_TRUE(anim->getBool("BombFit"));
+    l.env.frames(1);
+    EXPECT_FALSE(l.find(std::string(kL1) + "TimeBomb")) << "the planting spot is gone, as the parking place is";
     EXPECT_FALSE(l.active(std::string(kL1) + "BombTrigger"));
     const double t = l.until([&] { return l.active(std::string(kL1) + "BombTrigger"); }, 3.0);
     EXPECT_NEAR(t, 1.0, 0.05) << "the safe-distance point after one clip's second";

@@ -61,11 +61,16 @@ struct AxisCase {
 };
 class ArmAxes : public ::testing::TestWithParam<AxisCase> {};
 
-// Below half deflection nothing moves; from there on the value itself scales the speed.
+// Below half deflection nothing moves; from there on the value itself scales the speed. The turntable
+// ("Horizontal1") as much as the tilting joints.
 TEST_P(ArmAxes, MoveTheirJointFromHalfDeflection) {
     const AxisCase& c = GetParam();
     Arm a;
-    GameObject* joint = std::string(c.axis) == "Vertical1" ? a.big : std::string(c.axis) == "Vertical" ? a.small : a.scoop;
+    const std::string axis = c.axis;
+    GameObject* joint = axis == "Vertical1"     ? a.big
+                        : axis == "Vertical"    ? a.small
+                        : axis == "Horizontal1" ? a.base
+                                                : a.scoop;
     Arm::set(joint, 20.0f);
     a.step(c.axis, c.value, 0.1);
     EXPECT_NEAR(Arm::z(joint), 20.0f + c.moved, 1e-3f);
@@ -75,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Arm, ArmAxes,
                                            AxisCase{"Vertical1", 0.5f, 1.25f}, AxisCase{"Vertical1", 1.0f, 2.5f},
                                            AxisCase{"Vertical1", -0.5f, -1.25f}, AxisCase{"Vertical", 0.49f, 0.0f},
                                            AxisCase{"Vertical", -1.0f, -2.5f}, AxisCase{"Horizontal", 0.75f, 1.875f},
-                                           AxisCase{"Horizontal", -0.45f, 0.0f}));
+                                           AxisCase{"Horizontal", -0.45f, 0.0f}, AxisCase{"Horizontal1", 0.4f, 0.0f},
+                                           AxisCase{"Horizontal1", -0.49f, 0.0f}, AxisCase{"Horizontal1", 0.5f, 1.25f},
+                                           AxisCase{"Horizontal1", -1.0f, -2.5f}));
 
 // Each tilting joint stops at its limit: the big arm at 55 (54 + 2.5 ends at 55, not 56.5), the small arm
 // at 118, the bucket at 125, and all of them at 0.
